@@ -1,0 +1,7 @@
+#include "eval/state.h"
+
+int32_t pieceValue[7];
+int32_t pieceSquareValue[2][7][64];
+int32_t defactor;
+int32_t nkfactor;
+int32_t bcfactor;

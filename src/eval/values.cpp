@@ -1,0 +1,47 @@
+#include "eval/values.h"
+
+#include "eval/state.h"
+#include "position/types.h"
+
+namespace {
+
+// Written from the owner's side: row 0 is the rank farthest from the owner,
+// row 7 its own back rank; columns are files a to h.
+constexpr int kPawnSource[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},     {3, 4, 3, 3, 3, 3, 4, 3},     {0, 0, 0, 3, 3, 0, 0, 0},
+    {0, 0, 0, 3, 3, 0, 0, 0},     {-2, -1, 0, 2, 2, 0, -1, -2}, {-2, -1, 0, 0, 0, 0, -1, -2},
+    {4, 6, 2, -4, -6, 4, 8, 4},   {0, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr int kQueenSource[8][8] = {
+    {-10, -10, -10, -10, -10, -10, -10, -10}, {-10, -10, -10, -10, -10, -10, -10, -10},
+    {-20, -20, -20, -20, -20, -20, -20, -20}, {-20, -20, -20, -20, -20, -20, -20, -20},
+    {-20, -20, -20, -20, -20, -20, -20, -20}, {-20, -20, -20, -20, -20, -20, -20, -20},
+    {-12, -12, -10, -8, -8, -10, -12, -12},   {-16, -14, -10, -4, -8, -10, -14, -16},
+};
+constexpr int kKingSource[8][8] = {
+    {-10, -18, -25, -25, -25, -25, -18, -10}, {-18, -25, -25, -25, -25, -25, -25, -18},
+    {-25, -35, -35, -35, -35, -35, -35, -25}, {-25, -35, -35, -35, -35, -35, -35, -25},
+    {-18, -25, -35, -35, -35, -35, -25, -18}, {-10, -18, -25, -25, -25, -25, -25, -10},
+    {-2, -6, -11, -11, -11, -11, -6, -2},     {1, 2, 1, 0, 1, 0, 2, 1},
+};
+
+int sourceValue(int piece, int row, int file) {
+  switch (piece) {
+    case kPawn: return kPawnSource[row][file];
+    case kQueen: return kQueenSource[row][file];
+    case kKing: return kKingSource[row][file];
+    default: return 0;  // rook, knight and bishop have flat tables
+  }
+}
+
+}  // namespace
+
+void buildPieceSquareTables() {
+  for (int piece = kEmpty; piece <= kKing; piece++)
+    for (int row = 0; row < 8; row++)
+      for (int file = 0; file < 8; file++) {
+        const int v = defactor * sourceValue(piece, row, file);
+        pieceSquareValue[kBlack][piece][makeSquare(file, row)] = v;
+        pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
+      }
+}

@@ -1,0 +1,21 @@
+#include "front/state.h"
+
+const char kVersionLabel[] = "2b.Lark20240315kQuietmv.LaterRel";
+
+int32_t xboardMode;
+int32_t gameInProgress;
+int32_t forceMode;
+int32_t analyzeMode;
+int32_t ponderEnabled = 1;
+int32_t crazyhouseMode = 1;
+int32_t partnerPresent;
+int32_t gameEndSent;
+int32_t learningOn;
+int32_t ratingDiff;
+
+char partnerName[kLineSize];
+char personalityNames[kMaxPersonalities][kLineSize];
+int32_t personalityCount;
+
+FILE* logFile;
+int32_t atLineStart = 1;

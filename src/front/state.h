@@ -1,0 +1,29 @@
+// Global state of the engine front end: the protocol flags, the partner and
+// personality registries, and the log.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "position/types.h"
+
+extern const char kVersionLabel[];  // names the log, configuration and learn files
+
+extern int32_t xboardMode;      // the interface sent "xboard"; enables server lines
+extern int32_t gameInProgress;
+extern int32_t forceMode;       // only follow moves
+extern int32_t analyzeMode;
+extern int32_t ponderEnabled;
+extern int32_t crazyhouseMode;  // 1 crazyhouse rules, 0 bughouse rules
+extern int32_t partnerPresent;
+extern int32_t gameEndSent;     // game-end lines sent since the last new game
+extern int32_t learningOn;
+extern int32_t ratingDiff;      // engine rating minus opponent rating
+
+extern char partnerName[kLineSize];
+constexpr int kMaxPersonalities = 10;
+extern char personalityNames[kMaxPersonalities][kLineSize];
+extern int32_t personalityCount;
+
+extern FILE* logFile;
+extern int32_t atLineStart;  // the next logged output text begins a new line

@@ -1,0 +1,99 @@
+#include "position/board.h"
+
+#include <cstring>
+
+#include "decision/clock.h"
+#include "decision/state.h"
+#include "front/state.h"
+#include "position/hashkeys.h"
+#include "position/makemove.h"
+#include "position/placement.h"
+#include "search/history.h"
+#include "search/state.h"
+
+namespace {
+
+void clearGameFlags() {
+  partnerSaidGo = askedPartnerToSit = announcedSitting = partnerSitting = sitting = frozenMoveCount = 0;
+  totalTicks = totalSearches = totalQuiesces = 0;
+  learnPly = 0;
+  forceMode = 0;
+}
+
+void setInitialBitboards(Board& b) {
+  b.colorBoard[kWhite] = kRank1 | (kRank1 << 1);
+  b.colorBoard[kBlack] = kRank8 | (kRank8 >> 1);
+  b.pieceBoard[kEmpty] = 0;
+  b.pieceBoard[kPawn] = (kRank1 << 1) | (kRank8 >> 1);
+  b.pieceBoard[kRook] = squareMask[0] | squareMask[56] | squareMask[7] | squareMask[63];
+  b.pieceBoard[kKnight] = squareMask[8] | squareMask[48] | squareMask[15] | squareMask[55];
+  b.pieceBoard[kBishop] = squareMask[16] | squareMask[40] | squareMask[23] | squareMask[47];
+  b.pieceBoard[kQueen] = squareMask[24] | squareMask[31];
+  b.pieceBoard[kKing] = squareMask[32] | squareMask[39];
+  b.occupiedRot90 = b.occupiedDiagA1H8 = b.occupiedDiagA8H1 = 0;
+  for (Bitboard all = occupied(b); all;) {
+    const int s = popLowest(all);
+    b.occupiedRot90 |= squareMask[rot90Index(s)];
+    b.occupiedDiagA1H8 |= squareMask[diagA1H8Index[s]];
+    b.occupiedDiagA8H1 |= squareMask[diagA8H1Index[s]];
+  }
+}
+
+void setInitialSquares(Board& b) {
+  constexpr int backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
+  std::memset(b.squares, 0, sizeof b.squares);
+  for (int f = 0; f < 8; f++) {
+    b.squares[makeSquare(f, 1)] = b.squares[makeSquare(f, 6)] = kPawn;
+    b.squares[makeSquare(f, 0)] = b.squares[makeSquare(f, 7)] = backRank[f];
+  }
+}
+
+}  // namespace
+
+void countAttacksFromScratch(Board& b) {
+  for (int s = 0; s < 64; s++) {
+    const Bitboard attackers = (kingAttacks[s] & b.pieceBoard[kKing]) | attackersOf(b, s);
+    for (int c = kWhite; c <= kBlack; c++) b.attackCount[c][s] = int16_t(popCount(attackers & b.colorBoard[c]));
+  }
+}
+
+void resetBoard(Board& b) {
+  historyReset();
+  clearGameFlags();
+  b.ply = 1;
+  b.sideToMove = kWhite;
+  b.positional = 0;
+  ageCounter = (ageCounter + 1) % 8;
+  b.engineColor = kBlack;
+  std::memset(b.castleRight, 1, sizeof b.castleRight);
+  b.epSquare = kNoEpSquare;
+  b.clock[kWhite] = b.clock[kBlack] = 60000;
+  b.promotedBoard = 0;
+  setInitialBitboards(b);
+  for (int c = kWhite; c <= kBlack; c++)
+    for (int p = kPawn; p <= kQueen; p++) setHolding(b, c, p, 0);
+  b.kingSquare[kWhite] = 32;
+  b.kingSquare[kBlack] = 39;
+  setInitialSquares(b);
+  countAttacksFromScratch(b);
+  b.material = 0;
+  computeHashKey(b);
+  b.turnStartTime = nowMs();
+}
+
+void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
+
+void useCrazyhouseRules(Board& board) {
+  board.makeFn = makeCrazyhouse;
+  board.unmakeFn = unmakeCrazyhouse;
+}
+
+void useBughouseRules(Board& board) {
+  board.makeFn = makeBughouse;
+  board.unmakeFn = unmakeBughouse;
+}
+
+void setSideToMove(Board& board, int color) {
+  board.sideToMove = color;
+  board.epSquare = kNoEpSquare;
+}

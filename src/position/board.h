@@ -1,0 +1,68 @@
+// The Board record: one crazyhouse or bughouse position with everything kept
+// incrementally while moves are made, and the per-ply history that lets every
+// move be taken back exactly.
+#pragma once
+
+#include "position/types.h"
+
+struct HistoryEntry {
+  int16_t attackCount[2][64];  // the Board's counts before the move
+  int32_t captured;            // piece that stood on the to-square (the pawn for en passant)
+  uint8_t castleRight[2][2];
+  int32_t epSquare;
+  HashKey hashKey;
+  uint8_t capturedPromoted;  // crazyhouse: the captured piece was a promoted one
+};
+
+struct Board;
+using MakeFn = int (*)(Board&, Move);
+using UnmakeFn = void (*)(Board&);
+
+struct Board {
+  int32_t squares[64];  // piece code on each square, 0 if empty
+  Bitboard colorBoard[2];
+  Bitboard newAttacks[kMaxPly];  // squares the last moved piece newly attacks, by ply after the move
+  Bitboard occupiedRot90;
+  Bitboard occupiedDiagA1H8;
+  Bitboard occupiedDiagA8H1;
+  Bitboard pieceBoard[7];  // both colours together; index 0 unused
+  int32_t kingSquare[2];
+  int16_t attackCount[2][64];  // direct attackers of each square, per colour
+  int32_t holdings[2][7];      // pieces in hand; codes 1..5 used
+  int32_t clock[2];            // milliseconds left
+  double turnStartTime;        // nowMs() when the side to move began its turn
+  int32_t engineColor;
+  int32_t sideToMove;
+  uint8_t castleRight[2][2];  // [colour][0 queenside, 1 kingside]
+  int32_t epSquare;           // square passed over by a double push, or kNoEpSquare
+  Bitboard promotedBoard;     // squares holding a piece that arose by promotion
+  Move moveHistory[kMaxPly];  // the move made from ply k is at index k
+  HistoryEntry history[kMaxPly];
+  int32_t inCheck[kMaxPly];
+  int32_t bestCaptureGain[kMaxPly];
+  int32_t ply;  // 1 in the initial position
+  HashKey hashKey;
+  MakeFn makeFn;
+  UnmakeFn unmakeFn;
+  int32_t material;    // white minus black, in pieceValue units
+  int32_t positional;  // piece-square balance, white minus black
+};
+
+void resetBoard(Board& board);
+void copyBoard(const Board& source, Board& destination);
+
+void useCrazyhouseRules(Board& board);
+void useBughouseRules(Board& board);
+
+inline int makeMove(Board& board, Move move) { return board.makeFn(board, move); }
+inline void unmakeMove(Board& board) { board.unmakeFn(board); }
+
+// Setting the side to move also forgets the en-passant square.
+void setSideToMove(Board& board, int color);
+
+inline Bitboard occupied(const Board& board) { return board.colorBoard[kWhite] | board.colorBoard[kBlack]; }
+inline int colorOn(const Board& board, int s) { return (board.colorBoard[kBlack] >> s) & 1; }
+
+// Sets every attack count from the pieces on the board (the reset and the
+// position loader use it; make and unmake keep the counts incrementally).
+void countAttacksFromScratch(Board& board);

@@ -1,0 +1,85 @@
+#include "position/hashkeys.h"
+
+#include <ctime>
+
+#include "position/random.h"
+#include "position/state.h"
+
+namespace {
+
+HashKey drawKey() {
+  const HashKey r1 = drawRandom(), r2 = drawRandom(), r3 = drawRandom(), r4 = drawRandom();
+  return (r1 << 48) + (r2 << 32) + (r3 << 16) + r4;
+}
+
+int initialPiece(int s) {
+  constexpr int backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
+  const int r = rankOf(s);
+  if (r == 1 || r == 6) return kPawn;
+  if (r == 0 || r == 7) return backRank[fileOf(s)];
+  return kEmpty;
+}
+
+// The placement part of the initial key is a sum, not an exclusive-or;
+// the learn files hold keys made this way.
+HashKey initialPlacementSum() {
+  HashKey sum = 0;
+  for (int color = kWhite; color <= kBlack; color++)
+    for (int s = 0; s < 64; s++) {
+      const int r = rankOf(s);
+      const bool own = color == kWhite ? r <= 1 : r >= 6;
+      if (own) sum += pieceSquareKey[color][initialPiece(s)][s];
+    }
+  return sum;
+}
+
+HashKey initialPlacementXor() {
+  HashKey x = 0;
+  for (int s = 0; s < 64; s++)
+    if (initialPiece(s)) x ^= pieceSquareKey[rankOf(s) <= 1 ? kWhite : kBlack][initialPiece(s)][s];
+  return x;
+}
+
+}  // namespace
+
+void generateKeyTables() {
+  seedRandom(80180);
+  for (int c = 0; c < 2; c++)
+    for (int p = 1; p <= 6; p++)
+      for (int s = 0; s < 64; s++) pieceSquareKey[c][p][s] = drawKey();
+  for (int c = 0; c < 2; c++)
+    for (int p = 1; p <= 6; p++)
+      for (int n = 0; n <= 16; n++) holdingKey[c][p][n] = drawKey();
+  for (int e = 0; e < 66; e++) epKey[e] = drawKey();
+  castleKey[kWhite][1] = drawKey();
+  castleKey[kWhite][0] = drawKey();
+  castleKey[kBlack][1] = drawKey();
+  castleKey[kBlack][0] = drawKey();
+}
+
+void computeHashKey(Board& board) {
+  generateKeyTables();
+  seedRandom(uint32_t(time(nullptr)));
+  HashKey key = 0;
+  for (int color = kWhite; color <= kBlack; color++)
+    for (Bitboard b = board.colorBoard[color]; b;) {
+      const int s = popLowest(b);
+      key += pieceSquareKey[color][board.squares[s]][s];
+    }
+  board.hashKey = key ^ castleKey[kWhite][1] ^ castleKey[kWhite][0] ^ castleKey[kBlack][1] ^ castleKey[kBlack][0];
+}
+
+HashKey emptyBoardKey() { return initialPlacementSum() ^ initialPlacementXor(); }
+
+HashKey keyFromScratch(const Board& board) {
+  HashKey key = emptyBoardKey();
+  for (int s = 0; s < 64; s++)
+    if (board.squares[s]) key ^= pieceSquareKey[colorOn(board, s)][board.squares[s]][s];
+  for (int c = 0; c < 2; c++) {
+    for (int side = 0; side < 2; side++)
+      if (board.castleRight[c][side]) key ^= castleKey[c][side];
+    for (int p = kPawn; p <= kQueen; p++)
+      for (int n = 1; n <= board.holdings[c][p]; n++) key ^= holdingKey[c][p][n];
+  }
+  return key ^ epKey[kNoEpSquare] ^ epKey[board.epSquare];
+}

@@ -1,0 +1,14 @@
+// Make and unmake for both variants, and the null move. Make saves in the
+// history entry at the current ply whatever unmake needs; nothing checks
+// legality here.
+#pragma once
+
+#include "position/board.h"
+
+int makeCrazyhouse(Board& board, Move move);  // a captured piece goes to the capturer's hand
+void unmakeCrazyhouse(Board& board);
+int makeBughouse(Board& board, Move move);  // a captured piece leaves the board
+void unmakeBughouse(Board& board);
+
+void makeNullMove(Board& board);
+void unmakeNullMove(Board& board);

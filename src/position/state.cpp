@@ -1,0 +1,11 @@
+#include "position/state.h"
+
+Board gameBoard;
+Board searchBoard;
+
+HashKey pieceSquareKey[2][7][64];
+HashKey holdingKey[2][7][17];
+HashKey epKey[66];
+HashKey castleKey[2][2];
+
+uint32_t randomState;

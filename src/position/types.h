@@ -1,0 +1,62 @@
+// The encodings every part of the engine shares: squares, colours, pieces,
+// Bitboards and the 32-bit Move word.
+#pragma once
+
+#include <cstdint>
+
+using Bitboard = uint64_t;  // bit n = square n; every byte is one file
+using Move = uint32_t;
+using HashKey = uint64_t;
+
+// Squares are file-major: square = file * 8 + rank, a1 = 0, a2 = 1, b1 = 8.
+constexpr int kDropFrom = 64;    // '@': the from-square of a drop
+constexpr int kNoEpSquare = 65;  // 'A': no en-passant square
+
+constexpr int fileOf(int s) { return (s >> 3) & 7; }
+constexpr int rankOf(int s) { return s & 7; }
+constexpr int makeSquare(int file, int rank) { return file * 8 + rank; }
+
+enum Color : int { kWhite = 0, kBlack = 1 };
+constexpr int otherColor(int color) { return 1 - color; }
+
+// Piece codes carry no colour; note the rook comes before knight and bishop.
+enum PieceCode : int { kEmpty = 0, kPawn = 1, kRook = 2, kKnight = 3, kBishop = 4, kQueen = 5, kKing = 6 };
+
+// Move word: from (bits 0-7), to (8-15), moving piece (16-18), promotion (19-21).
+// Any word of 0x800000 or more is no move.
+constexpr Move kNoMove = 0x800000;
+constexpr Move kEndMarker = 0x800000;
+
+constexpr Move makeMoveWord(int from, int to, int piece, int promotion = 0) {
+  return Move(from) | (Move(to) << 8) | (Move(piece) << 16) | (Move(promotion) << 19);
+}
+constexpr bool isMove(Move m) { return m < kNoMove; }
+constexpr int fromSquare(Move m) { return int(m & 0xFF); }
+constexpr int toSquare(Move m) { return int((m >> 8) & 0xFF); }
+constexpr int movingPiece(Move m) { return int((m >> 16) & 7); }
+constexpr int promotionPiece(Move m) { return int((m >> 19) & 7); }
+constexpr bool isDrop(Move m) { return fromSquare(m) == kDropFrom; }
+
+constexpr int kMaxPly = 1200;     // capacity of every ply-indexed Board array
+constexpr int kMaxMoves = 512;    // capacity of every move list
+constexpr int kMaxHolding = 16;   // holdings counts index 17 keys per piece
+constexpr int kLineSize = 512;    // input lines, words and file names, terminator included
+
+// Rank masks repeat one byte in every file.
+constexpr Bitboard kRank1 = 0x0101010101010101ULL;
+constexpr Bitboard kRank4 = 0x0808080808080808ULL;
+constexpr Bitboard kRank5 = 0x1010101010101010ULL;
+constexpr Bitboard kRank8 = 0x8080808080808080ULL;
+constexpr Bitboard kRanks2To7 = 0x7E7E7E7E7E7E7E7EULL;
+constexpr Bitboard kRanks1To7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr Bitboard kRanks2To8 = 0xFEFEFEFEFEFEFEFEULL;
+constexpr Bitboard kNotFileA = 0xFFFFFFFFFFFFFF00ULL;
+constexpr Bitboard kNotFileH = 0x00FFFFFFFFFFFFFFULL;
+
+inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
+inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int popLowest(Bitboard& b) {
+  int s = __builtin_ctzll(b);
+  b &= b - 1;
+  return s;
+}

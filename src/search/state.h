@@ -1,0 +1,64 @@
+// Global state of the search: parameters, control flags, counters, the
+// per-height move and line tables, the transposition and learn tables and
+// the move history table.
+#pragma once
+
+#include <cstdint>
+
+#include "position/types.h"
+
+// Search parameters (quarter plies unless said otherwise).
+extern int32_t maxDepth;      // "sd": iteration limit in plies, 0 = none
+extern int32_t nullMinDepth;  // plies of depth above which the full node procedure runs
+extern int32_t checkExt;
+extern int32_t capExt;
+extern int32_t forceExt;
+extern int32_t nullReduct;  // extra plies removed from the null-move search; 0 disables it
+
+// Control.
+extern int32_t stopSearch;
+extern int32_t pondering;
+extern int32_t iteration;
+
+// Counters printed with the thinking output.
+extern int32_t searchCount;
+extern int32_t quiesceCount;
+extern int32_t ttHits;
+extern int32_t ttFills;
+
+constexpr int kMaxHeight = 48;
+extern Move moveStack[kMaxHeight][kMaxMoves];
+extern Move pvTable[kMaxHeight][kMaxHeight];
+extern int32_t pvLength[kMaxHeight];
+
+// Transposition and learn tables: [side to move][slot].
+struct TransEntry {
+  uint8_t boundAndAge;  // bound in the low 4 bits, age in the high 4 bits
+  uint8_t depth;        // quarter plies; 128 marks a mate score stored as exact
+  int16_t score;
+  uint32_t checkLow;    // key bits 16-47
+  uint16_t checkHigh;   // key bits 48-63
+  uint16_t unused;
+  Move move;
+};
+static_assert(sizeof(TransEntry) == 16);
+
+struct LearnEntry {  // the learn file's 16-byte record, little-endian
+  uint16_t unused0;
+  int16_t score;
+  uint32_t checkLow;
+  uint16_t checkHigh;
+  uint8_t unused1[6];
+};
+static_assert(sizeof(LearnEntry) == 16);
+
+constexpr uint32_t kLearnEntries = 131072;
+extern TransEntry* transTable[2];
+extern LearnEntry* learnTable[2];
+extern uint32_t transEntries;
+extern int32_t ageCounter;  // 0..7, follows the game's ply
+extern int32_t learnPly;    // +ply / -ply where the engine first judged the game won / lost
+
+// Move history: counters and preferred target squares [piece][colour][kind 0 board, 1 drop].
+extern uint64_t historyCount[64][7][2][2];
+extern Bitboard preferredSquares[7][2][2];
