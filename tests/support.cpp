@@ -1,1 +1,40 @@
+#include "support.h"
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "eval/state.h"
+#include "eval/values.h"
+#include "front/state.h"
+#include "movegen/attacks.h"
+#include "position/fen.h"
+#include "position/hashkeys.h"
+
+void initEngineTables(int defactorValue) {
+  static bool attacksBuilt = false;
+  if (!attacksBuilt) buildAttackTables();
+  attacksBuilt = true;
+  const int32_t values[7] = {0, 100, 200, 192, 195, 390, 0};
+  std::memcpy(pieceValue, values, sizeof values);
+  defactor = defactorValue;
+  nkfactor = 9;
+  bcfactor = 6;
+  buildPieceSquareTables();
+  generateKeyTables();
+}
+
+void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
+  crazyhouse ? useCrazyhouseRules(board) : useBughouseRules(board);
+  crazyhouseMode = crazyhouse ? 1 : 0;
+  std::string error;
+  ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
+}
+
+Move moveFromText(const Board& board, const std::string& text) {
+  auto square = [&](size_t i) { return makeSquare(text[i] - 'a', text[i + 1] - '1'); };
+  auto piece = [](char c) { return int(std::strchr(" PRNBQK", std::toupper(c)) - " PRNBQK"); };
+  if (text[1] == '@') return makeMoveWord(kDropFrom, square(2), piece(text[0]));
+  const int from = square(0), to = square(2);
+  return makeMoveWord(from, to, board.squares[from], text.size() > 4 ? piece(text[4]) : 0);
+}

@@ -1,0 +1,11 @@
+// Static exchange evaluation and the ordering of capture lists.
+#pragma once
+
+#include "position/board.h"
+
+int staticExchange(const Board& board, int color, Move move);
+
+// Sorts the run of moves (ended by a word of 0x800000 or more) best first,
+// writes bestCaptureGain at the board's ply and returns the position just
+// after the last move worth 20 or more (the list's start if none is).
+Move* orderCaptures(Board& board, Move* list);

@@ -1,0 +1,13 @@
+// Rule questions: legal moves (by trial make), check and mate under either
+// variant's rule (crazyhouseMode).
+#pragma once
+
+#include "position/board.h"
+
+int generateLegalMoves(Board& board, Move* out);  // no end marker; out holds kMaxMoves words
+bool isLegalMove(Board& board, Move move);
+inline int isInCheck(const Board& board, int color) {
+  return board.attackCount[otherColor(color)][board.kingSquare[color]];
+}
+bool isUnblockableCheck(const Board& board);  // for the side to move
+bool isMate(Board& board);

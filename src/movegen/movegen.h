@@ -1,0 +1,19 @@
+// Pseudo-legal move generation for the side to move, in three lists the
+// search asks for separately. Each generator writes from list[0], sets the
+// end marker bit in the word after its last move and returns the count.
+// The order of the moves is part of the engine's behaviour.
+#pragma once
+
+#include "position/board.h"
+
+int generateCaptures(const Board& board, Move* list);         // with promotions to queen and knight, en passant
+int generateQuiet(const Board& board, Move* list);            // board moves, drops, king steps, castling
+int generateUnderPromotions(const Board& board, Move* list);  // promotions to rook and bishop
+
+// Shared with the evasion generators: append at *cursor, no end marker.
+void pawnMoves(const Board& board, Move*& cursor, int color, Bitboard target, int promotion);
+void pawnCaptures(const Board& board, Move*& cursor, int color, Bitboard target);
+inline void emitMoves(Move*& cursor, int from, int piece, Bitboard target) {
+  const Move base = makeMoveWord(from, 0, piece);
+  while (target) *cursor++ = base | (Move(popLowest(target)) << 8);
+}

@@ -1,0 +1,78 @@
+#include "position/verify.h"
+
+#include <cstdio>
+
+#include "eval/state.h"
+#include "movegen/attacks.h"
+#include "position/hashkeys.h"
+
+namespace {
+
+std::string describe(const char* what, int square = -1) {
+  char text[96];
+  if (square < 0)
+    std::snprintf(text, sizeof text, "%s", what);
+  else
+    std::snprintf(text, sizeof text, "%s at %c%c", what, 'a' + fileOf(square), '1' + rankOf(square));
+  return text;
+}
+
+std::string occupancyFault(const Board& b) {
+  if (b.colorBoard[kWhite] & b.colorBoard[kBlack]) return describe("a square in both colour boards");
+  Bitboard pieces[7] = {}, rot90 = 0, a1h8 = 0, a8h1 = 0;
+  int kings[2] = {-1, -1};
+  for (int s = 0; s < 64; s++) {
+    const int piece = b.squares[s];
+    const bool inColor = (occupied(b) >> s) & 1;
+    if (piece < kEmpty || piece > kKing) return describe("bad piece code", s);
+    if ((piece != kEmpty) != inColor) return describe("squares and colour boards disagree", s);
+    if (piece == kEmpty) continue;
+    pieces[piece] |= squareMask[s];
+    rot90 |= squareMask[rot90Index(s)];
+    a1h8 |= squareMask[diagA1H8Index[s]];
+    a8h1 |= squareMask[diagA8H1Index[s]];
+    if (piece == kKing) kings[colorOn(b, s)] = s;
+  }
+  for (int p = kEmpty; p <= kKing; p++)
+    if (pieces[p] != b.pieceBoard[p]) return describe("piece board differs for a piece code");
+  if (rot90 != b.occupiedRot90 || a1h8 != b.occupiedDiagA1H8 || a8h1 != b.occupiedDiagA8H1)
+    return describe("a rotated occupancy copy differs");
+  if (kings[kWhite] != b.kingSquare[kWhite] || kings[kBlack] != b.kingSquare[kBlack])
+    return describe("king square differs");
+  return "";
+}
+
+std::string attackFault(const Board& b) {
+  for (int s = 0; s < 64; s++) {
+    const Bitboard attackers = (kingAttacks[s] & b.pieceBoard[kKing]) | attackersOf(b, s);
+    for (int c = kWhite; c <= kBlack; c++)
+      if (b.attackCount[c][s] != popCount(attackers & b.colorBoard[c]))
+        return describe(c == kWhite ? "white attack count differs" : "black attack count differs", s);
+  }
+  return "";
+}
+
+std::string balanceFault(const Board& b) {
+  int positional = 0;
+  for (int s = 0; s < 64; s++)
+    if (b.squares[s]) {
+      const int c = colorOn(b, s);
+      positional += (c == kWhite ? 1 : -1) * pieceSquareValue[c][b.squares[s]][s];
+    }
+  if (positional != b.positional) return describe("piece-square balance differs");
+  for (int c = kWhite; c <= kBlack; c++)
+    for (int p = kPawn; p <= kQueen; p++)
+      if (b.holdings[c][p] < 0 || b.holdings[c][p] > kMaxHolding) return describe("holdings count out of range");
+  if (b.epSquare != kNoEpSquare && (b.epSquare < 0 || b.epSquare > 63)) return describe("bad en-passant value");
+  if (keyFromScratch(b) != b.hashKey) return describe("hash key differs from its value from scratch");
+  return "";
+}
+
+}  // namespace
+
+std::string boardInconsistency(const Board& board) {
+  std::string fault = occupancyFault(board);
+  if (fault.empty()) fault = attackFault(board);
+  if (fault.empty()) fault = balanceFault(board);
+  return fault;
+}

@@ -1,0 +1,18 @@
+// Shared fixtures for the unit tests.
+#pragma once
+
+#include <string>
+
+#include "position/board.h"
+
+// Builds the attack, key and piece-square tables with fixed parameters
+// (the engine's default piece values, the given defactor). Idempotent.
+void initEngineTables(int defactorValue = 1);
+
+// Loads a position into the board (asserting that it loads) with the
+// variant's make and unmake installed; sets crazyhouseMode to match.
+void loadPosition(Board& board, const std::string& fen, bool crazyhouse = true);
+
+// A move in coordinate text (e2e4, P@e4, e7e8Q) for tests, with the moving
+// piece read from the board.
+Move moveFromText(const Board& board, const std::string& text);
