@@ -38,3 +38,13 @@ Move moveFromText(const Board& board, const std::string& text) {
   const int from = square(0), to = square(2);
   return makeMoveWord(from, to, board.squares[from], text.size() > 4 ? piece(text[4]) : 0);
 }
+
+bool sameExceptPoppedPly(const Board& a, const Board& b, int ply) {
+  static Board left, right;
+  copyBoard(a, left);
+  copyBoard(b, right);
+  right.newAttacks[ply + 1] = left.newAttacks[ply + 1];
+  std::memcpy(&right.history[ply], &left.history[ply], sizeof(HistoryEntry));
+  right.moveHistory[ply] = left.moveHistory[ply];
+  return std::memcmp(&left, &right, sizeof(Board)) == 0;
+}

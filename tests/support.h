@@ -16,3 +16,16 @@ void loadPosition(Board& board, const std::string& fen, bool crazyhouse = true);
 // A move in coordinate text (e2e4, P@e4, e7e8Q) for tests, with the moving
 // piece read from the board.
 Move moveFromText(const Board& board, const std::string& text);
+
+// Plays seeded random legal games from the board's position: before each
+// move `visit` is called with the board and the move about to be made; a
+// game that reaches a position without legal moves, or `maxGamePlies`,
+// starts again from the original position. Stops after `totalPlies` moves.
+template <typename Visit>
+void randomPlayout(Board& board, unsigned seed, int totalPlies, int maxGamePlies, Visit visit);
+
+// True when the two boards are equal in every byte except the entries
+// indexed by the ply after `ply` (newAttacks) and by `ply` (history, moveHistory).
+bool sameExceptPoppedPly(const Board& a, const Board& b, int ply);
+
+#include "support_playout.h"

@@ -13,6 +13,7 @@ int generateUnderPromotions(const Board& board, Move* list);  // promotions to r
 // Shared with the evasion generators: append at *cursor, no end marker.
 void pawnMoves(const Board& board, Move*& cursor, int color, Bitboard target, int promotion);
 void pawnCaptures(const Board& board, Move*& cursor, int color, Bitboard target);
+void castlingMoves(const Board& board, Move*& cursor, int side);  // only when not in check
 inline void emitMoves(Move*& cursor, int from, int piece, Bitboard target) {
   const Move base = makeMoveWord(from, 0, piece);
   while (target) *cursor++ = base | (Move(popLowest(target)) << 8);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 using Bitboard = uint64_t;  // bit n = square n; every byte is one file
 using Move = uint32_t;

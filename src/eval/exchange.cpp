@@ -1,0 +1,68 @@
+#include "eval/exchange.h"
+
+#include <algorithm>
+
+#include "eval/state.h"
+#include "movegen/attacks.h"
+
+namespace {
+
+// The rook, bishop or queen standing directly behind `from` on the line through `to`.
+inline Bitboard xrayBehind(const Board& b, int from, int to) {
+  const int slider = lineType[from][to];
+  if (!slider) return 0;
+  return pieceAttacks(b, slider, from) & rayBeyond[to][from] & (b.pieceBoard[kQueen] | b.pieceBoard[slider]);
+}
+
+inline int leastValuableAttacker(const Board& b, Bitboard attackers, int side) {
+  attackers &= b.colorBoard[side];
+  for (int piece : {kPawn, kKnight, kBishop, kRook, kQueen})
+    if (Bitboard set = attackers & b.pieceBoard[piece]) return lowestSquare(set);
+  return -1;
+}
+
+}  // namespace
+
+int staticExchange(const Board& b, int color, Move move) {
+  const int from = fromSquare(move), to = toSquare(move);
+  int gain[33];
+  gain[0] = pieceValue[b.squares[to]];
+  int next = pieceValue[b.squares[from]];
+  int sign = -1, n = 1;
+  Bitboard attackers = (attackersOf(b, to) ^ squareMask[from]) | xrayBehind(b, from, to);
+  for (int side = color; attackers && n < 32;) {
+    side = otherColor(side);
+    const int w = leastValuableAttacker(b, attackers, side);
+    if (w < 0) break;
+    gain[n] = gain[n - 1] + sign * next;
+    n++;
+    next = pieceValue[b.squares[w]];
+    attackers ^= squareMask[w];
+    sign = -sign;
+    attackers |= xrayBehind(b, w, to);
+  }
+  for (int j = n - 1; j >= 1; j--)
+    gain[j - 1] = (j % 2 == 0) ? std::max(gain[j - 1], gain[j]) : std::min(gain[j - 1], gain[j]);
+  return gain[0];
+}
+
+Move* orderCaptures(Board& b, Move* list) {
+  int scores[kMaxMoves];
+  int count = 0;
+  for (; isMove(list[count]); count++) {
+    const Move m = list[count];
+    const int score = b.squares[toSquare(m)] ? staticExchange(b, b.sideToMove, m) : pieceValue[kKnight];
+    // Insertion keeps equal scores in generation order.
+    int i = count;
+    for (; i > 0 && scores[i - 1] < score; i--) {
+      scores[i] = scores[i - 1];
+      list[i] = list[i - 1];
+    }
+    scores[i] = score;
+    list[i] = m;
+  }
+  b.bestCaptureGain[b.ply] = count && scores[0] > 0 ? scores[0] : 0;
+  int good = 0;
+  while (good < count && scores[good] >= 20) good++;
+  return list + good;
+}

@@ -1,0 +1,4 @@
+// Console output and the log.
+#pragma once
+
+void output(const char* text);

@@ -1,0 +1,202 @@
+#include "front/movetext.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "front/console.h"
+#include "movegen/legal.h"
+
+namespace {
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+int squareOf(char file, char rank) { return makeSquare(file - 'a', rank - '1'); }
+
+// Compares the first four characters with a lower-case pattern, ignoring case.
+bool startsWithIgnoringCase(const char* text, const char* pattern) {
+  for (int i = 0; i < 4; i++)
+    if (!text[i] || std::tolower(static_cast<unsigned char>(text[i])) != pattern[i]) return false;
+  return true;
+}
+
+bool kingOn(const Board& board, int s) { return board.squares[s] == kKing; }
+
+Move castlingMove(const Board& board, bool kingside) {
+  const int e = board.sideToMove == kWhite ? 32 : 39;
+  return makeMoveWord(e, kingside ? e + 16 : e - 16, kKing);
+}
+
+struct SanReader {
+  const char* text;
+  int pos;  // index of the current character, read from the end backwards
+};
+
+}  // namespace
+
+char pieceToChar(int piece) {
+  if (piece < kPawn || piece > kKing) {
+    output("Bad piece in pieceToChar()\n");
+    return ' ';
+  }
+  return " PRNBQK"[piece];
+}
+
+char colorToChar(int color) {
+  if (color != kWhite && color != kBlack) {
+    output("Bad color in colorToChar()\n");
+    return ' ';
+  }
+  return color == kWhite ? 'W' : 'B';
+}
+
+int charToPiece(char c) {
+  switch (c) {
+    case 'B': case 'b': return kBishop;
+    case 'K': case 'k': return kKing;
+    case 'N': case 'n': return kKnight;
+    case 'P': case 'p': return kPawn;
+    case 'Q': case 'q': return kQueen;
+    case 'R': case 'r': return kRook;
+    default: return kEmpty;
+  }
+}
+
+void moveToText(Move move, char* buffer) {
+  buffer[0] = '\0';
+  const int from = fromSquare(move), to = toSquare(move);
+  if (from == kDropFrom && to < 64) {
+    std::snprintf(buffer, 6, "%c@%c%c", pieceToChar(movingPiece(move)), 'a' + fileOf(to), '1' + rankOf(to));
+    return;
+  }
+  if (from >= 64 || to >= 64) return;
+  std::snprintf(buffer, 6, "%c%c%c%c", 'a' + fileOf(from), '1' + rankOf(from), 'a' + fileOf(to), '1' + rankOf(to));
+  if (const int promotion = promotionPiece(move)) {
+    buffer[4] = pieceToChar(promotion);
+    buffer[5] = '\0';
+  }
+}
+
+void giveMove(Move move) {
+  char text[8];
+  char line[64];
+  moveToText(move, text);
+  if (text[0])
+    std::snprintf(line, sizeof line, "move %s\n", text);
+  else
+    std::snprintf(line, sizeof line, "Illegal move: %02X to %02X in giveMove()\n", fromSquare(move), toSquare(move));
+  output(line);
+}
+
+Move parseCoordinateMove(const Board& board, const char* text) {
+  if (!std::strncmp(text, "0-0-0", 5) || !std::strncmp(text, "o-o-o", 5) || !std::strncmp(text, "O-O-O", 5) ||
+      (kingOn(board, 32) && startsWithIgnoringCase(text, "e1c1")) ||
+      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8c8")))
+    return castlingMove(board, false);
+  if (!std::strncmp(text, "0-0", 3) || !std::strncmp(text, "o-o", 3) || !std::strncmp(text, "O-O", 3) ||
+      (kingOn(board, 32) && startsWithIgnoringCase(text, "e1g1")) ||
+      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8g8")))
+    return castlingMove(board, true);
+  const size_t length = std::strlen(text);
+  if (length < 4 || !isFileLetter(text[2]) || !isRankDigit(text[3])) return kNoMove;
+  const int to = squareOf(text[2], text[3]);
+  if (text[1] == '@') {
+    const int piece = charToPiece(text[0]);
+    return piece ? makeMoveWord(kDropFrom, to, piece) : kNoMove;
+  }
+  if (!isFileLetter(text[0]) || !isRankDigit(text[1])) return kNoMove;
+  const int from = squareOf(text[0], text[1]);
+  int promotion = 0;
+  const char fifth = text[4];
+  if ((fifth >= 'a' && fifth <= 'z') || (fifth >= 'A' && fifth <= 'Z') || fifth == '=') {
+    const char letter = fifth == '=' ? text[5] : fifth;
+    promotion = charToPiece(letter);
+    if (!promotion) return kNoMove;
+  }
+  return makeMoveWord(from, to, board.squares[from], promotion);
+}
+
+Move parseMove(Board& board, const char* text) {
+  if (!text[0]) return kNoMove;
+  const Move coordinate = parseCoordinateMove(board, text);
+  if (isMove(coordinate)) return coordinate;
+
+  Move legal[kMaxMoves];
+  const int count = generateLegalMoves(board, legal);
+  int pos = int(std::strlen(text)) - 1;
+  bool pawnOnly = false;
+  while (pos >= 0 && (text[pos] == '+' || text[pos] == '#')) pos--;
+  if (pos < 0) return kNoMove;
+
+  int promotion = 0;
+  if (pos >= 1 && text[pos - 1] == '=') {
+    promotion = charToPiece(text[pos]);
+    if (!promotion) return kNoMove;
+    pos -= 2;
+    if (pos < 0) return kNoMove;
+  }
+  int toRank = -1;
+  if (text[pos] >= '0' && text[pos] <= '9') {
+    if (!isRankDigit(text[pos])) return kNoMove;
+    toRank = text[pos] - '1';
+    pos--;
+    if (pos < 0) return kNoMove;
+  } else {
+    pawnOnly = true;
+  }
+  if (!isFileLetter(text[pos])) return kNoMove;
+  const int toFile = text[pos] - 'a';
+
+  if (pos == 0) {  // the text names only a square: a pawn advance
+    if (toRank < 0) return kNoMove;
+    const int to = makeSquare(toFile, toRank);
+    if (board.squares[to]) return kNoMove;
+    for (int i = 0; i < count; i++)
+      if (toSquare(legal[i]) == to && movingPiece(legal[i]) == kPawn && promotionPiece(legal[i]) == promotion &&
+          !isDrop(legal[i]))
+        return legal[i];
+    return kNoMove;
+  }
+
+  pos--;
+  if (text[pos] == 'x' || text[pos] == 'X') {
+    if (toRank < 0) return kNoMove;
+    const int to = makeSquare(toFile, toRank);
+    if (!board.squares[to]) {
+      if (to != board.epSquare) return kNoMove;
+      pawnOnly = true;
+    }
+    pos--;
+    if (pos < 0) return kNoMove;
+  }
+  int fromRank = -1, fromFile = -1;
+  if (isRankDigit(text[pos])) {
+    if (pos == 0) return kNoMove;
+    fromRank = text[pos] - '1';
+    pos--;
+  }
+  if (pos >= 0 && isFileLetter(text[pos])) {
+    fromFile = text[pos] - 'a';
+    pos--;
+  }
+  int piece = kPawn;
+  if (pos == 0 && !pawnOnly) {
+    piece = charToPiece(text[0]);
+    if (!piece) return kNoMove;
+  } else if (pos != -1) {
+    return kNoMove;
+  }
+
+  Move found = kNoMove;
+  int candidates = 0;
+  for (int i = 0; i < count; i++) {
+    const Move m = legal[i];
+    const int to = toSquare(m), from = fromSquare(m);
+    if (fileOf(to) != toFile || (toRank >= 0 && rankOf(to) != toRank) || isDrop(m)) continue;
+    if ((fromRank >= 0 && rankOf(from) != fromRank) || (fromFile >= 0 && fileOf(from) != fromFile)) continue;
+    if (promotionPiece(m) != promotion || movingPiece(m) != piece) continue;
+    found = m;
+    candidates++;
+  }
+  return candidates == 1 ? found : kNoMove;
+}

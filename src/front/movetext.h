@@ -1,0 +1,14 @@
+// Move text: the coordinate notation the engine writes (e2e4, P@e4, e7e8Q)
+// and the notations it reads (coordinates, drops, castling in six forms,
+// and standard algebraic notation resolved against the legal moves).
+#pragma once
+
+#include "position/board.h"
+
+void moveToText(Move move, char* buffer);  // at least 6 characters; empty when the move cannot be shown
+void giveMove(Move move);                  // "move %s\n" through output
+char pieceToChar(int piece);
+char colorToChar(int color);
+int charToPiece(char c);
+Move parseCoordinateMove(const Board& board, const char* text);
+Move parseMove(Board& board, const char* text);

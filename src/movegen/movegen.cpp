@@ -1,0 +1,166 @@
+#include "movegen/movegen.h"
+
+#include "movegen/attacks.h"
+#include "search/state.h"
+
+namespace {
+
+inline Bitboard emptySquares(const Board& b) { return ~occupied(b); }
+
+inline Bitboard ownPieces(const Board& b, int color, int piece) { return b.pieceBoard[piece] & b.colorBoard[color]; }
+
+inline int endList(Move* start, Move* cursor) {
+  *cursor |= kEndMarker;
+  return int(cursor - start);
+}
+
+void sliderAndKnightCaptures(const Board& b, Move*& cursor, int side, Bitboard enemy) {
+  for (int piece : {kBishop, kRook, kQueen})
+    for (Bitboard p = ownPieces(b, side, piece); p;) {
+      const int m = popLowest(p);
+      emitMoves(cursor, m, piece, pieceAttacks(b, piece, m) & enemy);
+    }
+  for (Bitboard p = ownPieces(b, side, kKnight); p;) {
+    const int m = popLowest(p);
+    emitMoves(cursor, m, kKnight, knightAttacks[m] & enemy);
+  }
+}
+
+// One pass of the quiet moves, keeping the targets inside (pass 1) or
+// outside (pass 2) the preferred squares of each piece kind.
+void quietPass(const Board& b, Move*& cursor, int side, bool preferred) {
+  const Bitboard empty = emptySquares(b);
+  auto keep = [&](int piece, int kind) {
+    const Bitboard pref = preferredSquares[piece][side][kind];
+    return preferred ? pref : ~pref;
+  };
+  for (int piece : {kBishop, kRook, kQueen, kKnight}) {
+    const Bitboard filter = keep(piece, 0) & empty;
+    for (Bitboard p = ownPieces(b, side, piece); p;) {
+      const int m = popLowest(p);
+      emitMoves(cursor, m, piece, pieceAttacks(b, piece, m) & filter);
+    }
+  }
+  const Bitboard pawns = ownPieces(b, side, kPawn);
+  const Bitboard pawnFilter = keep(kPawn, 0);
+  if (side == kWhite) {
+    const Bitboard single = (pawns << 1) & empty;
+    for (Bitboard t = single & kRanks1To7 & pawnFilter; t;) {
+      const int s = popLowest(t);
+      *cursor++ = makeMoveWord(s - 1, s, kPawn);
+    }
+    for (Bitboard t = (single << 1) & empty & kRank4 & pawnFilter; t;) {
+      const int s = popLowest(t);
+      *cursor++ = makeMoveWord(s - 2, s, kPawn);
+    }
+  } else {
+    const Bitboard single = (pawns >> 1) & empty;
+    for (Bitboard t = single & kRanks2To8 & pawnFilter; t;) {
+      const int s = popLowest(t);
+      *cursor++ = makeMoveWord(s + 1, s, kPawn);
+    }
+    for (Bitboard t = (single >> 1) & empty & kRank5 & pawnFilter; t;) {
+      const int s = popLowest(t);
+      *cursor++ = makeMoveWord(s + 2, s, kPawn);
+    }
+  }
+  if (b.holdings[side][kPawn]) emitMoves(cursor, kDropFrom, kPawn, empty & kRanks2To7 & keep(kPawn, 1));
+  for (int piece : {kRook, kKnight, kBishop, kQueen})
+    if (b.holdings[side][piece]) emitMoves(cursor, kDropFrom, piece, empty & keep(piece, 1));
+}
+
+}  // namespace
+
+void pawnMoves(const Board& b, Move*& cursor, int color, Bitboard target, int promotion) {
+  const Bitboard pawns = ownPieces(b, color, kPawn);
+  const Bitboard empty = emptySquares(b);
+  const Move base = makeMoveWord(0, 0, kPawn, promotion);
+  auto emit = [&](Bitboard targets, int fromOffset) {
+    while (targets) {
+      const int t = popLowest(targets);
+      *cursor++ = base | Move(t + fromOffset) | (Move(t) << 8);
+    }
+  };
+  if (color == kWhite) {
+    const Bitboard single = (pawns << 1) & empty;
+    emit(single & target, -1);
+    emit((single << 1) & empty & kRank4 & target, -2);
+    const Bitboard enemy = b.colorBoard[kBlack] & target;
+    emit(((pawns & kNotFileA) >> 7) & enemy, +7);
+    emit(((pawns & kNotFileH) << 9) & enemy, -9);
+  } else {
+    const Bitboard single = (pawns >> 1) & empty;
+    emit(single & target, +1);
+    emit((single >> 1) & empty & kRank5 & target, +2);
+    const Bitboard enemy = b.colorBoard[kWhite] & target;
+    emit(((pawns & kNotFileA) >> 9) & enemy, +9);
+    emit(((pawns & kNotFileH) << 7) & enemy, -7);
+  }
+}
+
+void pawnCaptures(const Board& b, Move*& cursor, int color, Bitboard target) {
+  const Bitboard pawns = ownPieces(b, color, kPawn);
+  auto emit = [&](Bitboard targets, int fromOffset) {
+    while (targets) {
+      const int t = popLowest(targets);
+      *cursor++ = makeMoveWord(t + fromOffset, t, kPawn);
+    }
+  };
+  if (color == kWhite) {
+    emit(((pawns & kNotFileA) >> 7) & target, +7);
+    emit(((pawns & kNotFileH) << 9) & target, -9);
+  } else {
+    emit(((pawns & kNotFileA) >> 9) & target, +9);
+    emit(((pawns & kNotFileH) << 7) & target, -7);
+  }
+}
+
+void castlingMoves(const Board& b, Move*& cursor, int side) {
+  const int enemy = otherColor(side);
+  const int16_t* attacked = b.attackCount[enemy];
+  if (attacked[b.kingSquare[side]]) return;
+  const Bitboard occ = occupied(b);
+  const int e = side == kWhite ? 32 : 39;  // the rights are only kept while the king is at home
+  const int b1 = e - 24, c1 = e - 16, d1 = e - 8, f1 = e + 8, g1 = e + 16;
+  if (b.castleRight[side][1] && !(occ & (squareMask[f1] | squareMask[g1])) && !attacked[f1] && !attacked[g1])
+    *cursor++ = makeMoveWord(e, g1, kKing);
+  if (b.castleRight[side][0] && !(occ & (squareMask[d1] | squareMask[c1] | squareMask[b1])) && !attacked[d1] &&
+      !attacked[c1])
+    *cursor++ = makeMoveWord(e, c1, kKing);
+}
+
+int generateCaptures(const Board& b, Move* list) {
+  Move* cursor = list;
+  const int side = b.sideToMove;
+  const Bitboard enemy = b.colorBoard[otherColor(side)];
+  sliderAndKnightCaptures(b, cursor, side, enemy);
+  const Bitboard lastRank = side == kWhite ? kRank8 : kRank1;
+  const Bitboard otherRanks = side == kWhite ? kRanks1To7 : kRanks2To8;
+  const Bitboard ep = b.epSquare != kNoEpSquare ? squareMask[b.epSquare] : 0;
+  pawnMoves(b, cursor, side, lastRank, kQueen);
+  pawnCaptures(b, cursor, side, (enemy | ep) & otherRanks);
+  pawnMoves(b, cursor, side, lastRank, kKnight);
+  const int k = b.kingSquare[side];
+  emitMoves(cursor, k, kKing, kingAttacks[k] & enemy);
+  return endList(list, cursor);
+}
+
+int generateQuiet(const Board& b, Move* list) {
+  Move* cursor = list;
+  const int side = b.sideToMove;
+  quietPass(b, cursor, side, true);
+  quietPass(b, cursor, side, false);
+  const int k = b.kingSquare[side];
+  emitMoves(cursor, k, kKing, kingAttacks[k] & emptySquares(b));
+  castlingMoves(b, cursor, side);
+  return endList(list, cursor);
+}
+
+int generateUnderPromotions(const Board& b, Move* list) {
+  Move* cursor = list;
+  const int side = b.sideToMove;
+  const Bitboard lastRank = side == kWhite ? kRank8 : kRank1;
+  pawnMoves(b, cursor, side, lastRank, kRook);
+  pawnMoves(b, cursor, side, lastRank, kBishop);
+  return endList(list, cursor);
+}
