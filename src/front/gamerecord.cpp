@@ -1,0 +1,54 @@
+#include "front/gamerecord.h"
+
+#include "decision/clock.h"
+#include "front/console.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "search/state.h"
+
+namespace {
+
+// In bughouse the make routines leave promotedBoard alone; the game record
+// keeps it for gameBoard so that captured promoted pieces are known.
+void trackBughousePromotions(Board& board, Move move) {
+  const Bitboard to = squareMask[toSquare(move)];
+  board.promotedBoard &= ~to;
+  if (!isDrop(move) && (board.promotedBoard & squareMask[fromSquare(move)]))
+    board.promotedBoard ^= squareMask[fromSquare(move)] | to;
+  if (promotionPiece(move)) board.promotedBoard |= to;
+}
+
+}  // namespace
+
+int playMove(Board& board, Move move, int announce) {
+  if (!isLegalMove(board, move)) return -1;
+  if (board.ply >= kMaxGamePly) {
+    output("The game record is full: no further move can be played\n");
+    return -1;
+  }
+  makeMove(board, move);
+  if (!crazyhouseMode) trackBughousePromotions(board, move);
+  if (announce) giveMove(move);
+  if (!analyzeMode && isMate(board)) {
+    forceMode = 1;
+    announceMate(board.sideToMove);
+    gameInProgress = 0;
+  }
+  stampTurnStart(board);
+  ageCounter = (ageCounter + 1) % 8;
+  return 0;
+}
+
+int takeBackMove(Board& board) {
+  if (board.ply <= 1) return -1;
+  unmakeMove(board);
+  stampTurnStart(board);
+  ageCounter = (ageCounter + 7) % 8;
+  return 0;
+}
+
+void announceMate(int matedColor) { output(matedColor == kWhite ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n"); }
+
+void stampTurnStart(Board& board) { board.turnStartTime = nowMs(); }
