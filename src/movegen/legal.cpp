@@ -43,3 +43,41 @@ bool isMate(Board& board) {
   if (generateLegalMoves(board, legal)) return false;
   return isUnblockableCheck(board) || crazyhouseMode == 1;
 }
+
+namespace {
+
+bool isPseudoLegalPawnMove(const Board& b, int side, int from, int to, int promotion) {
+  const Bitboard toMask = squareMask[to], occ = occupied(b);
+  const bool lastRank = toMask & (side == kWhite ? kRank8 : kRank1);
+  if (lastRank ? (promotion < kRook || promotion > kQueen) : promotion != 0) return false;
+  const int forward = side == kWhite ? 1 : -1;
+  if (to == from + forward) return !(occ & toMask);
+  if (to == from + 2 * forward)
+    return rankOf(from) == (side == kWhite ? 1 : 6) && !(occ & (toMask | squareMask[from + forward]));
+  if (!(pawnAttacks(side, from) & toMask)) return false;
+  return (b.colorBoard[otherColor(side)] & toMask) || (to == b.epSquare && !lastRank);
+}
+
+}  // namespace
+
+bool isPseudoLegalMove(const Board& b, Move move) {
+  if (!isMove(move)) return false;
+  const int side = b.sideToMove, from = fromSquare(move), to = toSquare(move);
+  const int piece = movingPiece(move), promotion = promotionPiece(move);
+  if (to > 63 || piece < kPawn || (b.colorBoard[side] & squareMask[to])) return false;
+  if (from == kDropFrom)
+    return piece <= kQueen && promotion == 0 && b.holdings[side][piece] > 0 && !b.squares[to] &&
+           (piece != kPawn || (squareMask[to] & kRanks2To7));
+  if (from > 63 || b.squares[from] != piece || !(b.colorBoard[side] & squareMask[from])) return false;
+  if (piece == kPawn) return isPseudoLegalPawnMove(b, side, from, to, promotion);
+  if (promotion) return false;
+  if (piece == kKing && (to == from + 16 || to == from - 16)) {
+    Move castles[2];
+    Move* cursor = castles;
+    castlingMoves(b, cursor, side);
+    for (Move* m = castles; m < cursor; m++)
+      if (*m == move) return true;
+    return false;
+  }
+  return (pieceAttacks(b, piece, from) & squareMask[to]) != 0;
+}

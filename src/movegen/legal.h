@@ -11,3 +11,8 @@ inline int isInCheck(const Board& board, int color) {
 }
 bool isUnblockableCheck(const Board& board);  // for the side to move
 bool isMate(Board& board);
+
+// True when the move is one the generators could produce in this position
+// (legal or leaving the king attacked). Moves taken from the transposition
+// table are checked with it: a key collision can deliver another position's move.
+bool isPseudoLegalMove(const Board& board, Move move);

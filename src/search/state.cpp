@@ -28,3 +28,9 @@ int32_t learnPly;
 
 uint64_t historyCount[64][7][2][2];
 Bitboard preferredSquares[7][2][2];
+
+int32_t rootScores[kMaxMoves];
+int32_t rootIndex;
+Move bestFirstMove;
+int32_t bestFirstScore;
+int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;

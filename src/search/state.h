@@ -62,3 +62,10 @@ extern int32_t learnPly;    // +ply / -ply where the engine first judged the gam
 // Move history: counters and preferred target squares [piece][colour][kind 0 board, 1 drop].
 extern uint64_t historyCount[64][7][2][2];
 extern Bitboard preferredSquares[7][2][2];
+
+// Root search.
+extern int32_t rootScores[kMaxMoves];  // score of each root move from its last search
+extern int32_t rootIndex;              // the root move being searched
+extern Move bestFirstMove;             // the first move when it scored best of all iterations
+extern int32_t bestFirstScore;
+extern int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
