@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "front/startup.h"
+
+int main(int argc, char** argv) {
+  startUp();
+  runCommandLineOptions(argc, argv);
+  mainLoop();
+}
