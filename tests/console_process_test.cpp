@@ -127,7 +127,8 @@ TEST(ConsoleProcess, NulByteDoesNotSplitALine) {
 
 TEST(ConsoleProcess, InterruptIsIgnoredAndTerminationSignalEndsLikeQuit) {
   EngineProcess engine;
-  ASSERT_TRUE(engine.readUntil(kVersionLine));
+  engine.send("\t");
+  ASSERT_TRUE(engine.waitForLog("< \t\n"));  // start-up is over
   engine.signal(SIGINT);
   engine.closeInput();
   EXPECT_EQ(engine.waitForExit(300), -1) << "the end of input or an interrupt ended the engine";

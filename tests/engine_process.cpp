@@ -199,6 +199,15 @@ void EngineProcess::killIfRunning() {
 
 std::string EngineProcess::log() const { return readFile(directory_ + "/" + kLogName); }
 
+bool EngineProcess::waitForLog(const std::string& text, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (log().find(text) == std::string::npos) {
+    if (millisecondsLeft(deadline) == 0) return false;
+    if (!readSome(5)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 std::string EngineProcess::errorOutput() const { return readFile(directory_ + "/" + kErrorName); }
 
 OutputCapture::OutputCapture()

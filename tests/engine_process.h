@@ -40,7 +40,10 @@ class EngineProcess {
   // output meanwhile.
   int waitForExit(int timeoutMs = kTimeoutMs);
 
-  std::string log() const;          // the log file, "" if there is none
+  std::string log() const;  // the log file, "" if there is none
+  // Waits until the log holds text, e.g. the record of a line the engine
+  // has taken; false if the time runs out.
+  bool waitForLog(const std::string& text, int timeoutMs = kTimeoutMs);
   std::string errorOutput() const;  // everything written to standard error
   const std::string& directory() const { return directory_; }
 
