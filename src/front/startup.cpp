@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -57,8 +56,8 @@ extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
 // like "quit" once the main thread polls; a vanished reader of standard
 // output shows up as a failed write, not as a silent death by SIGPIPE.
 void installSignalHandlers() {
-  std::signal(SIGINT, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  signal(SIGINT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = onTerminationSignal;
   sigemptyset(&action.sa_mask);
@@ -118,7 +117,10 @@ std::vector<std::string> commandLinesFromArguments(int argc, const char* const a
   for (int i = 1; i < argc; i++) {
     if (argv[i][0] != '-') continue;
     std::string line = argv[i] + 1;
-    for (int value = i + 1; value < argc && argv[value][0] != '-'; value++) (line += ' ') += argv[value];
+    for (int value = i + 1; value < argc && argv[value][0] != '-'; value++) {
+      line += ' ';
+      line += argv[value];
+    }
     lines.push_back(line);
   }
   return lines;
