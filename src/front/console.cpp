@@ -22,7 +22,8 @@ namespace {
 // never overwrites a line that has not been taken: it waits for space
 // instead. Because the line being received never holds more than
 // kMaxLineLength characters, a full ring always holds a complete line, so
-// the main thread's next poll frees space.
+// the main thread's next poll frees space. A longer line keeps only its
+// first kMaxLineLength characters and is refused as a whole when taken.
 constexpr int kRingSize = kLineSize;
 constexpr int kMaxLineLength = kLineSize - 1;
 
