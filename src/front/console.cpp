@@ -2,6 +2,190 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
-void output(const char* text) { (void)!write(1, text, std::strlen(text)); }
+#include "decision/clock.h"
+#include "decision/state.h"
+#include "front/commands.h"
+#include "search/state.h"
+
+namespace {
+
+// Input lines wait in a ring until the main thread takes them. The reader
+// never overwrites a line that has not been taken: it waits for space
+// instead. Because the line being received never holds more than
+// kMaxLineLength characters, a full ring always holds a complete line, so
+// the main thread's next poll frees space. A longer line keeps only its
+// first kMaxLineLength characters and is refused as a whole when taken.
+constexpr int kRingSize = kLineSize;
+constexpr int kMaxLineLength = kLineSize - 1;
+
+char inputRing[kRingSize];
+int writePosition;
+int readPosition;
+int bytesStored;
+int receivedLength;           // characters of the line now arriving
+int truncatedLineStart = -1;  // ring position of a line that lost its tail, or -1
+int32_t linesWaiting;         // complete lines not yet taken; -1 once the reader must end
+std::mutex inputLock;         // guards everything above
+std::condition_variable spaceFreed;
+bool readerStarted;
+
+constexpr auto kReadRetryPause = std::chrono::milliseconds(10);
+constexpr char kTruncatedLineNotice[] = "Ignored an input line of more than 511 characters\n";
+
+void writeToStandardOutput(const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(STDOUT_FILENO, text, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) {
+      perror("output()");
+      endProcess(1);
+    }
+    if (written == 0) return;
+    text += written;  // a write cut short by a signal goes on with the rest
+    length -= size_t(written);
+  }
+}
+
+void logOutputText(const char* text) {
+  if (!logFile) return;
+  if (atLineStart) {
+    fputs("> ", logFile);
+    atLineStart = 0;
+  }
+  fputs(text, logFile);
+  if (std::strchr(text, '\n')) atLineStart = 1;
+  fflush(logFile);
+}
+
+void logInputLine(const char* line) {
+  if (!logFile) return;
+  fprintf(logFile, "< %s\n", line);
+  fflush(logFile);
+}
+
+void storeByte(char byte) {
+  inputRing[writePosition] = byte;
+  writePosition = (writePosition + 1) % kRingSize;
+  bytesStored++;
+}
+
+// Called with inputLock held; false once the reader must end.
+bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
+  if (byte == '\0') return true;  // a terminator inside a line would split it in two
+  if (byte != '\n' && receivedLength == kMaxLineLength) {
+    truncatedLineStart = (writePosition - receivedLength + kRingSize) % kRingSize;
+    return true;
+  }
+  spaceFreed.wait(lock, [] { return bytesStored < kRingSize || linesWaiting < 0; });
+  if (linesWaiting < 0) return false;
+  if (byte == '\n') {
+    storeByte('\0');
+    receivedLength = 0;
+    linesWaiting++;
+  } else {
+    storeByte(byte);
+    receivedLength++;
+  }
+  return true;
+}
+
+bool readerMustEnd() {
+  std::lock_guard guard(inputLock);
+  return linesWaiting < 0;
+}
+
+void readerThread() {
+  while (!readerMustEnd()) {
+    char byte;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got != 1) {
+      // End of input does not end the engine: keep trying, without spinning.
+      if (got == 0 || errno != EINTR) std::this_thread::sleep_for(kReadRetryPause);
+      continue;
+    }
+    std::unique_lock lock(inputLock);
+    if (!receiveByte(byte, lock)) return;
+  }
+}
+
+void ensureReader() {
+  if (readerStarted) return;
+  readerStarted = true;
+  std::thread(readerThread).detach();  // never joined: the process ends around it
+}
+
+enum class Taken { kNone, kLine, kTruncatedLine };
+
+// Copies the next waiting line into buffer (kLineSize characters) and logs it.
+Taken takeLine(char* buffer) {
+  Taken taken;
+  {
+    std::lock_guard guard(inputLock);
+    if (linesWaiting <= 0) return Taken::kNone;
+    taken = readPosition == truncatedLineStart ? Taken::kTruncatedLine : Taken::kLine;
+    if (taken == Taken::kTruncatedLine) truncatedLineStart = -1;
+    int length = 0;
+    do {
+      buffer[length] = inputRing[readPosition];
+      readPosition = (readPosition + 1) % kRingSize;
+    } while (buffer[length++] != '\0');
+    bytesStored -= length;
+    linesWaiting--;
+    spaceFreed.notify_one();
+  }
+  logInputLine(buffer);
+  return taken;
+}
+
+}  // namespace
+
+void output(const char* text) {
+  writeToStandardOutput(text, std::strlen(text));
+  logOutputText(text);
+}
+
+int pollInput() {
+  if (timeUp()) requestStop();
+  ensureReader();
+  int handled = 0;
+  char line[kLineSize];
+  for (Taken taken; (taken = takeLine(line)) != Taken::kNone;) {
+    if (taken == Taken::kTruncatedLine) {
+      output(kTruncatedLineNotice);
+      continue;
+    }
+    interpretCommand(line);
+    handled = 1;
+  }
+  if (terminationRequested) quitEngine();
+  return handled;
+}
+
+void waitForInput() {
+  while (!pollInput()) {
+  }
+}
+
+void requestStop() {
+  if (!sitting || pondering) stopSearch = 1;
+}
+
+void stopReader() {
+  std::lock_guard guard(inputLock);
+  linesWaiting = -1;
+  spaceFreed.notify_all();
+}
+
+void endProcess(int status) {
+  fflush(nullptr);
+  std::_Exit(status);
+}

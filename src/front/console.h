@@ -1,4 +1,27 @@
-// Console output and the log.
+// The console: the one output routine (standard output plus the log), the
+// reader thread that collects input lines, and the polls through which the
+// main thread takes those lines and hands them to the command interpreter.
 #pragma once
 
+#include "front/state.h"
+
+// Writes text to standard output and copies it to the log behind the "> "
+// marker. A write failure other than an interrupted call ends the process.
 void output(const char* text);
+
+int pollInput();  // 1 if at least one line was handed to the interpreter
+void waitForInput();  // returns once at least one line has been handled
+void requestStop();   // stops the search unless the engine sits and is not pondering
+void stopReader();    // tells the reader thread to end; it is not waited for
+
+// Flushes every open stream (the log among them) and ends the process at
+// once, without running destructors under the still-running reader thread.
+[[noreturn]] void endProcess(int status);
+
+// Called at every search node: only an increment and a compare until the
+// 20002nd call since the previous poll.
+inline void pollInputFromSearch() {
+  if (searchPollCount++ <= 20000) return;
+  pollInput();
+  searchPollCount = 0;
+}

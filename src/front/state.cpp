@@ -19,3 +19,7 @@ int32_t personalityCount;
 
 FILE* logFile;
 int32_t atLineStart = 1;
+
+int32_t searchPollCount;
+
+std::atomic<int32_t> terminationRequested;

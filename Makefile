@@ -1,0 +1,16 @@
+# Set-up commands: "make run" builds the optimised engine and starts it on
+# standard input and output; "make test" builds everything and runs every test.
+BUILD := build
+JOBS := $(shell nproc)
+
+.PHONY: build run test
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	./$(BUILD)/tarnwick
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)

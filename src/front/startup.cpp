@@ -1,0 +1,160 @@
+#include "front/startup.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "decision/clock.h"
+#include "decision/state.h"
+#include "eval/state.h"
+#include "eval/values.h"
+#include "front/commands.h"
+#include "front/console.h"
+#include "front/state.h"
+#include "movegen/attacks.h"
+#include "position/random.h"
+#include "position/state.h"
+#include "search/state.h"
+
+namespace {
+
+constexpr char kPicture[] = R"(
+                 /\                          \ /
+          /\    /  \         /\               v
+         /  \  /    \   /\  /  \      /\
+        /    \/  /\  \_/  \/    \    /  \__/\
+ ______/_____/__/__\__\____\_____\__/________\____
+ ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~
+    ~~~~~   ~~~~~~~~~~    ~~~~~~~~   ~~~~~~~~~  ~~
+        ~~~~~~     ~~~~~~~     ~~~~~~~    ~~~~
+)";
+
+constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
+constexpr double kUnlimitedBudget = 100000000.0;
+constexpr double kSlowOpponentMs = 10000.0;
+
+void openLog() {
+  char name[kLineSize];
+  std::snprintf(name, sizeof name, "tw-%s.txt", kVersionLabel);
+  logFile = std::fopen(name, "w");
+}
+
+void writeBanner() {
+  char banner[1024];
+  std::snprintf(banner, sizeof banner,
+                "\n%s\n Tarnwick %s \n by the Tarnwick developers\n Project page: see README\n\n",
+                kPicture, kVersionLabel);
+  output(banner);
+}
+
+extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
+
+// An interrupt from the interface does not end the engine; SIGTERM ends it
+// like "quit" once the main thread polls; a vanished reader of standard
+// output shows up as a failed write, not as a silent death by SIGPIPE.
+void installSignalHandlers() {
+  signal(SIGINT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = onTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// While the bughouse opponent has been thinking for 10 seconds, ask the
+// partner once to sit, so that the opponent gets no pieces to drop.
+void askPartnerToSitIfOpponentSlow() {
+  timeBudget = kSlowOpponentMs;
+  if (timeUp() && !askedPartnerToSit && !partnerSitting) {
+    askedPartnerToSit = 1;
+    output("tellics ptell sit (my opponent is waiting for something)\n");
+  }
+  timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
+}
+
+}  // namespace
+
+void setDefaultParameters() {
+  nullMinDepth = 3;
+  maxDepth = 0;
+  checkExt = 3;
+  capExt = 2;
+  forceExt = 2;
+  nullReduct = drawRandom() % 3 + 1;
+  nkfactor = drawRandom() % 10 + 5;
+  bcfactor = drawRandom() % 7 + 3;
+  defactor = drawRandom() % 3 + 1;
+  pieceValue[kPawn] = 100;
+  pieceValue[kRook] = 200;
+  pieceValue[kKnight] = 192;
+  pieceValue[kBishop] = 195;
+  pieceValue[kQueen] = 390;
+}
+
+void startUp() {
+  openLog();
+  writeBanner();
+  installSignalHandlers();
+  seedRandom(uint32_t(std::time(nullptr) + 2));
+  setDefaultParameters();
+  buildAttackTables();
+  buildPieceSquareTables();
+  forceMode = 1;
+  gameInProgress = 0;
+  partnerPresent = 0;
+  ponderEnabled = 1;
+  resetBoard(gameBoard);
+  useCrazyhouseRules(gameBoard);
+  crazyhouseMode = 1;
+}
+
+std::vector<std::string> commandLinesFromArguments(int argc, const char* const argv[]) {
+  std::vector<std::string> lines;
+  for (int i = 1; i < argc; i++) {
+    if (argv[i][0] != '-') continue;
+    std::string line = argv[i] + 1;
+    for (int value = i + 1; value < argc && argv[value][0] != '-'; value++) {
+      line += ' ';
+      line += argv[value];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void runCommandLineOptions(int argc, const char* const argv[]) {
+  for (const std::string& line : commandLinesFromArguments(argc, argv)) {
+    if (line.size() >= size_t(kLineSize)) {
+      output(kLongOptionNotice);
+      continue;
+    }
+    interpretCommand(line.c_str());
+  }
+}
+
+void sendGameEndLines() {
+  if (gameEndSent) return;
+  gameEndSent = 1;
+  output("tellics gameend1\n");
+  output("tellics gameend2\n");
+  output("tellics gameend3\n");
+  output("tellics gameend4\n");
+}
+
+void mainLoopCycle() {
+  if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
+  const bool opponentToMove = gameBoard.sideToMove != gameBoard.engineColor;
+  if (gameInProgress && !forceMode && opponentToMove && !crazyhouseMode) askPartnerToSitIfOpponentSlow();
+}
+
+void mainLoop() {
+  for (;;) {
+    mainLoopCycle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    pollInput();
+  }
+}

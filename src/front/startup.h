@@ -1,0 +1,17 @@
+// Start-up, the command-line options and the main loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+void startUp();
+void setDefaultParameters();  // defaults, four of them drawn from the random generator
+
+// The options as command lines: "-hash 64 -sd 8" gives "hash 64" and "sd 8".
+// Arguments that follow no option are ignored.
+std::vector<std::string> commandLinesFromArguments(int argc, const char* const argv[]);
+void runCommandLineOptions(int argc, const char* const argv[]);
+
+void sendGameEndLines();  // once per game, unless already sent
+void mainLoopCycle();     // one cycle's work before its pause and input poll
+[[noreturn]] void mainLoop();

@@ -1,0 +1,302 @@
+#include "search/root.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "decision/clock.h"
+#include "decision/state.h"
+#include "eval/eval.h"
+#include "front/console.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "movegen/legal.h"
+#include "position/state.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/trans.h"
+
+namespace {
+
+constexpr int kLineMoves = 9;  // moves shown of a line
+
+inline Move* rootMoves() { return moveStack[0]; }
+
+int percentFull() { return int(int64_t(ttFills) * 100 / transEntries); }
+
+// The best line at the root: the move followed by the line found below it.
+void setRootLine(Move move) {
+  pvTable[0][0] = move;
+  std::memcpy(pvTable[0] + 1, pvTable[1], sizeof(Move) * size_t(pvLength[1]));
+  pvLength[0] = pvLength[1] + 1;
+}
+
+// A root entry's move is used only if it is one of the legal root moves:
+// a key collision can deliver a move of another position.
+int rootIndexOf(Move move, int count) {
+  for (int i = 0; i < count; i++)
+    if (rootMoves()[i] == move) return i;
+  return -1;
+}
+
+void sortRootMoves(int count) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int i = 0; i + 1 < count; i++)
+      if (rootScores[i + 1] > rootScores[i]) {
+        std::swap(rootScores[i], rootScores[i + 1]);
+        std::swap(rootMoves()[i], rootMoves()[i + 1]);
+        swapped = true;
+      }
+  }
+}
+
+// Makes the moves of the best line on searchBoard and writes their text,
+// closing with " .." after the ninth; returns how many moves were made.
+int writeLine(char* text, size_t size) {
+  text[0] = '\0';
+  int made = 0;
+  while (made < pvLength[0]) {
+    char move[8];
+    moveToText(pvTable[0][made], move);
+    makeMove(searchBoard, pvTable[0][made]);
+    std::strncat(text, move, size - std::strlen(text) - 1);
+    std::strncat(text, " ", size - std::strlen(text) - 1);
+    if (++made == kLineMoves) {
+      std::strncat(text, " ..", size - std::strlen(text) - 1);
+      break;
+    }
+  }
+  return made;
+}
+
+const char* faceFor(int score) {
+  if (score > 500) {
+    if (learnPly == 0) learnPly = gameBoard.ply;
+    return ":-))";
+  }
+  if (score > 140) return ":-)";
+  if (score > -140) return ":-|";
+  if (score > -500) return ":-(";
+  if (learnPly == 0) learnPly = -gameBoard.ply;
+  return ":-((";
+}
+
+// The last line of a crazyhouse search goes to the server: a mate kibitz, or a graded whisper.
+void printFinalCrazyhouseLine(int score, const char* line) {
+  char text[256];
+  if (score > kMateBand) {
+    if (score < 29950 && xboardMode) {
+      std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (30000 - score) / 10);
+      output(text);
+    }
+    return;
+  }
+  const char* face = faceFor(score);
+  output("\n\n");
+  if (xboardMode) {
+    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, iteration);
+    output(text);
+  }
+  output(line);
+  char breakdown[kEvalBreakdownSize];
+  evalBreakdown(searchBoard, breakdown);
+  output(breakdown);
+  output("\n");
+}
+
+void printSummary(const SearchResult& result) {
+  char move[8], text[512];
+  moveToText(result.move, move);
+  output("\n");
+  output("Found move: ");
+  output(move);
+  std::snprintf(text, sizeof text,
+                " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d (percent)\n",
+                result.score, iteration - 1, searchCount, quiesceCount, ttHits, percentFull());
+  output(text);
+  std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n", int(timeBudget),
+                searchEndTime - searchStartTime);
+  output(text);
+  output("\n\n");
+}
+
+// Uses the root position's table entry; returns the first iteration to run.
+int startFromTable(SearchResult& result, int count, int& skipFirst) {
+  const TransEntry* entry = probeTrans(searchBoard);
+  if (!entry) return 1;
+  ttHits++;
+  const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(entry->move, count) : -1;
+  if (index < 0) {
+    result.score = entry->score;
+    return 1;
+  }
+  result.move = entry->move;
+  result.score = entry->score;
+  pvLength[0] = pvLength[1] = 0;
+  bestFirstMove = entry->move;
+  std::swap(rootMoves()[0], rootMoves()[index]);
+  skipFirst = 1;
+  const int first = entry->depth / 4 + 1;
+  char move[8], text[64];
+  moveToText(entry->move, move);
+  std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
+  output(text);
+  output(move);
+  output(" <already searched>\n");
+  return first;
+}
+
+bool shouldStopAfterIteration(const SearchResult& result) {
+  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
+  return decided && !analyzeMode && (!sitting || pondering);
+}
+
+}  // namespace
+
+int searchFirstRootMove(Move move, int depth, int previousScore) {
+  makeMove(searchBoard, move);
+  const int bonus = learnBonus(searchBoard);
+  timeBudget -= 4 * bonus;
+  const int e = search(bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
+  unmakeMove(searchBoard);
+  if (stopSearch) return 0;
+  makeMove(searchBoard, move);
+  const int f = bonus - e >= previousScore + 1 ? search(-kInfinity, e, depth - 4, 1, 0)
+                                                : search(e, kInfinity, depth - 4, 1, 0);
+  unmakeMove(searchBoard);
+  return stopSearch ? 0 : bonus - f;
+}
+
+int searchRootMove(Move move, int depth, int bestScore) {
+  makeMove(searchBoard, move);
+  const int bonus = learnBonus(searchBoard);
+  timeBudget -= 4 * bonus;
+  const bool tactical = isInCheck(searchBoard, searchBoard.sideToMove) ||
+                        moveCreatesThreat(searchBoard, toSquare(move)) ||
+                        moveAnswersThreat(searchBoard, fromSquare(move), toSquare(move));
+  const int childDepth = depth - 4 + (tactical ? 0 : -2);
+  const int e = search(bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
+  unmakeMove(searchBoard);
+  if (stopSearch) return 0;
+  if (bonus - e <= bestScore) return bonus - e;
+  makeMove(searchBoard, move);
+  const int f = search(-kInfinity, e, childDepth, 1, 0);
+  unmakeMove(searchBoard);
+  return stopSearch ? 0 : bonus - f;
+}
+
+void printThinking(int score) {
+  const int now = nowMs();
+  const int elapsed = now - lastLineTime;
+  const int centiseconds = elapsed / 10;
+  if (centiseconds < 2 && !analyzeMode) return;
+  char line[256];
+  const int made = writeLine(line, sizeof line);
+  if (crazyhouseMode && stopSearch) {
+    printFinalCrazyhouseLine(score, line);
+  } else {
+    char text[96];
+    std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score, centiseconds, searchCount);
+    output(text);
+    output(line);
+    for (int i = pvLength[0]; i < kLineMoves; i++) output("     ");
+    output(analyzeMode && elapsed < 200 ? "\r" : "\n");
+  }
+  for (int i = 0; i < made; i++) unmakeMove(searchBoard);
+  lastLineTime = statusTime = now;
+}
+
+void printStatus() {
+  const int now = nowMs();
+  if (now - statusTime <= 4000 || statusTime - searchStartTime <= 200) return;
+  const Move move = rootMoves()[rootIndex];
+  if (isMove(move)) {
+    char text[128], moveText[8];
+    moveToText(move, moveText);
+    std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )\r",
+                  (now - lastLineTime) / 10, searchCount, moveText, percentFull());
+    output(text);
+  }
+  statusTime = now;
+}
+
+void rootSearch(int maxIterations, SearchResult& result) {
+  searchStartTime = lastLineTime = nowMs();
+  result.score = -kInfinity;
+  bestFirstMove = kNoMove;
+  bestFirstScore = -kInfinity;
+  int skipFirst = 0;
+  searchBoard.inCheck[searchBoard.ply] = 0;
+  const int count = generateLegalMoves(searchBoard, rootMoves());
+  for (int i = 0; i < count || i < 2; i++) rootScores[i] = -kInfinity;
+  if (count == 1 && crazyhouseMode && !analyzeMode) {
+    result.move = rootMoves()[0];
+    return;
+  }
+  if (count == 0) {
+    rootMoves()[0] |= kNoMove;
+    rootIndex = 0;
+    result.move = rootMoves()[0];
+    output("  0 -32000       0        0  #-0   \n");
+    waitForInput();
+    return;
+  }
+  result.move = rootMoves()[0];
+  const int first = startFromTable(result, count, skipFirst);
+  if (!analyzeMode) storeTrans(searchBoard, 32, kNoMove, -ratingDiff, -kInfinity, kInfinity);
+  allocateTime();
+
+  for (iteration = first; iteration < maxIterations || sitting; iteration++) {
+    rootIndex = 0;
+    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5) timeBudget *= 2;
+    if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitting) {
+      stopSearch = 1;
+      break;
+    }
+    const int depth = iterDepth(iteration);
+    int score;
+    if (skipFirst) {
+      skipFirst = 0;
+      score = result.score;
+    } else {
+      score = searchFirstRootMove(rootMoves()[0], depth, result.score);
+    }
+    if (stopSearch) break;
+    result.score = score;
+    result.move = rootMoves()[0];
+    rootScores[0] = score;
+    if (score > bestFirstScore) {
+      bestFirstMove = rootMoves()[0];
+      bestFirstScore = score;
+    }
+    setRootLine(rootMoves()[0]);
+    printThinking(result.score);
+    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 &&
+        clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget)
+      timeBudget *= 2;
+    for (rootIndex = 1; rootIndex < count; rootIndex++) {
+      const Move move = rootMoves()[rootIndex];
+      score = searchRootMove(move, depth, result.score);
+      if (stopSearch) break;
+      rootScores[rootIndex] = score;
+      if (score > result.score) {
+        result.move = move;
+        result.score = score;
+        setRootLine(move);
+        printThinking(result.score);
+      }
+    }
+    sortRootMoves(count);
+    if (shouldStopAfterIteration(result)) stopSearch = 1;
+    if (stopSearch) break;
+  }
+
+  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !analyzeMode) result.move = bestFirstMove;
+  if (!searchAgain && !analyzeMode && !forceMode) {
+    printThinking(result.score);
+    searchEndTime = nowMs();
+    printSummary(result);
+    totalTicks += searchEndTime - searchStartTime;
+  }
+  if ((analyzeMode || forceMode) && iteration >= 32) waitForInput();
+}

@@ -1,0 +1,160 @@
+// The running engine's console: banner, log, input lines in bursts and of
+// any length, the command-line options, quitting and signals.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+constexpr char kVersionLine[] = " Tarnwick 2b.Lark20240315kQuietmv.LaterRel ";
+constexpr char kLongLineNotice[] = "Ignored an input line of more than 511 characters\n";
+constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+// Blank lines the interpreter accepts silently, each one different: the
+// index in binary as spaces and tabs, padded to lengths from 9 to 60.
+std::string blankLine(int index) {
+  std::string line;
+  for (int bit = 8; bit >= 0; bit--) line += (index >> bit) & 1 ? '\t' : ' ';
+  return line + std::string(size_t(index * 7 % 52), ' ');
+}
+
+TEST(ConsoleProcess, QuitAfterStartUpWritesBannerAndLogsBothDirections) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.readUntil(std::string(kVersionLine) + "\n")) << engine.output();
+  engine.send("quit");
+  ASSERT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
+
+  const std::vector<std::string> lines = linesOf(engine.output());
+  ASSERT_EQ(lines.size(), 15u) << engine.output();
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "");
+  for (int i = 2; i < 7; i++) EXPECT_EQ(lines[i].find('~'), std::string::npos) << "landscape line " << i;
+  for (int i = 7; i < 10; i++) {
+    EXPECT_NE(lines[i].find('~'), std::string::npos) << "water line " << i;
+    EXPECT_EQ(lines[i].find_first_not_of(" ~"), std::string::npos) << "water line " << i;
+  }
+  EXPECT_EQ(lines[10], "");
+  EXPECT_EQ(lines[11], kVersionLine);
+  EXPECT_FALSE(lines[12].empty());
+  EXPECT_FALSE(lines[13].empty());
+  EXPECT_EQ(lines[14], "");
+  EXPECT_TRUE(endsWith(engine.output(), "\n\n"));
+
+  // The banner is one output text: one marker, then the input record.
+  EXPECT_EQ(engine.log(), "> " + engine.output() + "< quit\n");
+  EXPECT_EQ(engine.errorOutput(), "");
+}
+
+TEST(ConsoleProcess, EveryFormOfTheQuitCommandEndsWithStatusZero) {
+  for (const std::string line : {"quit", "exit", "  quit \t", "quit now please", "quit\r"}) {
+    EngineProcess engine;
+    engine.send(line);
+    EXPECT_EQ(engine.waitForExit(), 0) << "line: " << line;
+    EXPECT_TRUE(endsWith(engine.log(), "< " + line + "\n")) << "line: " << line;
+  }
+}
+
+TEST(ConsoleProcess, SimilarWordsDoNotQuit) {
+  EngineProcess engine;
+  for (const char* line : {"Quit", "quitx", "xquit", "exit2", "quit"}) engine.send(line);
+  ASSERT_EQ(engine.waitForExit(), 0);
+  EXPECT_TRUE(endsWith(engine.log(), "< Quit\n< quitx\n< xquit\n< exit2\n< quit\n")) << engine.log();
+}
+
+TEST(ConsoleProcess, BurstOfManyLinesIsTakenCompletelyAndInOrder) {
+  std::string burst, expectedRecords;
+  for (int i = 0; i < 300; i++) {
+    burst += blankLine(i) + "\n";
+    expectedRecords += "< " + blankLine(i) + "\n";
+  }
+  ASSERT_GT(burst.size(), 8000u);
+  EngineProcess engine;
+  ASSERT_TRUE(engine.sendRaw(burst + "quit\n"));
+  ASSERT_EQ(engine.waitForExit(), 0);
+  EXPECT_EQ(engine.log(), "> " + engine.output() + expectedRecords + "< quit\n");
+}
+
+TEST(ConsoleProcess, OverlongLineIsRejectedWholeAndTheNextLineArrivesIntact) {
+  struct Case {
+    std::string line;
+    bool rejected;
+  };
+  const Case cases[] = {
+      {std::string(511, ' '), false},
+      {std::string(512, ' '), true},
+      {std::string(2000, 'x'), true},
+      {std::string(511, 'y') + "quit", true},  // its tail must not run as a command
+  };
+  for (const Case& c : cases) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sendRaw(c.line + "\n\t\nquit\n"));
+    ASSERT_EQ(engine.waitForExit(), 0) << "length " << c.line.size();
+    const std::string record = "< " + c.line.substr(0, 511) + "\n";
+    const std::string tail = record + (c.rejected ? std::string("> ") + kLongLineNotice : "") + "< \t\n< quit\n";
+    EXPECT_TRUE(endsWith(engine.log(), tail)) << "length " << c.line.size();
+    EXPECT_EQ(occurrences(engine.output(), kLongLineNotice), c.rejected ? 1u : 0u) << "length " << c.line.size();
+  }
+}
+
+TEST(ConsoleProcess, NulByteDoesNotSplitALine) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.sendRaw(std::string("  \0  \nqu\0it\n", 13)));
+  ASSERT_EQ(engine.waitForExit(), 0);
+  EXPECT_TRUE(endsWith(engine.log(), "<     \n< quit\n")) << engine.log();
+}
+
+TEST(ConsoleProcess, InterruptIsIgnoredAndTerminationSignalEndsLikeQuit) {
+  EngineProcess engine;
+  engine.send("\t");
+  ASSERT_TRUE(engine.waitForLog("< \t\n"));  // start-up is over
+  engine.signal(SIGINT);
+  engine.closeInput();
+  EXPECT_EQ(engine.waitForExit(300), -1) << "the end of input or an interrupt ended the engine";
+  engine.signal(SIGTERM);
+  EXPECT_EQ(engine.waitForExit(), 0);
+}
+
+TEST(ConsoleProcess, CommandLineOptionsRunAsCommandsAfterStartUp) {
+  EngineProcess engine({"stray", "-quit", "now"});
+  EXPECT_EQ(engine.waitForExit(), 0);
+  EXPECT_NE(engine.output().find(kVersionLine), std::string::npos);
+}
+
+TEST(ConsoleProcess, OverlongCommandLineOptionIsRejected) {
+  EngineProcess engine({"-" + std::string(300, 'a'), std::string(300, 'b'), "-quit"});
+  EXPECT_EQ(engine.waitForExit(), 0);
+  EXPECT_EQ(occurrences(engine.output(), kLongOptionNotice), 1u) << engine.output();
+}
+
+TEST(ConsoleProcess, FailedWriteToStandardOutputEndsWithStatusOne) {
+  EngineProcess engine;
+  ASSERT_TRUE(engine.readUntil(kVersionLine));
+  engine.closeOutput();
+  engine.send(std::string(600, 'z'));  // answered by a notice, which cannot be written
+  EXPECT_EQ(engine.waitForExit(), 1);
+  EXPECT_EQ(engine.errorOutput().rfind("output(): ", 0), 0u) << engine.errorOutput();
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Test harnesses for what the engine writes.
+//
+// EngineProcess runs the built engine as a child process, talking to it
+// through pipes, in a fresh temporary directory that is also its HOME and
+// DB_DIRECTORY (so no configuration or learn file of the machine is seen).
+//
+// OutputCapture redirects this process's standard output and the engine's
+// log to temporary files for the life of the object, for unit tests of
+// routines that write through output().
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class EngineProcess {
+ public:
+  static constexpr int kTimeoutMs = 20000;
+
+  explicit EngineProcess(const std::vector<std::string>& arguments = {});
+  ~EngineProcess();  // kills the engine if it still runs, removes the directory
+  EngineProcess(const EngineProcess&) = delete;
+  EngineProcess& operator=(const EngineProcess&) = delete;
+
+  bool send(const std::string& line);      // writes the line and "\n"; false if the engine stopped reading
+  bool sendRaw(const std::string& bytes);  // writes the bytes as they are
+  void closeInput();
+  void closeOutput();  // stops reading standard output, so the engine's next write fails
+  void signal(int number);
+
+  // Reads standard output until text appears after the end of the previous
+  // match, and moves past it. False if the time runs out or the output ends.
+  bool readUntil(const std::string& text, int timeoutMs = kTimeoutMs);
+  const std::string& output() const { return output_; }  // all standard output read so far
+
+  // The exit status, 128 + the signal number if a signal ended the engine,
+  // or -1 if it did not end in time (it keeps running). Reads standard
+  // output meanwhile.
+  int waitForExit(int timeoutMs = kTimeoutMs);
+
+  std::string log() const;  // the log file, "" if there is none
+  // Waits until the log holds text, e.g. the record of a line the engine
+  // has taken; false if the time runs out.
+  bool waitForLog(const std::string& text, int timeoutMs = kTimeoutMs);
+  std::string errorOutput() const;  // everything written to standard error
+  const std::string& directory() const { return directory_; }
+
+ private:
+  bool readSome(int timeoutMs);  // false at the end of the output or on timeout
+  void killIfRunning();
+
+  std::string directory_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int outputPipe_ = -1;
+  std::string output_;
+  size_t matchEnd_ = 0;
+};
+
+class OutputCapture {
+ public:
+  OutputCapture();
+  ~OutputCapture();
+  OutputCapture(const OutputCapture&) = delete;
+  OutputCapture& operator=(const OutputCapture&) = delete;
+
+  std::string standardOutput() const;
+  std::string log() const;
+
+ private:
+  int savedStandardOutput_;
+  FILE* capturedStandardOutput_;
+  FILE* savedLog_;
+  int savedAtLineStart_;
+};

@@ -1,0 +1,191 @@
+// Default parameters, the command-line walk and the idle main-loop cycle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decision/clock.h"
+#include "decision/state.h"
+#include "engine_process.h"
+#include "eval/state.h"
+#include "front/startup.h"
+#include "front/state.h"
+#include "position/random.h"
+#include "position/state.h"
+#include "search/state.h"
+
+namespace {
+
+TEST(SetDefaultParameters, DrawsTheFourRandomParametersInOrder) {
+  const int32_t saved[] = {nullReduct, nkfactor, bcfactor, defactor};
+  seedRandom(80180);
+  EXPECT_EQ(drawRandom(), 32496);
+  EXPECT_EQ(drawRandom(), 16543);
+  EXPECT_EQ(drawRandom(), 15690);
+  EXPECT_EQ(drawRandom(), 19092);
+
+  maxDepth = 7;
+  seedRandom(80180);
+  setDefaultParameters();
+  EXPECT_EQ(nullReduct, 32496 % 3 + 1);
+  EXPECT_EQ(nkfactor, 16543 % 10 + 5);
+  EXPECT_EQ(bcfactor, 15690 % 7 + 3);
+  EXPECT_EQ(defactor, 19092 % 3 + 1);
+  EXPECT_EQ(nullReduct, 1);
+  EXPECT_EQ(nkfactor, 8);
+  EXPECT_EQ(bcfactor, 6);  // 15690 = 7 * 2241 + 3
+  EXPECT_EQ(defactor, 1);
+  EXPECT_EQ(nullMinDepth, 3);
+  EXPECT_EQ(maxDepth, 0);
+  EXPECT_EQ(checkExt, 3);
+  EXPECT_EQ(capExt, 2);
+  EXPECT_EQ(forceExt, 2);
+  const int32_t values[] = {100, 200, 192, 195, 390};
+  for (int piece = kPawn; piece <= kQueen; piece++) EXPECT_EQ(pieceValue[piece], values[piece - 1]) << piece;
+
+  nullReduct = saved[0];
+  nkfactor = saved[1];
+  bcfactor = saved[2];
+  defactor = saved[3];
+}
+
+TEST(SetDefaultParameters, RandomParametersStayInTheirRanges) {
+  const int32_t saved[] = {nullReduct, nkfactor, bcfactor, defactor};
+  seedRandom(1);
+  for (int run = 0; run < 2000; run++) {
+    setDefaultParameters();
+    ASSERT_TRUE(nullReduct >= 1 && nullReduct <= 3) << nullReduct;
+    ASSERT_TRUE(nkfactor >= 5 && nkfactor <= 14) << nkfactor;
+    ASSERT_TRUE(bcfactor >= 3 && bcfactor <= 9) << bcfactor;
+    ASSERT_TRUE(defactor >= 1 && defactor <= 3) << defactor;
+  }
+  nullReduct = saved[0];
+  nkfactor = saved[1];
+  bcfactor = saved[2];
+  defactor = saved[3];
+}
+
+TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"-hash", "64", "-sd", "8", "-learn"}, {"hash 64", "sd 8", "learn"}},
+      {{}, {}},
+      {{"stray", "words", "-sd", "8"}, {"sd 8"}},
+      {{"-personality", "a.txt", "-personality", "b.txt"}, {"personality a.txt", "personality b.txt"}},
+      {{"-tellics", "say", "hello", "there"}, {"tellics say hello there"}},
+      {{"--x", "-", "v"}, {"-x", " v"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"tarnwick"};
+    for (const std::string& argument : c.arguments) argv.push_back(argument.c_str());
+    EXPECT_EQ(commandLinesFromArguments(int(argv.size()), argv.data()), c.lines)
+        << "first argument: " << (c.arguments.empty() ? "(none)" : c.arguments[0]);
+  }
+}
+
+// Sets the flags the cycle reads, and puts them back afterwards.
+class MainLoopCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = {xboardMode, gameInProgress, partnerPresent, analyzeMode, gameEndSent,
+              forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting};
+    savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
+    savedStart_ = gameBoard.turnStartTime;
+    savedBudget_ = timeBudget;
+    xboardMode = 1;
+    gameInProgress = partnerPresent = analyzeMode = gameEndSent = 0;
+    forceMode = 0;
+    crazyhouseMode = 1;
+    askedPartnerToSit = partnerSitting = 0;
+  }
+  void TearDown() override {
+    int32_t* flags[] = {&xboardMode, &gameInProgress, &partnerPresent, &analyzeMode, &gameEndSent,
+                        &forceMode,  &crazyhouseMode, &askedPartnerToSit, &partnerSitting};
+    for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
+    gameBoard.sideToMove = savedBoard_[0];
+    gameBoard.engineColor = savedBoard_[1];
+    gameBoard.turnStartTime = savedStart_;
+    timeBudget = savedBudget_;
+  }
+  // A bughouse game with the opponent to move since thinkingMs ago.
+  static void opponentThinking(int thinkingMs) {
+    gameInProgress = 1;
+    crazyhouseMode = 0;
+    gameBoard.engineColor = kBlack;
+    gameBoard.sideToMove = kWhite;
+    gameBoard.turnStartTime = nowMs() - thinkingMs;
+  }
+
+  std::vector<int32_t> saved_;
+  std::vector<int32_t> savedBoard_;
+  double savedStart_ = 0, savedBudget_ = 0;
+};
+
+constexpr char kGameEndLines[] = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
+constexpr char kSitRequest[] = "tellics ptell sit (my opponent is waiting for something)\n";
+
+TEST_F(MainLoopCycle, GameEndLinesGoOutOncePerGame) {
+  OutputCapture capture;
+  mainLoopCycle();
+  mainLoopCycle();
+  EXPECT_EQ(capture.standardOutput(), kGameEndLines);
+  gameEndSent = 0;  // a new game has started and ended
+  mainLoopCycle();
+  EXPECT_EQ(capture.standardOutput(), std::string(kGameEndLines) + kGameEndLines);
+}
+
+TEST_F(MainLoopCycle, NoGameEndLinesOutsideXboardDuringAGameWithAPartnerOrInAnalysis) {
+  int32_t* const blockers[] = {&gameInProgress, &partnerPresent, &analyzeMode};
+  for (int32_t* blocker : blockers) {
+    OutputCapture capture;
+    *blocker = 1;
+    mainLoopCycle();
+    *blocker = 0;
+    EXPECT_EQ(capture.standardOutput(), "");
+    EXPECT_EQ(gameEndSent, 0);
+  }
+  OutputCapture capture;
+  xboardMode = 0;
+  mainLoopCycle();
+  EXPECT_EQ(capture.standardOutput(), "");
+}
+
+TEST_F(MainLoopCycle, AsksThePartnerToSitOnceWhenTheBughouseOpponentThinksTenSeconds) {
+  OutputCapture capture;
+  opponentThinking(10000);
+  mainLoopCycle();
+  mainLoopCycle();
+  EXPECT_EQ(capture.standardOutput(), kSitRequest);
+  EXPECT_EQ(askedPartnerToSit, 1);
+  EXPECT_EQ(timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
+}
+
+TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
+  struct Case {
+    const char* why;
+    void (*arrange)();
+  };
+  const Case cases[] = {
+      {"the opponent has thought less than 10 seconds", [] { gameBoard.turnStartTime = nowMs() - 9000; }},
+      {"the partner sits already", [] { partnerSitting = 1; }},
+      {"the partner was asked already", [] { askedPartnerToSit = 1; }},
+      {"crazyhouse", [] { crazyhouseMode = 1; }},
+      {"the engine is to move", [] { gameBoard.sideToMove = gameBoard.engineColor; }},
+      {"force mode", [] { forceMode = 1; }},
+      {"no game", [] { gameInProgress = 0; }},
+  };
+  xboardMode = 0;  // no game-end lines in the way
+  for (const Case& c : cases) {
+    OutputCapture capture;
+    opponentThinking(20000);
+    partnerSitting = askedPartnerToSit = forceMode = 0;
+    c.arrange();
+    mainLoopCycle();
+    EXPECT_EQ(capture.standardOutput(), "") << c.why;
+  }
+}
+
+}  // namespace
