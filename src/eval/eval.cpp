@@ -1,0 +1,150 @@
+#include "eval/eval.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "decision/state.h"
+#include "eval/state.h"
+#include "front/state.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+
+namespace {
+
+constexpr int kFirstControlSquare = 16;  // c1: files c to g
+constexpr int kLastControlSquare = 55;   // g8
+
+// Bughouse hands matter only while pieces may still arrive from the partner.
+bool handsMatter() { return !crazyhouseMode && !partnerSitting && !partnerSaidGo; }
+
+// Value of the rook, knight and pawn types the colour holds none of in hand.
+int missingTypesValue(const Board& b, int color) {
+  const int32_t* hand = b.holdings[color];
+  int value = 0;
+  for (int piece : {kRook, kKnight, kPawn})
+    if (!hand[piece]) value += pieceValue[piece];
+  return value;
+}
+
+}  // namespace
+
+int controlScore(const Board& b) {
+  int balance = 0;
+  for (int s = kFirstControlSquare; s <= kLastControlSquare; s++)
+    balance += b.attackCount[kWhite][s] - b.attackCount[kBlack][s];
+  return balance * bcfactor;
+}
+
+// Each scored square first adds a quarter of the running total, so the
+// ascending scan order is part of the result. Written without branches in
+// the loop: a square with enemy - own = d scores d + 1 + (1 if empty), which
+// also gives the single point of an empty, once-defended square that the
+// king would not want to stand on.
+int kingDanger(const Board& b, int color) {
+  const int king = b.kingSquare[color];
+  const int16_t* own = b.attackCount[color];
+  const int16_t* enemy = b.attackCount[otherColor(color)];
+  const int32_t* kingSquareValue = pieceSquareValue[color][kKing];
+  const int poorSquareBelow = kingSquareValue[king] - 10;
+  const Bitboard empties = ~occupied(b);
+  int total = 0, relief = 0;
+  for (Bitboard zone = kingZone[king][color]; zone;) {
+    const int s = popLowest(zone);
+    const int e = enemy[s], o = own[s], d = e - o;
+    const int empty = int(empties >> s) & 1;
+    const int scored = (d >= 0) | ((d == -1) & empty & (kingSquareValue[s] < poorSquareBelow));
+    total += -scored & ((total >> 2) + d + 1 + empty);  // total is never negative
+    relief += -((e == 0) & (o > 1) & empty) & o;
+  }
+  return std::max(total - relief, 0) * nkfactor;
+}
+
+int handMultiplier(const Board& b, int color) {
+  const int32_t* hand = b.holdings[color];
+  int inHand = 0;
+  for (int piece = kPawn; piece <= kQueen; piece++) inHand += hand[piece] * pieceValue[piece];
+  return std::min(inHand / 80 + 2, 12);
+}
+
+int handPenalty(const Board& b) {
+  if (!handsMatter()) return 0;
+  return missingTypesValue(b, kBlack) - missingTypesValue(b, kWhite);
+}
+
+int missingHandValue(const Board& b) {
+  if (!handsMatter()) return 0;
+  return missingTypesValue(b, otherColor(b.sideToMove));
+}
+
+int eval(const Board& b) {
+  const int whiteView = b.material + b.positional + controlScore(b) +
+                        handMultiplier(b, kWhite) * kingDanger(b, kBlack) -
+                        handMultiplier(b, kBlack) * kingDanger(b, kWhite) + handPenalty(b);
+  return b.sideToMove == kWhite ? whiteView : -whiteView;
+}
+
+void evalBreakdown(Board& b, char* buffer) {
+  if (isMate(b)) {
+    std::snprintf(buffer, kEvalBreakdownSize, "#");
+    return;
+  }
+  const int sign = b.engineColor == kBlack ? -1 : 1;
+  const int whiteKing = -handMultiplier(b, kBlack) * kingDanger(b, kWhite);
+  const int blackKing = handMultiplier(b, kWhite) * kingDanger(b, kBlack);
+  std::snprintf(buffer, kEvalBreakdownSize, "(M: %+i D: %+i C: %+i KW: %+i KB: %+i )", sign * b.material,
+                sign * b.positional, sign * controlScore(b), sign * whiteKing, sign * blackKing);
+}
+
+int moveCreatesThreat(const Board& b, int to) {
+  const int ply = b.ply;
+  if (b.history[ply - 1].captured) return 1;
+  const int defender = b.sideToMove, mover = otherColor(defender);
+  const int16_t* defence = b.attackCount[defender];
+  const int16_t* offence = b.attackCount[mover];
+  if (defence[to] > offence[to]) return 0;
+  if (b.squares[to] == kQueen && defence[to]) return 0;
+  const int worthMore = b.bestCaptureGain[ply - 1] + 20;
+  const int movedValue = pieceValue[b.squares[to]];
+  for (Bitboard targets = b.newAttacks[ply] & b.colorBoard[defender]; targets;) {
+    const int u = popLowest(targets);
+    const int value = pieceValue[b.squares[u]];
+    if (defence[u] == 0 && offence[u] == 1 && value > worthMore) return 1;
+    if (value > worthMore + movedValue) return 1;
+  }
+  return 0;
+}
+
+int moveAnswersThreat(const Board& b, int from, int to) {
+  const int ply = b.ply;
+  const int defender = b.sideToMove, mover = otherColor(defender);
+  const int16_t* defence = b.attackCount[defender];
+  const int16_t* offence = b.attackCount[mover];
+  const Bitboard threatened = b.newAttacks[ply - 1];
+  // A dropped piece came from the hand, so it cannot be the piece that was threatened.
+  if (from != kDropFrom && ((threatened >> from) & 1) &&
+      defence[from] - offence[from] >= defence[to] - offence[to])
+    return 1;
+  Bitboard guarded = threatened & b.newAttacks[ply] & b.colorBoard[mover];
+  if (!guarded || defence[to]) return 0;
+  const int movedValue = pieceValue[movingPiece(b.moveHistory[ply - 1])];
+  while (guarded) {
+    const int u = popLowest(guarded);
+    if (offence[u] == 1 && defence[u] == 1 && pieceValue[b.squares[u]] + 20 < movedValue) return 1;
+  }
+  return 0;
+}
+
+int recaptureExtends(const Board& b) {
+  const int ply = b.ply;
+  if (!b.history[ply - 1].captured) return 0;
+  const int square = toSquare(b.moveHistory[ply - 1]);
+  if (square != toSquare(b.moveHistory[ply - 2])) return 0;
+  if (b.attackCount[otherColor(b.sideToMove)][square] == 0) return 1;
+  return b.inCheck[ply - 1] && b.history[ply - 2].captured ? 1 : 0;
+}
+
+int staticScoreUsable(const Board& b) {
+  const int ply = b.ply;
+  if (toSquare(b.moveHistory[ply - 1]) != toSquare(b.moveHistory[ply - 2])) return 1;
+  return pieceValue[b.history[ply - 2].captured] > pieceValue[b.history[ply - 1].captured] - 50 ? 1 : 0;
+}
