@@ -1,0 +1,173 @@
+#include "search/trans.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "front/console.h"
+#include "front/gamerecord.h"
+#include "front/state.h"
+#include "position/state.h"
+
+namespace {
+
+constexpr uint64_t kMinTableBytes = 16777216;
+// Slots are taken from the key's low 32 bits, so no side can use more entries.
+constexpr uint64_t kMaxTransEntries = uint64_t(1) << 31;
+constexpr uint64_t kLearnBytes = 2 * sizeof(LearnEntry) * kLearnEntries;
+constexpr int kMateBound = 20000;  // scores beyond this are mate scores
+
+uint32_t checkLowOf(HashKey key) { return uint32_t(key >> 16); }
+uint16_t checkHighOf(HashKey key) { return uint16_t(key >> 48); }
+
+template <typename Entry>
+bool matches(const Entry& entry, HashKey key) {
+  return ((entry.checkLow ^ checkLowOf(key)) | (entry.checkHigh ^ checkHighOf(key))) == 0;
+}
+
+TransEntry& transSlot(const Board& board) {
+  return transTable[board.sideToMove][uint32_t(board.hashKey) & (transEntries - 1)];
+}
+
+LearnEntry& learnSlot(const Board& board) {
+  return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
+}
+
+void releaseTables() {
+  for (int side = 0; side < 2; side++) {
+    delete[] transTable[side];
+    delete[] learnTable[side];
+    transTable[side] = nullptr;
+    learnTable[side] = nullptr;
+  }
+  transEntries = 0;
+}
+
+uint64_t physicalMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
+}
+
+// Tables beyond the machine's memory are refused: the allocation itself may
+// be granted lazily, and zeroing it would then end the process.
+bool allocateZeroedTables(uint64_t entries) {
+  if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
+  bool allocated = true;
+  for (int side = 0; side < 2; side++) {
+    learnTable[side] = new (std::nothrow) LearnEntry[kLearnEntries]();
+    transTable[side] = new (std::nothrow) TransEntry[entries]();
+    allocated = allocated && learnTable[side] && transTable[side];
+  }
+  return allocated;
+}
+
+}  // namespace
+
+int allocTables(uint64_t bytes) {
+  releaseTables();
+  if (bytes < kMinTableBytes) {
+    output("The transposition table size must be > 16777216 bytes\n");
+    return -1;
+  }
+  const uint64_t entries = std::min(std::bit_floor(bytes / 32), kMaxTransEntries);
+  if (!allocateZeroedTables(entries)) {
+    releaseTables();
+    output("Not enough memory to make the transposition tables\n");
+    return -1;
+  }
+  transEntries = uint32_t(entries);
+  char text[128];
+  std::snprintf(text, sizeof text, "Created %llu byte transposition table and %llu byte learn table.\n\n",
+                static_cast<unsigned long long>(2 * sizeof(TransEntry) * entries),
+                static_cast<unsigned long long>(kLearnBytes));
+  output(text);
+  return 0;
+}
+
+const TransEntry* probeTrans(const Board& board) {
+  TransEntry& entry = transSlot(board);
+  if (!matches(entry, board.hashKey)) return nullptr;
+  entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (ageCounter << 4));
+  return &entry;
+}
+
+void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
+  TransEntry& entry = transSlot(board);
+  const bool current = entryAge(entry) == ageCounter;
+  ttFills += !current;
+  // Within one age a deeper entry gives way only to an exact or a mate score.
+  const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBound && score < kMateBound;
+  if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return;
+
+  // A mate score that failed high or low is kept as exact, good at any depth.
+  int bound = kBoundExact;
+  if (score >= beta) {
+    if (score < kMateBound)
+      bound = kBoundLower;
+    else
+      depth = kMateDepth;
+  } else if (score <= alpha) {
+    if (score > -kMateBound)
+      bound = kBoundUpper;
+    else
+      depth = kMateDepth;
+  }
+  entry.checkLow = checkLowOf(board.hashKey);
+  entry.checkHigh = checkHighOf(board.hashKey);
+  entry.boundAndAge = uint8_t(bound | (ageCounter << 4));
+  entry.depth = uint8_t(depth);
+  entry.score = int16_t(score);
+  entry.move = isMove(move) ? move : entry.move | kNoMove;
+}
+
+void clearTrans() {
+  const int staleAge = (ageCounter + 7) % 8;
+  for (int side = 0; side < 2; side++)
+    for (uint32_t i = 0; i < transEntries; i++) {
+      TransEntry& entry = transTable[side][i];
+      entry.checkLow = 0;
+      entry.checkHigh = 0;
+      entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (staleAge << 4));
+    }
+}
+
+int learnBonus(const Board& board) {
+  if (!learningOn || !crazyhouseMode) return 0;
+  const LearnEntry& entry = learnSlot(board);
+  return matches(entry, board.hashKey) ? entry.score / 10 : 0;
+}
+
+void learnFromGame(Board& board, int value) {
+  if ((learnPly > 0 && value < 0) || (learnPly < 0 && value > 0)) value /= 3;  // contradicts our own judgement
+  learnPly = std::abs(learnPly);
+  if (learnPly == 0) learnPly = board.ply;
+  const int lastLearned = learnPly;
+  // Each learned position gives up about 2/L of the value; a game judged at its
+  // first position (L = 1) gives its one learned position the whole value.
+  const int shrink = std::max(lastLearned / 2, 1);
+  // The walk ends at the game's first position, whatever position the game began from.
+  while (board.ply > 1 && takeBackMove(board) == 0) {
+    if (board.ply > lastLearned || board.sideToMove == board.engineColor) continue;
+    LearnEntry& entry = learnSlot(board);
+    entry.checkLow = checkLowOf(board.hashKey);
+    entry.checkHigh = checkHighOf(board.hashKey);
+    entry.score = int16_t(entry.score + value);
+    value -= value / shrink;
+  }
+  for (int side = 0; side < 2; side++)
+    for (uint32_t i = 0; i < kLearnEntries; i++) learnTable[side][i].score -= learnTable[side][i].score / 100;
+}
+
+void learnFromResult(const char* resultWord) {
+  if (!crazyhouseMode || !learningOn) return;
+  ratingDiff = std::clamp(ratingDiff, -500, 500);
+  const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
+  if (!whiteWon && !blackWon) return;
+  const bool engineWon = whiteWon == (gameBoard.engineColor == kWhite);
+  learnFromGame(gameBoard, (engineWon ? 120 : -120) - ratingDiff / 5);
+}

@@ -1,0 +1,33 @@
+// The transposition table (one slot per position and side to move, replaced
+// by age, depth and bound) and the learn table that remembers the positions
+// of finished crazyhouse games.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+#include "search/state.h"
+
+enum TransBound : int { kBoundExact = 0, kBoundLower = 1, kBoundUpper = 2 };
+constexpr int kMateDepth = 128;  // depth of a mate score stored as exact
+
+inline int entryBound(const TransEntry& entry) { return entry.boundAndAge & 0x0F; }
+inline int entryAge(const TransEntry& entry) { return entry.boundAndAge >> 4; }
+
+// Replaces all four tables by zeroed ones sized from bytes; 0, or -1 with no
+// tables left (too small, or not enough memory). Reports through output.
+int allocTables(uint64_t bytes);
+
+// The entry of the board's position, made current, or nullptr.
+const TransEntry* probeTrans(const Board& board);
+// alpha and beta are the window the node was searched with; they decide the bound.
+void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta);
+void clearTrans();
+
+// The learned bonus of the board's position (crazyhouse with learning on only).
+int learnBonus(const Board& board);
+// Walks gameBoard back to the game's first position, learning the positions
+// left to the opponent up to learnPly; every learned score then decays by 1/100.
+void learnFromGame(Board& gameBoard, int value);
+// The learning step of the "result" command for the result word ("1-0", "0-1", ...).
+void learnFromResult(const char* resultWord);
