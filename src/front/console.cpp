@@ -14,6 +14,7 @@
 #include "decision/clock.h"
 #include "decision/state.h"
 #include "front/commands.h"
+#include "search/root.h"
 #include "search/state.h"
 
 namespace {
@@ -26,6 +27,8 @@ namespace {
 // first kMaxLineLength characters and is refused as a whole when taken.
 constexpr int kRingSize = kLineSize;
 constexpr int kMaxLineLength = kLineSize - 1;
+
+bool consoleOffline = false;
 
 char inputRing[kRingSize];
 int writePosition;
@@ -149,12 +152,15 @@ Taken takeLine(char* buffer) {
 }  // namespace
 
 void output(const char* text) {
+  if (consoleOffline) return;
   writeToStandardOutput(text, std::strlen(text));
   logOutputText(text);
 }
 
 int pollInput() {
+  if (consoleOffline) return 0;
   if (timeUp()) requestStop();
+  if (analyzeMode && gameInProgress) printStatus();
   ensureReader();
   int handled = 0;
   char line[kLineSize];
@@ -170,8 +176,10 @@ int pollInput() {
   return handled;
 }
 
+void setConsoleOffline(bool offline) { consoleOffline = offline; }
+
 void waitForInput() {
-  while (!pollInput()) {
+  while (!consoleOffline && !pollInput()) {
   }
 }
 

@@ -9,6 +9,10 @@
 // marker. A write failure other than an interrupted call ends the process.
 void output(const char* text);
 
+// Offline tools run the search without a console: output is dropped and no
+// input is read.
+void setConsoleOffline(bool offline);
+
 int pollInput();  // 1 if at least one line was handed to the interpreter
 void waitForInput();  // returns once at least one line has been handled
 void requestStop();   // stops the search unless the engine sits and is not pondering

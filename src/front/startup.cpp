@@ -8,15 +8,18 @@
 #include <thread>
 
 #include "decision/clock.h"
+#include "decision/decide.h"
 #include "decision/state.h"
 #include "eval/state.h"
 #include "eval/values.h"
 #include "front/commands.h"
 #include "front/console.h"
+#include "front/gamerecord.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/ponder.h"
 #include "search/state.h"
 
 namespace {
@@ -147,8 +150,17 @@ void sendGameEndLines() {
 
 void mainLoopCycle() {
   if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
-  const bool opponentToMove = gameBoard.sideToMove != gameBoard.engineColor;
-  if (gameInProgress && !forceMode && opponentToMove && !crazyhouseMode) askPartnerToSitIfOpponentSlow();
+  if (!gameInProgress || forceMode) return;
+  if (gameBoard.sideToMove == gameBoard.engineColor) {
+    Move move;
+    decideMove(move);
+    // Commands handled during the decision may have ended the game or taken the move away.
+    if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
+  } else if (!crazyhouseMode) {
+    askPartnerToSitIfOpponentSlow();
+  } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {
+    ponder();
+  }
 }
 
 void mainLoop() {

@@ -1,0 +1,8 @@
+// The engine's move decision: one root search in crazyhouse; in bughouse a
+// decision layer around it that sits, asks the partner to sit and tells the
+// partner to go, from the score, the clocks and what the partner has said.
+#pragma once
+
+#include "position/types.h"
+
+void decideMove(Move& move);  // no move when there is none to play

@@ -1,0 +1,72 @@
+#include "search/ponder.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "decision/state.h"
+#include "front/console.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "movegen/legal.h"
+#include "position/state.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/state.h"
+
+namespace {
+
+void sortByScore(Move* moves, int* scores, int count) {
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int i = 0; i + 1 < count; i++)
+      if (scores[i + 1] > scores[i]) {
+        std::swap(scores[i], scores[i + 1]);
+        std::swap(moves[i], moves[i + 1]);
+        swapped = true;
+      }
+  }
+}
+
+void printPonderLine(Move move, int score, int reduction) {
+  char text[96], moveText[8];
+  moveToText(move, moveText);
+  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, iteration, iteration + reduction / 4);
+  output(text);
+}
+
+}  // namespace
+
+void ponder() {
+  pondering = 1;
+  copyBoard(gameBoard, searchBoard);
+  searchBoard.inCheck[searchBoard.ply] = 0;
+  stopSearch = 0;
+  iteration = 1;
+  timeBudget = 100000000.0;
+  static Move moves[kMaxMoves];
+  static int scores[kMaxMoves];
+  const int count = generateLegalMoves(searchBoard, moves);
+  for (int i = 0; i < count; i++) scores[i] = 0;
+  int reduction = 0;
+  while (!stopSearch && iteration < 32) {
+    if (iteration > 5) printPonderLine(moves[0], scores[0], reduction);
+    reduction = 0;
+    for (int i = 0; i < count && !stopSearch; i++) {
+      // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
+      if (i > 0 && iteration > 3 && scores[i - 1] > scores[i] + 80) reduction -= 4;
+      makeMove(searchBoard, moves[i]);
+      const int score = -search(-kInfinity, kInfinity, iterDepth(iteration - 1) + reduction, 1, 1);
+      unmakeMove(searchBoard);
+      if (!stopSearch) scores[i] = score;
+    }
+    if (stopSearch) break;
+    sortByScore(moves, scores, count);
+    iteration++;
+  }
+  pondering = 0;
+  output("\n");
+  // Everything is searched: wait for the opponent's move (or the end of the game).
+  if (iteration >= 32)
+    while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
+      waitForInput();
+}

@@ -1,0 +1,5 @@
+// Thinking on the opponent's time: every reply of the opponent is searched
+// deeper and deeper; what remains is the content of the tables.
+#pragma once
+
+void ponder();
