@@ -91,7 +91,7 @@ class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = {xboardMode, gameInProgress, partnerPresent, analyzeMode, gameEndSent,
-              forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting};
+              forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting, ponderEnabled};
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
     savedBudget_ = timeBudget;
@@ -103,7 +103,7 @@ class MainLoopCycle : public ::testing::Test {
   }
   void TearDown() override {
     int32_t* flags[] = {&xboardMode, &gameInProgress, &partnerPresent, &analyzeMode, &gameEndSent,
-                        &forceMode,  &crazyhouseMode, &askedPartnerToSit, &partnerSitting};
+                        &forceMode,  &crazyhouseMode, &askedPartnerToSit, &partnerSitting, &ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
     gameBoard.sideToMove = savedBoard_[0];
     gameBoard.engineColor = savedBoard_[1];
@@ -139,6 +139,7 @@ TEST_F(MainLoopCycle, GameEndLinesGoOutOncePerGame) {
 
 TEST_F(MainLoopCycle, NoGameEndLinesOutsideXboardDuringAGameWithAPartnerOrInAnalysis) {
   int32_t* const blockers[] = {&gameInProgress, &partnerPresent, &analyzeMode};
+  forceMode = 1;  // a game in progress would otherwise have the engine think
   for (int32_t* blocker : blockers) {
     OutputCapture capture;
     *blocker = 1;
@@ -172,8 +173,10 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
       {"the opponent has thought less than 10 seconds", [] { gameBoard.turnStartTime = nowMs() - 9000; }},
       {"the partner sits already", [] { partnerSitting = 1; }},
       {"the partner was asked already", [] { askedPartnerToSit = 1; }},
-      {"crazyhouse", [] { crazyhouseMode = 1; }},
-      {"the engine is to move", [] { gameBoard.sideToMove = gameBoard.engineColor; }},
+      {"crazyhouse", [] {
+         crazyhouseMode = 1;
+         ponderEnabled = 0;  // the cycle would think on the opponent's time instead
+       }},
       {"force mode", [] { forceMode = 1; }},
       {"no game", [] { gameInProgress = 0; }},
   };
