@@ -14,7 +14,8 @@ namespace {
 constexpr int kFirstControlSquare = 16;  // c1: files c to g
 constexpr int kLastControlSquare = 55;   // g8
 
-// Bughouse hands matter only while pieces may still arrive from the partner.
+// Bughouse hands are scored unless the partner sits (no pieces will come)
+// or has told us to go on.
 bool handsMatter() { return !crazyhouseMode && !partnerSitting && !partnerSaidGo; }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
