@@ -111,7 +111,7 @@ std::vector<std::string> randomPositions(int count) {
   return fens;
 }
 
-// Positions of real play (openings and middlegames with full hands).
+// Opening and middlegame positions, some with pieces in hand.
 const char* const kGamePositions[] = {
     "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R[] w KQkq - 0 1",
     "r1b1k2r/ppp2ppp/2n5/3qp3/1b6/2NP1N2/PPP2PPP/R1BQKB1R[Pn] w KQkq - 0 1",

@@ -14,7 +14,8 @@ namespace {
 constexpr int kFirstControlSquare = 16;  // c1: files c to g
 constexpr int kLastControlSquare = 55;   // g8
 
-// Bughouse hands matter only while pieces may still arrive from the partner.
+// Bughouse hands are scored unless the partner sits (no pieces will come)
+// or has told us to go on.
 bool handsMatter() { return !crazyhouseMode && !partnerSitting && !partnerSaidGo; }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
@@ -36,10 +37,12 @@ int controlScore(const Board& b) {
 }
 
 // Each scored square first adds a quarter of the running total, so the
-// ascending scan order is part of the result. Written without branches in
-// the loop: a square with enemy - own = d scores d + 1 + (1 if empty), which
-// also gives the single point of an empty, once-defended square that the
-// king would not want to stand on.
+// ascending scan order is part of the result. A square with enemy - own = d
+// scores d + 1 + (1 if empty); that also gives the single point of an empty,
+// once-defended square that the king would not want to stand on. The
+// conditions are combined without short-circuits into one test per square:
+// measured on varied positions, that beats both a chain of branches and a
+// fully masked update.
 int kingDanger(const Board& b, int color) {
   const int king = b.kingSquare[color];
   const int16_t* own = b.attackCount[color];
@@ -52,9 +55,10 @@ int kingDanger(const Board& b, int color) {
     const int s = popLowest(zone);
     const int e = enemy[s], o = own[s], d = e - o;
     const int empty = int(empties >> s) & 1;
-    const int scored = (d >= 0) | ((d == -1) & empty & (kingSquareValue[s] < poorSquareBelow));
-    total += -scored & ((total >> 2) + d + 1 + empty);  // total is never negative
-    relief += -((e == 0) & (o > 1) & empty) & o;
+    const bool scored = (d >= 0) | ((d == -1) & empty & (kingSquareValue[s] < poorSquareBelow));
+    const int next = total + (total >> 2) + d + 1 + empty;  // total is never negative
+    total = scored ? next : total;
+    relief += (e == 0) & (o > 1) & empty ? o : 0;
   }
   return std::max(total - relief, 0) * nkfactor;
 }
