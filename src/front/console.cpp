@@ -152,7 +152,6 @@ Taken takeLine(char* buffer) {
 }  // namespace
 
 void output(const char* text) {
-  if (consoleOffline) return;
   writeToStandardOutput(text, std::strlen(text));
   logOutputText(text);
 }

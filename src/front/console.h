@@ -9,8 +9,8 @@
 // marker. A write failure other than an interrupted call ends the process.
 void output(const char* text);
 
-// Offline tools run the search without a console: output is dropped and no
-// input is read.
+// Offline tools run the search without reading input: the polls return at
+// once and waiting for input does not wait.
 void setConsoleOffline(bool offline);
 
 int pollInput();  // 1 if at least one line was handed to the interpreter

@@ -1,5 +1,7 @@
 #include "tools/bench.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +68,7 @@ bool parseDepth(int argc, char** argv, int* depth) {
   return true;
 }
 
-uint64_t searchPosition(const BenchPosition& position, int depth) {
+uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) {
   crazyhouseMode = position.crazyhouse;
   crazyhouseMode ? useCrazyhouseRules(gameBoard) : useBughouseRules(gameBoard);
   std::string error;
@@ -85,7 +87,7 @@ uint64_t searchPosition(const BenchPosition& position, int depth) {
   char move[8];
   moveToText(result.move, move);
   const uint64_t nodes = uint64_t(searchCount) + uint64_t(quiesceCount);
-  std::printf("%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes), position.fen);
+  std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes), position.fen);
   return nodes;
 }
 
@@ -97,13 +99,22 @@ int runBench(int argc, char** argv) {
     std::fprintf(stderr, "bench: usage: tarnwick bench [DEPTH 1..31]\n");
     return 2;
   }
+  // The engine's own lines (table report, thinking) go to standard output; the bench shows only its own.
+  std::fflush(stdout);
+  FILE* report = fdopen(dup(1), "w");
+  if (!report || !std::freopen("/dev/null", "w", stdout)) {
+    std::fprintf(stderr, "bench: cannot set up the output\n");
+    return 1;
+  }
   prepareEngine();
   const auto start = std::chrono::steady_clock::now();
   uint64_t total = 0;
-  for (const BenchPosition& position : kPositions) total += searchPosition(position, depth);
+  for (const BenchPosition& position : kPositions) total += searchPosition(position, depth, report);
   const long long ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  std::printf("Nodes: %llu\n", static_cast<unsigned long long>(total));
-  std::printf("Time: %lld ms, %llu nodes/s\n", ms, static_cast<unsigned long long>(total * 1000 / uint64_t(ms > 0 ? ms : 1)));
+  std::fprintf(report, "Nodes: %llu\n", static_cast<unsigned long long>(total));
+  std::fprintf(report, "Time: %lld ms, %llu nodes/s\n", ms,
+               static_cast<unsigned long long>(total * 1000 / uint64_t(ms > 0 ? ms : 1)));
+  std::fclose(report);
   return 0;
 }

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "decision/clock.h"
+#include "decision/state.h"
+#include "engine_process.h"
+#include "eval/state.h"
+#include "front/console.h"
+#include "front/state.h"
+#include "movegen/legal.h"
+#include "position/fen.h"
+#include "position/state.h"
+#include "search/history.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/trans.h"
+#include "support.h"
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    initEngineTables();
+    if (!transEntries) {
+      OutputCapture quiet;
+      ASSERT_EQ(allocTables(16777216), 0);
+    }
+  }
+  void SetUp() override {
+    setConsoleOffline(true);
+    nullReduct = 2;
+    nullMinDepth = 3;
+    checkExt = 3;
+    capExt = 2;
+    forceExt = 2;
+    maxDepth = 0;
+    learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = xboardMode = 0;
+    ratingDiff = 0;
+    clearTrans();
+    historyReset();
+  }
+  void TearDown() override {
+    setConsoleOffline(false);
+    maxDepth = 0;
+    stopSearch = 0;
+    xboardMode = 0;
+  }
+  // Loads the position as the game and the search board.
+  void start(const char* fen, bool crazyhouse = true) {
+    loadPosition(gameBoard, fen, crazyhouse);
+    copyBoard(gameBoard, searchBoard);
+    clearTrans();
+    stopSearch = 0;
+    iteration = 2;
+    searchCount = quiesceCount = ttHits = ttFills = 0;
+  }
+  SearchResult searchToDepth(int depth) {
+    maxDepth = depth;
+    SearchResult result{kNoMove, 0};
+    rootSearch(32, result);
+    return result;
+  }
+  // The search's output; assertions stay outside the capture so that their reports are seen.
+  SearchResult searchToDepth(int depth, std::string* text) {
+    OutputCapture capture;
+    const SearchResult result = searchToDepth(depth);
+    *text = capture.standardOutput();
+    return result;
+  }
+};
+
+TEST_F(SearchTest, MateScoresCarryTheirDistance) {
+  start("6k1/5ppp/8/8/8/8/8/6K1[R] w - - 0 1");
+  std::string text;
+  const SearchResult result = searchToDepth(4, &text);
+  EXPECT_EQ(result.score, 29990);
+  EXPECT_EQ(fromSquare(result.move), kDropFrom);
+  makeMove(searchBoard, result.move);
+  EXPECT_TRUE(isMate(searchBoard));
+}
+
+struct NoMoveCase {
+  const char* fen;
+  bool crazyhouse;
+  int score;
+};
+
+TEST_F(SearchTest, PositionsWithoutALegalMove) {
+  const NoMoveCase cases[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", true, -29990},   // mate
+      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", false, -18000},  // a dropped piece could still block
+      {"6rk/5Npp/8/8/8/8/8/6K1[] b - - 0 1", false, -29990 + 492},  // unblockable: the hand penalty term
+      {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", true, -29990},      // no move without check also loses
+      {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", false, -18000},
+  };
+  for (const NoMoveCase& c : cases) {
+    start(c.fen, c.crazyhouse);
+    EXPECT_EQ(search(-kInfinity, kInfinity, 20, 1, 0), c.score) << c.fen << " " << c.crazyhouse;
+  }
+}
+
+TEST_F(SearchTest, IllegalPositionScoresTheKingCapture) {
+  start("3k4/8/8/8/8/8/8/R3K3[] w - - 0 1");
+  makeMove(searchBoard, moveFromText(searchBoard, "a1d1"));  // check on the d-file
+  makeMove(searchBoard, moveFromText(searchBoard, "d8d7"));  // stays in check: illegal
+  const int before = searchCount;
+  EXPECT_EQ(search(-kInfinity, kInfinity, 8, 2, 0), kInfinity);
+  EXPECT_EQ(searchCount, before + 1);
+}
+
+TEST_F(SearchTest, ShallowNodeThatMayNotStandPatFindsNothing) {
+  // Qxe5+ dxe5: the last two moves went to one square and the recapture took more than it gave.
+  start("4k3/8/3p4/4p3/8/8/7Q/4K3[] w - - 0 1");
+  makeMove(searchBoard, moveFromText(searchBoard, "h2e5"));
+  makeMove(searchBoard, moveFromText(searchBoard, "d6e5"));
+  EXPECT_EQ(search(-kInfinity, kInfinity, 8, 2, 0), kNoStandPat);
+}
+
+TEST_F(SearchTest, LeavesStoreDepthThree) {
+  struct Leaf {
+    int depth, height;
+  };
+  for (const Leaf leaf : {Leaf{2, 1}, Leaf{20, 33}}) {
+    start("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 0 3");
+    clearTrans();
+    search(-50, 50, leaf.depth, leaf.height, 0);
+    const TransEntry* entry = probeTrans(searchBoard);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->depth, 3) << leaf.depth << " " << leaf.height;
+  }
+}
+
+TEST_F(SearchTest, SingleLegalMoveReturnsAtOnceInCrazyhouseOnly) {
+  start("k7/8/2K5/8/8/8/8/1R6[] b - - 0 1");
+  std::string text;
+  const SearchResult result = searchToDepth(0, &text);
+  EXPECT_EQ(result.score, -32000);
+  EXPECT_EQ(searchCount, 0);
+  EXPECT_EQ(text, "");
+  start("k7/8/2K5/8/8/8/8/1R6[] b - - 0 1", false);
+  const SearchResult bughouse = searchToDepth(0, &text);
+  EXPECT_NE(searchCount, 0);
+  EXPECT_EQ(bughouse.move, moveFromText(searchBoard, "a8a7"));
+}
+
+TEST_F(SearchTest, NoLegalMovePrintsTheEmptyLine) {
+  start("k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1");
+  std::string text;
+  const SearchResult result = searchToDepth(0, &text);
+  EXPECT_FALSE(isMove(result.move));
+  EXPECT_EQ(text, "  0 -32000       0        0  #-0   \n");
+}
+
+TEST_F(SearchTest, DepthLimitStopsAtTheTopOfTheIteration) {
+  start(kInitialFen);
+  std::string text;
+  searchToDepth(4, &text);
+  EXPECT_NE(text.find("fply: 3 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nFound move: "), std::string::npos);
+  EXPECT_NE(text.find("Time      : Time Alloc: 100000000 Clock Ticks Used (in Thousands): "), std::string::npos);
+}
+
+TEST_F(SearchTest, DeepExactRootEntryIsNotSearchedAgain) {
+  start(kInitialFen);
+  const Move move = moveFromText(searchBoard, "e2e4");
+  storeTrans(searchBoard, 20, move, 35, -kInfinity, kInfinity);
+  std::string text;
+  const SearchResult result = searchToDepth(6, &text);
+  EXPECT_EQ(text.substr(0, 52), "  6      35      0       0  e2e4 <already searched>\n");
+  EXPECT_EQ(result.move, move);
+  EXPECT_EQ(searchCount, 0);  // the depth limit stops the search before iteration 6 runs
+}
+
+TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
+  start(kInitialFen);
+  storeTrans(searchBoard, 20, moveFromText(searchBoard, "e2e4") ^ (Move(7) << 8), 35, -kInfinity, kInfinity);
+  std::string text;
+  const SearchResult result = searchToDepth(3, &text);
+  EXPECT_EQ(text.find("already searched"), std::string::npos);
+  EXPECT_TRUE(isLegalMove(gameBoard, result.move));
+}
+
+// A thinking line long after the previous one, with a line of `moves` moves from the initial position.
+std::string thinkingLine(int score, int moves) {
+  const char* line[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7", "f1e1", "b7b5"};
+  Board& b = searchBoard;
+  pvLength[0] = 0;
+  for (int i = 0; i < moves; i++) {
+    pvTable[0][i] = moveFromText(b, line[i]);
+    makeMove(b, pvTable[0][i]);
+    pvLength[0]++;
+  }
+  for (int i = 0; i < moves; i++) unmakeMove(b);
+  lastLineTime = nowMs() - 1000;
+  OutputCapture capture;
+  printThinking(score);
+  return capture.standardOutput();
+}
+
+TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
+  start(kInitialFen);
+  iteration = 7;
+  searchCount = 1234;
+  const std::string twelve = thinkingLine(55, 12);
+  EXPECT_EQ(twelve, "  7      55    100     1234 e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1  ..\n");
+  const std::string three = thinkingLine(-20, 3);
+  EXPECT_EQ(three, "  7     -20    100     1234 e2e4 e7e5 g1f3 " + std::string(6 * 5, ' ') + "\n");
+  EXPECT_EQ(boardToFen(searchBoard), kInitialFen);  // the line is taken back
+  EXPECT_EQ(searchBoard.hashKey, gameBoard.hashKey);
+}
+
+TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
+  start(kInitialFen);
+  xboardMode = 1;
+  stopSearch = 1;
+  iteration = 5;
+  struct Face {
+    int score;
+    const char* face;
+  };
+  for (const Face f : {Face{501, ":-))"}, Face{141, ":-)"}, Face{140, ":-|"}, Face{-139, ":-|"}, Face{-140, ":-("},
+                       Face{-500, ":-(("}}) {
+    const std::string text = thinkingLine(f.score, 2);
+    EXPECT_EQ(text.substr(0, 2 + 16 + std::strlen(f.face) + 5), "\n\ntellics whisper " + std::string(f.face) + "  5: ")
+        << f.score;
+    EXPECT_NE(text.find("e2e4 e7e5 (M: "), std::string::npos) << text;
+  }
+  // Long mates are announced to the server; short ones are over before it matters.
+  EXPECT_EQ(thinkingLine(29940, 2), "\ntellics kibitz Mate in 6 moves or less ! \n");
+  EXPECT_EQ(thinkingLine(29950, 2), "");
+  EXPECT_EQ(thinkingLine(29990, 1), "");
+  xboardMode = 0;
+  EXPECT_EQ(thinkingLine(29940, 2), "");
+}
+
+TEST(BenchTool, NodeCountIsTheSameInEveryRun) {
+  std::string counts[2];
+  for (std::string& count : counts) {
+    EngineProcess bench({"bench", "7"});
+    ASSERT_TRUE(bench.readUntil("nodes/s\n", 120000));
+    EXPECT_EQ(bench.waitForExit(), 0);
+    const std::string& text = bench.output();
+    const size_t at = text.find("Nodes: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    count = text.substr(at, text.find('\n', at) - at);
+  }
+  EXPECT_EQ(counts[0], counts[1]);
+}
+
+}  // namespace
