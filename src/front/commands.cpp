@@ -198,7 +198,10 @@ void removeTwoMoves(const Words&) {
 
 void force(const Words&) {
   forceMode = 1;
-  if (gameInProgress) analyzeMode ? requestStop() : restartSearch();
+  if (gameInProgress && analyzeMode)
+    requestStop();
+  else if (gameInProgress)
+    restartSearch();
   analyzeMode = 0;
 }
 
