@@ -268,8 +268,12 @@ std::string gameEndsAndGreetings(const std::string& output) {
 TEST(Protocol, GameEndLinesFollowEveryGameInXboardModeWithoutPartner) {
   Session session;
   session.answer("xboard");  // no game runs: the lines come at the next cycle
-  for (const char* ending : {"resign", "result 1-0 {White mates}", "resultx"}) session.answer(std::string("reset\nforce\n") + ending);
-  // Every exchange is taken after at least one cycle since the one before it ended.
+  ASSERT_TRUE(session.engine.readUntil("tellics gameend4\n"));
+  for (const char* ending : {"resign", "result 1-0 {White mates}", "resultx"}) {
+    session.answer(std::string("reset\nforce\n") + ending);
+    // The lines come at the next cycle of the main loop: wait for them before the next game.
+    ASSERT_TRUE(session.engine.readUntil("tellics gameend4\n")) << ending;
+  }
   session.answer("tellics");
   EXPECT_EQ(gameEndsAndGreetings(session.engine.output()), "EHEHEHE") << session.engine.output();
 }
