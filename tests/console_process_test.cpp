@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 constexpr char kVersionLine[] = " Tarnwick 2b.Lark20240315kQuietmv.LaterRel ";
 constexpr char kLongLineNotice[] = "Ignored an input line of more than 511 characters\n";
 constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
+constexpr char kTablesReport[] = "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -32,6 +34,14 @@ size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// Start-up writes two texts, the banner and the tables' report; each begins
+// a line of the log.
+std::string loggedStartUp(const std::string& output) {
+  const size_t report = output.find(kTablesReport);
+  if (report == std::string::npos) return "(no tables report in the output)";
+  return "> " + output.substr(0, report) + "> " + kTablesReport;
+}
+
 // Blank lines the interpreter accepts silently, each one different: the
 // index in binary as spaces and tabs, padded to lengths from 9 to 60.
 std::string blankLine(int index) {
@@ -46,7 +56,9 @@ TEST(ConsoleProcess, QuitAfterStartUpWritesBannerAndLogsBothDirections) {
   engine.send("quit");
   ASSERT_EQ(engine.waitForExit(), 0) << engine.errorOutput();
 
-  const std::vector<std::string> lines = linesOf(engine.output());
+  ASSERT_TRUE(endsWith(engine.output(), kTablesReport)) << engine.output();
+  const std::string banner = engine.output().substr(0, engine.output().size() - std::strlen(kTablesReport));
+  const std::vector<std::string> lines = linesOf(banner);
   ASSERT_EQ(lines.size(), 15u) << engine.output();
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "");
@@ -60,10 +72,10 @@ TEST(ConsoleProcess, QuitAfterStartUpWritesBannerAndLogsBothDirections) {
   EXPECT_FALSE(lines[12].empty());
   EXPECT_FALSE(lines[13].empty());
   EXPECT_EQ(lines[14], "");
-  EXPECT_TRUE(endsWith(engine.output(), "\n\n"));
+  EXPECT_TRUE(endsWith(banner, "\n\n"));
 
-  // The banner is one output text: one marker, then the input record.
-  EXPECT_EQ(engine.log(), "> " + engine.output() + "< quit\n");
+  // The banner is one output text: one marker, then the report's, then the input record.
+  EXPECT_EQ(engine.log(), loggedStartUp(engine.output()) + "< quit\n");
   EXPECT_EQ(engine.errorOutput(), "");
 }
 
@@ -80,7 +92,10 @@ TEST(ConsoleProcess, SimilarWordsDoNotQuit) {
   EngineProcess engine;
   for (const char* line : {"Quit", "quitx", "xquit", "exit2", "quit"}) engine.send(line);
   ASSERT_EQ(engine.waitForExit(), 0);
-  EXPECT_TRUE(endsWith(engine.log(), "< Quit\n< quitx\n< xquit\n< exit2\n< quit\n")) << engine.log();
+  EXPECT_TRUE(endsWith(engine.log(),
+                       "< Quit\n> Illegal move: Quit\n< quitx\n> Illegal move: quitx\n< xquit\n"
+                       "> Illegal move: xquit\n< exit2\n> Illegal move: exit2\n< quit\n"))
+      << engine.log();
 }
 
 TEST(ConsoleProcess, BurstOfManyLinesIsTakenCompletelyAndInOrder) {
@@ -93,7 +108,7 @@ TEST(ConsoleProcess, BurstOfManyLinesIsTakenCompletelyAndInOrder) {
   EngineProcess engine;
   ASSERT_TRUE(engine.sendRaw(burst + "quit\n"));
   ASSERT_EQ(engine.waitForExit(), 0);
-  EXPECT_EQ(engine.log(), "> " + engine.output() + expectedRecords + "< quit\n");
+  EXPECT_EQ(engine.log(), loggedStartUp(engine.output()) + expectedRecords + "< quit\n");
 }
 
 TEST(ConsoleProcess, OverlongLineIsRejectedWholeAndTheNextLineArrivesIntact) {

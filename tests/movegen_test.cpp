@@ -278,6 +278,36 @@ TEST_F(MoveGenTest, RandomPositionsAgreeAcrossGenerators) {
   EXPECT_GT(inCheckPositions, 100);
 }
 
+// A move from the transposition table may belong to another position: the
+// check must accept exactly the moves the generators produce here.
+TEST_F(MoveGenTest, PseudoLegalCheckAcceptsExactlyTheGeneratedMoves) {
+  std::vector<Move> seen;  // moves of earlier positions stand in for key collisions
+  int accepted = 0, rejected = 0;
+  for (bool crazyhouse : {true, false}) {
+    loadPosition(board, "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6", crazyhouse);
+    randomPlayout(board, 7u + crazyhouse, 1500, 120, [&](Board& b, Move) {
+      const int captures = generateCaptures(b, list);
+      const int quiet = generateQuiet(b, list + captures);
+      const int total = captures + quiet + generateUnderPromotions(b, list + captures + quiet);
+      std::vector<Move> generated(list, list + total);
+      std::sort(generated.begin(), generated.end());
+      for (Move m : generated) ASSERT_TRUE(isPseudoLegalMove(b, m)) << boardToFen(b) << " " << m;
+      for (size_t i = seen.size() > 300 ? seen.size() - 300 : 0; i < seen.size(); i++) {
+        const bool expected = std::binary_search(generated.begin(), generated.end(), seen[i]);
+        ASSERT_EQ(isPseudoLegalMove(b, seen[i]), expected) << boardToFen(b) << " " << seen[i];
+        (expected ? accepted : rejected)++;
+      }
+      for (int i = 0; i < total; i += 7) seen.push_back(list[i]);
+    });
+  }
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(rejected, 100000);
+  loadPosition(board, kInitialFen);
+  EXPECT_FALSE(isPseudoLegalMove(board, kNoMove));
+  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(kDropFrom, 20, kKnight)));  // nothing in hand
+  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(12, 14, kPawn)));        // b5-b7: no pawn on b5
+}
+
 struct PerftRow {
   std::string variant, fen;
   int depth;

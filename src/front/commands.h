@@ -4,5 +4,16 @@
 
 void interpretCommand(const char* line);
 
-// The end of the run, shared by "quit", "exit" and a termination signal.
+// The end of the run, shared by "quit", "exit" and a termination signal:
+// saves the learn file when learning is on.
 [[noreturn]] void quitEngine();
+
+// Ends the running decision without a move, for a game that ends or begins.
+void abandonDecision();
+// Stops the search and has the decision search again with a cleared table.
+void restartSearch();
+// Sets gameBoard's holdings from a text such as "[PNN][p]" (white's hand
+// first); a bad text changes nothing.
+void setHoldingsFromText(const char* text);
+// "variant" and "reset": "bughouse" starts a bughouse game, any other word crazyhouse.
+void startNewGame(const char* variantWord);

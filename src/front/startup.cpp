@@ -13,6 +13,7 @@
 #include "eval/state.h"
 #include "eval/values.h"
 #include "front/commands.h"
+#include "front/config.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/state.h"
@@ -21,6 +22,7 @@
 #include "position/state.h"
 #include "search/ponder.h"
 #include "search/state.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ constexpr char kPicture[] = R"(
 constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
 constexpr double kUnlimitedBudget = 100000000.0;
 constexpr double kSlowOpponentMs = 10000.0;
+constexpr uint64_t kStartUpTableBytes = 16777216;
 
 void openLog() {
   char name[kLineSize];
@@ -48,9 +51,22 @@ void openLog() {
 void writeBanner() {
   char banner[1024];
   std::snprintf(banner, sizeof banner,
-                "\n%s\n Tarnwick %s \n by the Tarnwick developers\n Project page: see README\n\n",
-                kPicture, kVersionLabel);
+                "\n%s\n Tarnwick %s \n by the Tarnwick developers\n Project page: %s\n\n", kPicture,
+                kVersionLabel, kProjectPage);
   output(banner);
+}
+
+// Without its tables the engine cannot play: it ends at once.
+void allocateStartUpTables() {
+  if (allocTables(kStartUpTableBytes) == 0) return;
+  std::fputs("Not enough memory!\n", stderr);
+  endProcess(1);
+}
+
+void readStartUpConfiguration() {
+  char name[kLineSize];
+  std::snprintf(name, sizeof name, "tw-%s.ini", kVersionLabel);
+  readConfigFile(name);
 }
 
 extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
@@ -113,6 +129,8 @@ void startUp() {
   resetBoard(gameBoard);
   useCrazyhouseRules(gameBoard);
   crazyhouseMode = 1;
+  allocateStartUpTables();
+  readStartUpConfiguration();
 }
 
 std::vector<std::string> commandLinesFromArguments(int argc, const char* const argv[]) {

@@ -1,6 +1,7 @@
 #include "front/state.h"
 
 const char kVersionLabel[] = "2b.Lark20240315kQuietmv.LaterRel";
+const char kProjectPage[] = "https://tarnwick.example.org/";
 
 int32_t xboardMode;
 int32_t gameInProgress;

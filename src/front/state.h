@@ -9,6 +9,7 @@
 #include "position/types.h"
 
 extern const char kVersionLabel[];  // names the log, configuration and learn files
+extern const char kProjectPage[];   // the address the banner and the partner greeting give
 
 extern int32_t xboardMode;      // the interface sent "xboard"; enables server lines
 extern int32_t gameInProgress;

@@ -44,6 +44,7 @@ inline void recordLine(Node& node, Move move, int score) {
 // Searches one child; true when the node is cut off.
 inline bool tryMove(Node& node, Move move, int childDepth) {
   makeMove(board(), move);
+  prefetchTrans(board());
   const int score = -search(-node.beta, -node.alpha, childDepth, node.height + 1, 0);
   unmakeMove(board());
   recordLine(node, move, score);
@@ -99,6 +100,7 @@ void searchQuietMoves(Node& node, int newDepth, Move hashMove) {
     const Move move = list[i];
     if (move == hashMove) continue;
     makeMove(board(), move);
+    prefetchTrans(board());
     const int score = -search(-node.beta, -node.alpha, quietChildDepth(move, newDepth), node.height + 1, 0);
     unmakeMove(board());
     recordLine(node, move, score);

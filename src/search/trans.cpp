@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -30,9 +29,6 @@ bool matches(const Entry& entry, HashKey key) {
   return ((entry.checkLow ^ checkLowOf(key)) | (entry.checkHigh ^ checkHighOf(key))) == 0;
 }
 
-TransEntry& transSlot(const Board& board) {
-  return transTable[board.sideToMove][uint32_t(board.hashKey) & (transEntries - 1)];
-}
 
 LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
@@ -40,8 +36,8 @@ LearnEntry& learnSlot(const Board& board) {
 
 void releaseTables() {
   for (int side = 0; side < 2; side++) {
-    delete[] transTable[side];
-    delete[] learnTable[side];
+    std::free(transTable[side]);
+    std::free(learnTable[side]);
     transTable[side] = nullptr;
     learnTable[side] = nullptr;
   }
@@ -54,13 +50,15 @@ uint64_t physicalMemory() {
 }
 
 // Tables beyond the machine's memory are refused: the allocation itself may
-// be granted lazily, and zeroing it would then end the process.
+// be granted lazily, and filling it would then end the process. Zeroed
+// memory from calloc costs nothing until a page is first used, which keeps
+// start-up and "hash" fast.
 bool allocateZeroedTables(uint64_t entries) {
   if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
   bool allocated = true;
   for (int side = 0; side < 2; side++) {
-    learnTable[side] = new (std::nothrow) LearnEntry[kLearnEntries]();
-    transTable[side] = new (std::nothrow) TransEntry[entries]();
+    learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+    transTable[side] = static_cast<TransEntry*>(std::calloc(entries, sizeof(TransEntry)));
     allocated = allocated && learnTable[side] && transTable[side];
   }
   return allocated;

@@ -14,6 +14,12 @@ constexpr int kMateDepth = 128;  // depth of a mate score stored as exact
 inline int entryBound(const TransEntry& entry) { return entry.boundAndAge & 0x0F; }
 inline int entryAge(const TransEntry& entry) { return entry.boundAndAge >> 4; }
 
+inline TransEntry& transSlot(const Board& board) {
+  return transTable[board.sideToMove][uint32_t(board.hashKey) & (transEntries - 1)];
+}
+// Asks the memory for a position's slot ahead of its probe.
+inline void prefetchTrans(const Board& board) { __builtin_prefetch(&transSlot(board)); }
+
 // Replaces all four tables by zeroed ones sized from bytes; 0, or -1 with no
 // tables left (too small, or not enough memory). Reports through output.
 int allocTables(uint64_t bytes);

@@ -1,0 +1,435 @@
+// The command interpreter in this process: what each command does to the
+// game board, the flags and the parameters, and long scripted games.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decision/state.h"
+#include "eval/state.h"
+#include "front/gamerecord.h"
+#include "front/movetext.h"
+#include "front_fixture.h"
+#include "movegen/legal.h"
+#include "position/fen.h"
+#include "position/placement.h"
+#include "position/state.h"
+#include "position/verify.h"
+#include "search/state.h"
+
+namespace {
+
+// Holdings written as "white/black" in piece-code order, e.g. "PNN/p".
+std::string holdingsOf(const Board& board) {
+  std::string text;
+  for (int color = kWhite; color <= kBlack; color++) {
+    if (color == kBlack) text += '/';
+    for (int piece = kPawn; piece <= kQueen; piece++)
+      text += std::string(size_t(board.holdings[color][piece]), color == kWhite ? " PRNBQ"[piece] : " prnbq"[piece]);
+  }
+  return text;
+}
+
+using CommandTest = FrontEndTest;
+
+TEST_F(CommandTest, HoldingTextsSetBothHandsOrNothing) {
+  struct Case {
+    const char* text;
+    const char* holdings;  // after starting from "R/q"
+  };
+  const std::string sixteen(16, 'P');
+  const Case cases[] = {
+      {"[PNN][p]", "PNN/p"},
+      {"[][]", "/"},
+      {"[qQbr][Pp]", "RBQQ/pp"},
+      {"x[N]y[B]z", "N/b"},
+      {"[PNN] [p]", "PNN/p"},  // anything between the groups is skipped
+      {"[K][]", "R/q"},        // a king is no piece in hand
+      {"[P N][]", "R/q"},
+      {"[PNN]", "R/q"},  // black's group is missing
+      {"[PNN][p", "R/q"},
+      {"", "R/q"},
+      {"PNN", "R/q"},
+  };
+  run({"variant bughouse"});
+  for (const Case& c : cases) {
+    setHoldingsFromText("[R][q]");
+    setHoldingsFromText(c.text);
+    EXPECT_EQ(holdingsOf(gameBoard), c.holdings) << c.text;
+    EXPECT_EQ(boardInconsistency(gameBoard), "") << c.text;
+  }
+}
+
+TEST_F(CommandTest, HoldingCountsBeyondSixteenAreRefused) {
+  run({"variant bughouse"});
+  setHoldingsFromText("[R][q]");
+  setHoldingsFromText(("[" + std::string(16, 'P') + "][" + std::string(16, 'n') + "]").c_str());
+  EXPECT_EQ(gameBoard.holdings[kWhite][kPawn], 16);
+  EXPECT_EQ(gameBoard.holdings[kBlack][kKnight], 16);
+  for (const std::string& text : {"[" + std::string(17, 'p') + "][]", "[][" + std::string(9, 'Q') + std::string(8, 'q') + "]"}) {
+    setHoldingsFromText("[R][q]");
+    setHoldingsFromText(text.c_str());
+    EXPECT_EQ(holdingsOf(gameBoard), "R/q") << text;
+  }
+  EXPECT_EQ(boardInconsistency(gameBoard), "");
+}
+
+TEST_F(CommandTest, HoldingCommandActsInBughouseOnlyAndGivesTheWaitingSideAPawnAndKnight) {
+  run({"variant crazyhouse", "holding [Q] [r]"});
+  EXPECT_EQ(holdingsOf(gameBoard), "/");
+
+  run({"variant bughouse", "force", "e2e4"});  // black to move: white waits
+  copyBoard(gameBoard, searchBoard);
+  run({"holding [PNN] [p]"});
+  EXPECT_EQ(holdingsOf(gameBoard), "PNN/p");
+  EXPECT_EQ(holdingsOf(searchBoard), "PN/");
+  EXPECT_EQ(boardInconsistency(searchBoard), "");
+
+  // However many holding lines come between two searches, the search board
+  // never holds more of a piece than a Board can.
+  for (int i = 0; i < 40; i++) run({"holding [] []"});
+  EXPECT_EQ(searchBoard.holdings[kWhite][kPawn], kMaxHolding);
+  EXPECT_EQ(searchBoard.holdings[kWhite][kKnight], kMaxHolding);
+  EXPECT_EQ(boardInconsistency(searchBoard), "");
+  EXPECT_EQ(holdingsOf(gameBoard), "/");
+}
+
+TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
+  struct Case {
+    const char* line;
+    int32_t* parameter;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"sd 12", &maxDepth, 12},
+      {"sd 12abc", &maxDepth, 12},
+      {"sd abc", &maxDepth, 0},
+      {"sd", &maxDepth, 0},
+      {"sd -3", &maxDepth, -3},
+      {"sd +4", &maxDepth, 4},
+      {"sd 2147483647", &maxDepth, INT32_MAX},
+      {"sd 2147483648", &maxDepth, INT32_MAX},
+      {"sd 99999999999999999999999", &maxDepth, INT32_MAX},
+      {"sd -2147483648", &maxDepth, INT32_MIN},
+      {"sd -99999999999999999999999", &maxDepth, INT32_MIN},
+      {"nullreduct 2", &nullReduct, 2},
+      {"capext 5", &capExt, 5},
+      {"checkext 6", &checkExt, 6},
+      {"forceext 7", &forceExt, 7},
+      {"qvalue 900", &pieceValue[kQueen], 900},
+      {"rvalue 500", &pieceValue[kRook], 500},
+      {"bvalue 330", &pieceValue[kBishop], 330},
+      {"nvalue 320", &pieceValue[kKnight], 320},
+      {"bcfactor 4", &bcfactor, 4},
+      {"nkfactor 11", &nkfactor, 11},
+      {"defactor 2", &defactor, 2},
+      {"rating 2000 1800", &ratingDiff, 200},
+      {"rating 1500", &ratingDiff, 1500},
+      {"rating 2147483647 -2147483648", &ratingDiff, INT32_MAX},
+      {"rating -2147483648 2147483647", &ratingDiff, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    *c.parameter = 12345;
+    EXPECT_EQ(run({c.line}), "") << c.line;
+    EXPECT_EQ(*c.parameter, c.value) << c.line;
+  }
+  setDefaultParameters();
+  ratingDiff = 0;
+}
+
+TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
+  struct Case {
+    const char* colourLine;
+    const char* clockLine;
+    int color;
+    int32_t milliseconds;
+  };
+  const Case cases[] = {
+      {"white", "time 12345", kBlack, 123450},  // "white": the engine plays black
+      {"white", "otim 100", kWhite, 1000},
+      {"black", "time 100", kWhite, 1000},
+      {"black", "otim 7", kBlack, 70},
+      {"black", "time -5", kWhite, 0},
+      {"black", "time 0", kWhite, 0},
+      {"black", "time 214748364", kWhite, 2147483640},
+      {"black", "time 214748365", kWhite, INT32_MAX},
+      {"black", "otim 99999999999999", kBlack, INT32_MAX},
+      {"black", "otim -99999999999999", kBlack, 0},
+  };
+  run({"variant crazyhouse"});
+  for (const Case& c : cases) {
+    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 777;
+    run({c.colourLine, c.clockLine});
+    EXPECT_EQ(gameBoard.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(gameBoard.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
+  }
+}
+
+TEST_F(CommandTest, WhiteAndBlackSetTheSideToMoveAndTheEngineColour) {
+  run({"variant crazyhouse", "force", "e2e4"});
+  ASSERT_NE(gameBoard.epSquare, kNoEpSquare);
+  run({"white"});
+  EXPECT_EQ(gameBoard.sideToMove, kWhite);
+  EXPECT_EQ(gameBoard.engineColor, kBlack);
+  EXPECT_EQ(gameBoard.epSquare, kNoEpSquare);
+  run({"black"});
+  EXPECT_EQ(gameBoard.sideToMove, kBlack);
+  EXPECT_EQ(gameBoard.engineColor, kWhite);
+}
+
+TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
+  run({"result 1-0", "force"});  // no game
+  forceMode = 1;
+  run({"go"});
+  EXPECT_EQ(forceMode, 1) << "go outside a game does nothing";
+  run({"analyze"});
+  EXPECT_EQ(analyzeMode, 1);
+  EXPECT_EQ(forceMode, 0);
+  run({"force"});
+  EXPECT_EQ(forceMode, 1);
+  EXPECT_EQ(analyzeMode, 0);
+
+  run({"variant crazyhouse", "force", "e2e4"});
+  stopSearch = searchAgain = 0;
+  run({"go"});
+  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
+  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(searchAgain, 1);
+
+  sitting = announcedSitting = 1;
+  moveNow = stopSearch = 0;
+  run({"?"});
+  EXPECT_EQ(sitting, 0);
+  EXPECT_EQ(announcedSitting, 0);
+  EXPECT_EQ(moveNow, 1);
+  EXPECT_EQ(stopSearch, 1);
+  run({"force"});
+}
+
+TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
+  for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
+    run({"variant bughouse"});
+    sitting = announcedSitting = searchAgain = 1;
+    stopSearch = moveNow = 0;
+    run({line});
+    EXPECT_EQ(gameInProgress, 0) << line;
+    if (std::string(line) == "resign") continue;
+    EXPECT_EQ(sitting + announcedSitting + searchAgain, 0) << line;
+    EXPECT_EQ(stopSearch + moveNow, 2) << line;
+  }
+  run({"new"});
+  EXPECT_EQ(gameInProgress, 0);
+}
+
+TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
+  struct Case {
+    const char* line;
+    int32_t sitting, announcedSitting, partnerSitting, partnerSaidGo, moveNow, stopSearch;
+  };
+  // Every case starts from: told to sit, announced sitting, nothing else.
+  const Case cases[] = {
+      {"ptell sit", 1, 1, 0, 0, 0, 0},
+      {"ptell SITTING", 0, 0, 1, 0, 0, 0},
+      {"ptell frozen", 0, 0, 1, 0, 0, 0},
+      {"ptell Go", 0, 0, 0, 1, 0, 1},
+      {"ptell cancel", 0, 0, 0, 0, 0, 0},
+      {"ptell e2e4", 0, 0, 0, 0, 1, 1},
+      {"ptell Nf3", 0, 0, 0, 0, 1, 1},
+      {"ptell flag", 1, 1, 0, 0, 0, 0},
+      {"ptell thanks", 1, 1, 0, 0, 0, 0},
+  };
+  run({"variant bughouse", "force"});
+  for (const Case& c : cases) {
+    sitting = announcedSitting = 1;
+    partnerSitting = partnerSaidGo = moveNow = stopSearch = 0;
+    partnerMove = kNoMove;
+    pondering = 0;
+    partnerSitting = std::string(c.line) == "ptell cancel";
+    run({c.line});
+    EXPECT_EQ(sitting, c.sitting) << c.line;
+    EXPECT_EQ(announcedSitting, c.announcedSitting) << c.line;
+    EXPECT_EQ(partnerSitting, c.partnerSitting) << c.line;
+    EXPECT_EQ(partnerSaidGo, c.partnerSaidGo) << c.line;
+    EXPECT_EQ(moveNow, c.moveNow) << c.line;
+    EXPECT_EQ(stopSearch, c.stopSearch) << c.line;
+    EXPECT_EQ(partnerPresent, 1) << c.line;
+  }
+  run({"ptell e2e4"});
+  EXPECT_EQ(partnerMove, parseMove(gameBoard, "e2e4"));
+  EXPECT_EQ(gameBoard.ply, 1) << "a suggested move is not played by the command";
+}
+
+TEST_F(CommandTest, HashLeavesWorkingTablesWhateverTheSize) {
+  struct Case {
+    const char* line;
+    uint32_t entries;
+  };
+  const Case cases[] = {
+      {"hash 32", 1048576}, {"hash 8", 524288},  {"hash 0", 524288},
+      {"hash -1", 524288},  {"hash", 524288},    {"hash 99999999999999999999", 524288},
+      {"hash 48", 1048576}, {"hash 16", 524288},
+  };
+  for (const Case& c : cases) {
+    run({c.line});
+    EXPECT_EQ(transEntries, c.entries) << c.line;
+    EXPECT_TRUE(transTable[kWhite] && transTable[kBlack] && learnTable[kWhite] && learnTable[kBlack]) << c.line;
+  }
+}
+
+TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
+  std::string expected;
+  for (int i = 1; i <= 10; i++) expected += "found personality\n";
+  expected += "Ignored personality p11: 10 personalities are registered already\n";
+  EXPECT_EQ(run({"personality p1", "personality p2", "personality p3", "personality p4", "personality p5",
+                 "personality p6", "personality p7", "personality p8", "personality p9", "personality p10",
+                 "personality p11"}),
+            expected);
+  EXPECT_EQ(personalityCount, 10);
+  EXPECT_STREQ(personalityNames[0], "p1");
+  EXPECT_STREQ(personalityNames[9], "p10");
+  personalityCount = 0;
+}
+
+TEST_F(CommandTest, MateInAnalysisEndsNothing) {
+  analyzeMode = 1;
+  EXPECT_EQ(run({"variant crazyhouse", "f2f3", "e7e5", "g2g4", "d8h4"}), " \n");
+  EXPECT_TRUE(isMate(gameBoard));
+  EXPECT_EQ(gameInProgress, 1);
+  EXPECT_EQ(gameBoard.engineColor, kWhite) << "analysis follows the side to move";
+  run({"force"});
+}
+
+// A seeded random game told to the interpreter line by line: moves (with
+// castling signs and lower-case drops now and then), take-backs, junk and,
+// in bughouse, holdings. The same game is kept on a board of its own through
+// the game record and the Board routines, with the answers it must give.
+class ScriptedGame {
+ public:
+  ScriptedGame(bool crazyhouse, unsigned seed) : random_(seed), crazyhouse_(crazyhouse) {}
+
+  // Stops at the first line after which the two boards differ.
+  void play(int steps) {
+    std::string written, mismatch;
+    {
+      OutputCapture capture;  // holds gtest's own messages too, so the checks wait until it ends
+      tell(crazyhouse_ ? "variant crazyhouse" : "variant bughouse", " \n");
+      copyBoard(gameBoard, expected_);
+      tell("force", "");
+      for (int step = 0; step < steps && mismatch.empty(); step++) {
+        nextStep();
+        if (boardToFen(gameBoard) != boardToFen(expected_))
+          mismatch = "after line " + std::to_string(lines_.size()) + " (" + lines_.back() + "): " +
+                     boardToFen(gameBoard) + " instead of " + boardToFen(expected_);
+      }
+      written = capture.standardOutput();
+    }
+    ASSERT_EQ(mismatch, "");
+    EXPECT_EQ(written, answers_);
+  }
+
+  const Board& expected() const { return expected_; }
+
+ private:
+  void tell(const std::string& line, const std::string& answer) {
+    lines_.push_back(line);
+    answers_ += answer;
+    interpretCommand(line.c_str());
+  }
+
+  void nextStep() {
+    const unsigned roll = random_() % 100;
+    if (roll < 6) return undo();
+    if (roll < 9) return remove();
+    if (roll < 12) return junk();
+    if (!crazyhouse_ && roll < 22) return holdings();
+    move();
+  }
+
+  void undo() {
+    const bool possible = expected_.ply > 1;
+    if (possible) takeBackMove(expected_);
+    tell("undo", possible ? "" : "Cannot undo move\n");
+  }
+
+  void remove() {
+    const bool possible = expected_.ply >= 3;
+    if (possible) {
+      takeBackMove(expected_);
+      takeBackMove(expected_);
+    }
+    tell("remove", possible ? "" : "Cannot remove last move\n");
+  }
+
+  void junk() {
+    static const char* const kJunk[] = {"e9e9", "Nz3", "a1a1", "K@e4", "P@", "zzz"};
+    const std::string line = kJunk[random_() % std::size(kJunk)];
+    tell(line, "Illegal move: " + line + "\n");
+  }
+
+  void holdings() {
+    if (random_() % 10 == 0) return tell(random_() % 2 ? "holding [K] [p]" : "holding [PPPPPPPPPPPPPPPPP] []", "");
+    std::string groups[2];
+    for (int color = kWhite; color <= kBlack; color++)
+      for (int piece = kPawn; piece <= kQueen; piece++) {
+        const int count = int(random_() % 4) == 0 ? int(random_() % 3) : 0;
+        setHolding(expected_, color, piece, count);
+        groups[color] += std::string(size_t(count), (color == kWhite ? " PRNBQ" : " prnbq")[piece]);
+      }
+    tell("holding [" + groups[0] + "] [" + groups[1] + "]", "");
+  }
+
+  // A random legal move that does not end the game.
+  void move() {
+    Move legal[kMaxMoves];
+    const int count = generateLegalMoves(expected_, legal);
+    const int first = count ? int(random_() % unsigned(count)) : 0;
+    for (int i = 0; i < count; i++) {
+      const Move candidate = legal[(first + i) % count];
+      makeMove(expected_, candidate);
+      const bool mates = isMate(expected_);
+      unmakeMove(expected_);
+      if (mates) continue;
+      const std::string line = textOf(candidate);
+      playMove(expected_, candidate, 0);
+      return tell(line, "");
+    }
+    undo();
+  }
+
+  std::string textOf(Move move) {
+    char text[8];
+    moveToText(move, text);
+    const bool castling = movingPiece(move) == kKing && std::abs(fileOf(toSquare(move)) - fileOf(fromSquare(move))) == 2;
+    if (castling && random_() % 2) return fileOf(toSquare(move)) == 6 ? "O-O" : "O-O-O";
+    if (isDrop(move) && random_() % 3 == 0) text[0] = char(std::tolower(text[0]));
+    return text;
+  }
+
+  std::mt19937 random_;
+  bool crazyhouse_;
+  Board expected_;
+  std::vector<std::string> lines_;
+  std::string answers_;
+};
+
+TEST_F(CommandTest, LongScriptedGamesEndOnThePositionTheirLinesReach) {
+  struct Case {
+    bool crazyhouse;
+    unsigned seed;
+  };
+  for (const Case c : {Case{true, 1}, Case{true, 2}, Case{false, 3}, Case{false, 4}}) {
+    SCOPED_TRACE((c.crazyhouse ? "crazyhouse, seed " : "bughouse, seed ") + std::to_string(c.seed));
+    const auto game = std::make_unique<ScriptedGame>(c.crazyhouse, c.seed);
+    game->play(900);
+    EXPECT_GT(gameBoard.ply, 200) << "the game should run for hundreds of plies";
+    EXPECT_EQ(gameBoard.hashKey, game->expected().hashKey);
+    EXPECT_EQ(gameInProgress, 1);
+  }
+  run({"force"});
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Configuration and personality files: where they are found, how their lines
+// run, and how a personality is chosen for every new game.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "eval/state.h"
+#include "front/config.h"
+#include "front_fixture.h"
+#include "position/random.h"
+#include "search/state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentOf(FILE* file) {
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
+  std::fclose(file);
+  return text;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+class ConfigTest : public FrontEndTest {
+ protected:
+  void TearDown() override {
+    setenv("HOME", directory().c_str(), 1);
+    setenv("DB_DIRECTORY", directory().c_str(), 1);
+    personalityCount = 0;
+    ponderEnabled = 1;
+    setDefaultParameters();
+  }
+  static std::string file(const std::string& name) { return directory() + "/" + name; }
+};
+
+TEST_F(ConfigTest, SearchPathTriesDbDirectoryThenTheWorkingDirectoryThenHome) {
+  struct Case {
+    const char* holders;  // which of the three places hold the file: D, W, H
+    bool dbSet, homeSet;
+    const char* found;  // "" for no file
+  };
+  const Case cases[] = {
+      {"DWH", true, true, "D"}, {"WH", true, true, "W"}, {"H", true, true, "H"},  {"", true, true, ""},
+      {"DWH", false, true, "W"}, {"DH", false, true, "H"}, {"DH", true, false, "D"}, {"H", true, false, ""},
+  };
+  const fs::path before = fs::current_path();
+  for (const Case& c : cases) {
+    const std::string places[] = {file("D"), file("W"), file("H")};
+    for (const std::string& place : places) {
+      fs::remove_all(place);
+      fs::create_directory(place);
+    }
+    for (const char* holder = c.holders; *holder; holder++)
+      writeFile(file(std::string(1, *holder)) + "/probe.ini", std::string(1, *holder));
+    c.dbSet ? setenv("DB_DIRECTORY", places[0].c_str(), 1) : unsetenv("DB_DIRECTORY");
+    c.homeSet ? setenv("HOME", places[2].c_str(), 1) : unsetenv("HOME");
+    fs::current_path(places[1]);
+    FILE* found = openOnSearchPath("probe.ini", "r");
+    fs::current_path(before);
+    EXPECT_EQ(found ? contentOf(found) : "", c.found) << c.holders << (c.dbSet ? " DB_DIRECTORY" : "")
+                                                      << (c.homeSet ? " HOME" : "");
+  }
+}
+
+TEST_F(ConfigTest, PathsOfMoreThan511CharactersAreNotTried) {
+  const std::string name = "probe.ini";
+  for (const size_t length : {size_t(511), size_t(512)}) {
+    // A directory whose path with "/probe.ini" is exactly `length` characters long.
+    fs::path deep = file("deep");
+    fs::remove_all(deep);
+    while (deep.string().size() + 1 + name.size() < length) {
+      const size_t missing = length - deep.string().size() - 1 - name.size() - 1;
+      deep /= std::string(std::min<size_t>(missing, 200), 'x');
+    }
+    ASSERT_EQ(deep.string().size() + 1 + name.size(), length);
+    fs::create_directories(deep);
+    writeFile(deep.string() + "/" + name, "deep");
+    writeFile(file(name), "home");
+    setenv("DB_DIRECTORY", deep.c_str(), 1);
+    FILE* found = openOnSearchPath(name.c_str(), "r");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(contentOf(found), length == 511 ? "deep" : "home") << length;
+  }
+}
+
+TEST_F(ConfigTest, EveryLineRunsAsACommandAndALongLineInPieces) {
+  const std::string tail(97, 'x');
+  writeFile(file("lines.ini"), "tellics one\n\n   \ntellics two\ntellics " + std::string(503, 'x') + tail +
+                                   "\ntellics three");
+  EXPECT_EQ(run({"result"}), "");
+  OutputCapture capture;
+  readConfigFile("lines.ini");
+  readConfigFile("absent.ini");
+  // The piece after the first 511 characters is a line of its own; a line keeps its end of line.
+  EXPECT_EQ(capture.standardOutput(), "\ntellics one\n\ntellics two\n\ntellics " + std::string(503, 'x') +
+                                          "\nIllegal move: " + tail + "\n\n\ntellics three\n");
+}
+
+TEST_F(ConfigTest, StartUpReadsTheConfigurationFileAfterMakingItsTables) {
+  writeFile(file(std::string("tw-") + kVersionLabel + ".ini"), "xboard\nhash 64\n");
+  std::string written;
+  {
+    OutputCapture capture;
+    FILE* const capturedLog = logFile;
+    const fs::path before = fs::current_path();
+    fs::current_path(directory());
+    startUp();
+    fs::current_path(before);
+    std::fclose(logFile);
+    logFile = capturedLog;
+    written = capture.standardOutput();
+  }
+  fs::remove(file(std::string("tw-") + kVersionLabel + ".ini"));
+  const std::string tables =
+      "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n"
+      "Created 67108864 byte transposition table and 4194304 byte learn table.\n\n";
+  ASSERT_GE(written.size(), tables.size());
+  EXPECT_EQ(written.substr(written.size() - tables.size()), tables);
+  EXPECT_EQ(xboardMode, 1);
+  EXPECT_EQ(transEntries, 2097152u);
+  run({"hash 16"});
+}
+
+TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
+  const char* const names[] = {"a.ini", "b.ini", "c.ini"};
+  for (const char* name : names) {
+    writeFile(file(name), std::string("tellics ") + name + "\n");
+    run({std::string("personality ") + name});
+  }
+  for (int attempt = 0; attempt < 5; attempt++) {
+    const std::time_t second = std::time(nullptr);
+    const std::string first = run({"reset"});
+    const int32_t drawn[] = {nullReduct, nkfactor, bcfactor, defactor};
+    const std::string again = run({"reset"});
+    const int32_t drawnAgain[] = {nullReduct, nkfactor, bcfactor, defactor};
+    if (std::time(nullptr) != second) continue;  // a second passed in between: try again
+
+    seedRandom(uint32_t(second));
+    const std::string name = names[drawRandom() % 3];
+    EXPECT_EQ(first, "\ntellics " + name + "\n Personality: " + name + " \n");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(drawn), std::end(drawn)),
+              std::vector<int32_t>(std::begin(drawnAgain), std::end(drawnAgain)));
+    setDefaultParameters();
+    EXPECT_EQ(std::vector<int32_t>(std::begin(drawn), std::end(drawn)),
+              (std::vector<int32_t>{nullReduct, nkfactor, bcfactor, defactor}))
+        << "the defaults are drawn after the choice, from the same seed";
+    return;
+  }
+  FAIL() << "no two games could be started within one second";
+}
+
+TEST_F(ConfigTest, OptionsReturnToTheirDefaultsAtEveryGameWithPersonalities) {
+  writeFile(file("knight.ini"), "nvalue 300\n");
+  writeFile(file("options.ini"), "qvalue 1000\nsd 7\neasy\npersonality knight.ini\n");
+  OutputCapture capture;
+  readConfigFile("options.ini");
+  EXPECT_EQ(pieceValue[kQueen], 1000);
+  EXPECT_EQ(maxDepth, 7);
+  interpretCommand("reset");
+  EXPECT_EQ(capture.standardOutput(), "found personality\n Personality: knight.ini \n");
+  EXPECT_EQ(pieceValue[kQueen], 390);
+  EXPECT_EQ(maxDepth, 0);
+  EXPECT_EQ(pieceValue[kKnight], 300) << "the personality's own setting";
+  EXPECT_EQ(ponderEnabled, 0) << "not a parameter of the defaults";
+}
+
+TEST_F(ConfigTest, AMissingPersonalityFileStillNamesThePersonality) {
+  run({"personality absent.ini", "qvalue 1"});
+  EXPECT_EQ(run({"reset"}), " Personality: absent.ini \n");
+  EXPECT_EQ(pieceValue[kQueen], 390);
+}
+
+TEST_F(ConfigTest, APersonalityThatRegistersItselfFillsTheListAndIsThenRefused) {
+  writeFile(file("grow.ini"), "personality grow.ini\n");
+  run({"personality grow.ini"});
+  for (int count = 2; count <= 10; count++) {
+    EXPECT_EQ(run({"reset"}), "found personality\n Personality: grow.ini \n");
+    EXPECT_EQ(personalityCount, count);
+  }
+  EXPECT_EQ(run({"reset"}),
+            "Ignored personality grow.ini: 10 personalities are registered already\n Personality: grow.ini \n");
+  EXPECT_EQ(personalityCount, 10);
+}
+
+TEST_F(ConfigTest, APersonalityThatStartsAGameDoesNotReadItselfForever) {
+  writeFile(file("loop.ini"), "reset\n");
+  run({"personality loop.ini"});
+  const std::string written = run({"reset"});
+  EXPECT_EQ(occurrences(written, "Ignored configuration file loop.ini: files nested more than 16 deep\n"), 1u);
+  EXPECT_EQ(occurrences(written, " Personality: loop.ini \n"), 17u);
+  EXPECT_EQ(gameInProgress, 1);
+}
+
+}  // namespace
