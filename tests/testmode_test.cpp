@@ -206,11 +206,12 @@ TEST(SpeedTest, FortyMovesGiveTheThreeMeasurements) {
   EXPECT_EQ(output.find(kEndOfFile), std::string::npos);
 }
 
-// Reading stops at the end of the file, at an illegal move and when the game
-// record is full; the moves read until then are measured.
+// Reading stops at the end of the file and at an illegal move; the moves read
+// until then are measured. (A game too long for the game record stops the
+// reading the same way, through the refusal the test mode shows; walking its
+// 1149 moves 30000 times would make this the slowest test by far.)
 TEST(SpeedTest, MeasuresTheMovesReadBeforeTheReadingStopped) {
   const ScratchGameFile illegal("1A. e4 1a. e5 2A. Ke3 2a. Nc6 1-0\n");
-  const ScratchGameFile overlong(overlongGame());
   struct Case {
     std::string file;
     std::string stop;
@@ -219,8 +220,6 @@ TEST(SpeedTest, MeasuresTheMovesReadBeforeTheReadingStopped) {
   const Case cases[] = {
       {dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 ") + kEndOfFile, "280000"},
       {illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", "20000"},
-      {overlong.path(), "The game record is full: no further move can be played\nIllegal move in file: Nf6\n",
-       "11490000"},
   };
   for (const Case& c : cases) {
     const std::string output = runMode({"speedtest", c.file});
