@@ -64,8 +64,9 @@ inline Bitboard removePiece(Board& b, int col, int pc, int sq, bool hashing, boo
   if (tracking) {
     attacks = subAttacks(b, col, pc, sq);
     // Lines through the now empty square open up.
-    countUp(b.attackCount[kWhite], attacksThrough(b, kWhite, sq));
-    countUp(b.attackCount[kBlack], attacksThrough(b, kBlack, sq));
+    const LinesFrom lines = linesFrom(b, sq);
+    countUp(b.attackCount[kWhite], attacksThrough(b, lines, kWhite, sq));
+    countUp(b.attackCount[kBlack], attacksThrough(b, lines, kBlack, sq));
   }
   if (hashing) b.hashKey ^= pieceSquareKey[col][pc][sq];
   return attacks;
@@ -79,8 +80,12 @@ inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool
     attacks = addAttacks(b, col, pc, sq);
     // While sq is still empty in the occupancy, the lines through it are
     // exactly the squares the new piece now shields.
-    for (int c = kWhite; c <= kBlack; c++)
-      if (b.attackCount[c][sq]) countDown(b.attackCount[c], attacksThrough(b, c, sq));
+    const bool white = b.attackCount[kWhite][sq], black = b.attackCount[kBlack][sq];
+    if (white | black) {
+      const LinesFrom lines = linesFrom(b, sq);
+      if (white) countDown(b.attackCount[kWhite], attacksThrough(b, lines, kWhite, sq));
+      if (black) countDown(b.attackCount[kBlack], attacksThrough(b, lines, kBlack, sq));
+    }
   }
   setBits(b, col, pc, sq);
   if (hashing) b.hashKey ^= pieceSquareKey[col][pc][sq];
