@@ -9,7 +9,7 @@
 #include "movegen/attacks.h"
 #include "position/state.h"
 
-inline void setBits(Board &b, int col, int pc, int sq) {
+inline void setBits(Board& b, int col, int pc, int sq) {
   b.colorBoard[col] |= squareMask[sq];
   b.pieceBoard[pc] |= squareMask[sq];
   b.occupiedRot90 |= squareMask[rot90Index(sq)];
@@ -18,7 +18,7 @@ inline void setBits(Board &b, int col, int pc, int sq) {
 }
 
 // Only called for bits that are set.
-inline void clearBits(Board &b, int col, int pc, int sq) {
+inline void clearBits(Board& b, int col, int pc, int sq) {
   b.colorBoard[col] ^= squareMask[sq];
   b.pieceBoard[pc] ^= squareMask[sq];
   b.occupiedRot90 ^= squareMask[rot90Index(sq)];
@@ -26,40 +26,39 @@ inline void clearBits(Board &b, int col, int pc, int sq) {
   b.occupiedDiagA8H1 ^= squareMask[diagA8H1Index[sq]];
 }
 
-// The routines below are forced inline so that make and unmake, which pass
-// constant switches, carry no tests of them.
-
-inline Bitboard attackSet(const Board &b, int col, int pc, int sq) {
+inline Bitboard attackSet(const Board& b, int col, int pc, int sq) {
   return pc == kPawn ? pawnAttacks(col, sq) : pieceAttacks(b, pc, sq);
 }
 
-inline void countUp(int16_t *counts, Bitboard set) {
+inline void countUp(int16_t* counts, Bitboard set) {
   while (set) counts[popLowest(set)]++;
 }
-inline void countDown(int16_t *counts, Bitboard set) {
+inline void countDown(int16_t* counts, Bitboard set) {
   while (set) counts[popLowest(set)]--;
 }
 
-inline Bitboard addAttacks(Board &b, int col, int pc, int sq) {
+inline Bitboard addAttacks(Board& b, int col, int pc, int sq) {
   const Bitboard set = attackSet(b, col, pc, sq);
   countUp(b.attackCount[col], set);
   return set;
 }
 
-inline Bitboard subAttacks(Board &b, int col, int pc, int sq) {
+inline Bitboard subAttacks(Board& b, int col, int pc, int sq) {
   const Bitboard set = attackSet(b, col, pc, sq);
   countDown(b.attackCount[col], set);
   return set;
 }
 
 // Material and piece-square balance are white minus black.
-inline void addValue(Board &b, int col, int pc, int sq, int sign) {
+inline void addValue(Board& b, int col, int pc, int sq, int sign) {
   if (col == kBlack) sign = -sign;
   b.material += sign * pieceValue[pc];
   b.positional += sign * pieceSquareValue[col][pc][sq];
 }
 
-[[gnu::always_inline]] inline Bitboard removePiece(Board &b, int col, int pc, int sq, bool hashing, bool tracking) {
+// The routines below are forced inline so that make and unmake, which pass
+// constant switches, carry no tests of them.
+[[gnu::always_inline]] inline Bitboard removePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
   b.squares[sq] = kEmpty;
   addValue(b, col, pc, sq, -1);
   clearBits(b, col, pc, sq);
@@ -75,7 +74,7 @@ inline void addValue(Board &b, int col, int pc, int sq, int sign) {
   return attacks;
 }
 
-[[gnu::always_inline]] inline Bitboard placePiece(Board &b, int col, int pc, int sq, bool hashing, bool tracking) {
+[[gnu::always_inline]] inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
   b.squares[sq] = pc;
   addValue(b, col, pc, sq, +1);
   Bitboard attacks = 0;
@@ -97,7 +96,7 @@ inline void addValue(Board &b, int col, int pc, int sq, int sign) {
 
 // Takes a piece off sq and puts one of the other colour there in one step;
 // the square stays occupied, so no line through it changes.
-[[gnu::always_inline]] inline Bitboard replacePiece(Board &b, int col1, int pc1, int col2, int pc2, int sq,
+[[gnu::always_inline]] inline Bitboard replacePiece(Board& b, int col1, int pc1, int col2, int pc2, int sq,
                                                     bool hashing, bool tracking) {
   b.squares[sq] = pc2;
   const int sign = col1 == kWhite ? 1 : -1;
@@ -114,13 +113,13 @@ inline void addValue(Board &b, int col, int pc, int sq, int sign) {
 
 // With attack tracking on, records the squares the piece attacks from `to`
 // and did not attack from `from` at the ply the Board will have after the move.
-[[gnu::always_inline]] inline void movePiece(Board &b, int col, int pc, int from, int to, bool hashing, bool tracking) {
+[[gnu::always_inline]] inline void movePiece(Board& b, int col, int pc, int from, int to, bool hashing, bool tracking) {
   const Bitboard before = removePiece(b, col, pc, from, hashing, tracking);
   const Bitboard after = placePiece(b, col, pc, to, hashing, tracking);
   if (tracking) b.newAttacks[b.ply + 1] = ~before & after;
 }
 
-inline void addToHolding(Board &b, int col, int pc, bool hashing) {
+inline void addToHolding(Board& b, int col, int pc, bool hashing) {
   const int count = ++b.holdings[col][pc];
   b.material += (col == kWhite ? 1 : -1) * pieceValue[pc];
   if (hashing) b.hashKey ^= holdingKey[col][pc][count];
@@ -128,7 +127,7 @@ inline void addToHolding(Board &b, int col, int pc, bool hashing) {
 
 // Takes over a count announced by the interface; the key changes as if the
 // count were lowered to 0 one piece at a time and raised again to n.
-inline void setHolding(Board &b, int col, int pc, int n) {
+inline void setHolding(Board& b, int col, int pc, int n) {
   const int old = b.holdings[col][pc];
   for (int k = old; k >= 1; k--) b.hashKey ^= holdingKey[col][pc][k];
   for (int k = 1; k <= n; k++) b.hashKey ^= holdingKey[col][pc][k];
