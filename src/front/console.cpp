@@ -106,17 +106,20 @@ bool readerMustEnd() {
   return linesWaiting < 0;
 }
 
+// Reads whatever has arrived, up to a ring's worth, and stores it under one
+// hold of the lock: lines sent together are taken together by the next poll.
 void readerThread() {
+  char bytes[kRingSize];
   while (!readerMustEnd()) {
-    char byte;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got != 1) {
+    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got <= 0) {
       // End of input does not end the engine: keep trying, without spinning.
       if (got == 0 || errno != EINTR) std::this_thread::sleep_for(kReadRetryPause);
       continue;
     }
     std::unique_lock lock(inputLock);
-    if (!receiveByte(byte, lock)) return;
+    for (ssize_t i = 0; i < got; i++)
+      if (!receiveByte(bytes[i], lock)) return;
   }
 }
 
