@@ -58,6 +58,30 @@ fail() {
   exit 1
 }
 
+# The checker must accept a sound game and reject every kind of fault.
+game() {
+  printf '[White "%s"]\n[Black "%s"]\n[Result "%s"]\n[Variant "crazyhouse"]\n\n%s %s\n\n' "$1" "$2" "$3" "$4" "$3"
+}
+check_the_checker() {
+  local name=$(basename "$engine") sample="$work/sample.pgn"
+  game "$name" Sjeng 0-1 "1. f3 e5 2. g4 Qh4# {Xboard adjudication: Checkmate}" >"$sample"
+  game Sjeng "$name" 1-0 "1. e4 {+0.1/5} e5 2. Nf3 {Black resigns}" >>"$sample"
+  "$checker" "$sample" "$name" 2 >"$work/sample.out" || fail "pgn_check rejects sound games: $(cat "$work/sample.out")"
+  local faulty=(
+    "0-1|1. f3 e5 2. g4 Qh3 {Black resigns}"
+    "0-1|1. f3 e5 2. g4 Qg5 {Xboard adjudication: Checkmate}"
+    "1-0|1. f3 e5 2. g4 Qh4# {Black resigns}"
+    "0-1|1. f3 e5 {Black wins on time}"
+    "0-1|1. f3 {Xboard: Forfeit due to illegal move: e7e4 (e7e4)}"
+    "*|1. f3 e5"
+  )
+  for entry in "${faulty[@]}"; do
+    game "$name" Sjeng "${entry%%|*}" "${entry#*|}" >"$sample"
+    ! "$checker" "$sample" "$name" >"$work/sample.out" || fail "pgn_check accepts a faulty game: ${entry#*|}"
+  done
+}
+check_the_checker
+
 # Xvfb picks a free display itself and writes its number to descriptor 3.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
@@ -95,6 +119,8 @@ grep -v -e '^ALSA' -e '^aplay' "$work/xboard.out" | grep -i -e 'match' -e 'error
 [ "$status" -eq 0 ] || fail "XBoard ended with status $status"
 if grep -q -i 'exited unexpectedly' "$work/xboard.out"; then fail "a chess program ended during the match"; fi
 
+# An engine that refused a move of its opponent says so in its log.
+if grep -h '^> Illegal move' "$work"/first/tw-*.txt; then fail "the engine refused a move of its opponent"; fi
 "$checker" "$work/games.pgn" "$(basename "$engine")" "$games" || fail "the games did not pass the check"
 [ -n "$keep" ] || rm -rf "$work"
 exit 0
