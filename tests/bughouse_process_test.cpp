@@ -54,30 +54,34 @@ class Conversation {
   }
 
   // Up to and including the next move line.
-  std::string untilMove(const std::string& sent) { return exchange(sent, "move ", EngineProcess::kTimeoutMs, true); }
+  std::string untilMove(const std::string& sent) {
+    if (!sent.empty()) engine.send(sent);
+    const std::string& out = engine.output();
+    for (size_t from = read_;;) {
+      if (!engine.readUntil("move ")) return "(no move line; output: " + out.substr(read_) + ")";
+      const size_t at = out.find("move ", from);
+      from = at + 5;
+      if (at > 0 && out[at - 1] != '\n') continue;  // "move" inside another line
+      if (!engine.readUntil("\n")) return "(no end of the move line)";
+      return takeTo(out.find('\n', at) + 1);
+    }
+  }
 
   std::string untilText(const std::string& sent, const std::string& text, int timeoutMs = EngineProcess::kTimeoutMs) {
     return exchange(sent, text, timeoutMs);
   }
 
-  // The move of the last move line read, "" if there is none.
-  std::string lastMove() const {
-    const std::string& out = engine.output();
-    const size_t at = out.rfind("move ", read_);
-    if (at == std::string::npos) return "";
-    return out.substr(at + 5, out.find('\n', at) - at - 5);
-  }
-
   EngineProcess engine;
 
  private:
-  std::string exchange(const std::string& sent, const std::string& until, int timeoutMs = EngineProcess::kTimeoutMs,
-                       bool toLineEnd = false) {
+  std::string exchange(const std::string& sent, const std::string& until, int timeoutMs = EngineProcess::kTimeoutMs) {
     if (!sent.empty()) engine.send(sent);
-    if (!engine.readUntil(until, timeoutMs) || (toLineEnd && !engine.readUntil("\n", timeoutMs)))
-      return "(no \"" + until + "\"; output: " + engine.output().substr(read_) + ")";
-    size_t end = engine.output().find(until, read_) + until.size();
-    if (toLineEnd) end = engine.output().find('\n', end) + 1;
+    if (!engine.readUntil(until, timeoutMs)) return "(no \"" + until + "\"; output: " + engine.output().substr(read_) + ")";
+    return takeTo(engine.output().find(until, read_) + until.size());
+  }
+
+  // The tells and moves up to the end position, which is passed.
+  std::string takeTo(size_t end) {
     const std::string text = engine.output().substr(read_, end - read_);
     read_ = end;
     return tellsAndMoves(text);
@@ -95,49 +99,44 @@ class Conversation {
   int serial_ = 0;
 };
 
-bool isMoveLine(const std::string& tells) { return tells.rfind("move ", 0) == 0 && tells.back() == '\n'; }
+// The tells before the move line that ends them.
+std::string tellsBeforeMove(const std::string& tells) {
+  const size_t at = tells.rfind("move ");
+  const bool endsInMove = at != std::string::npos && (at == 0 || tells[at - 1] == '\n') &&
+                          tells.find('\n', at) == tells.size() - 1;
+  return endsInMove ? tells.substr(0, at) : "(no move at the end of: " + tells + ")";
+}
 
 TEST(Bughouse, AMatedEngineSitsAndTellsItsPartnerToGoUntilThePartnerSaysGo) {
   Conversation game(forcedGame(kBlackMated, kWhiteHoldsRookAndQueen));
   EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
   // It waits: the lines it takes meanwhile bring no move.
   EXPECT_EQ(game.sync("holding [RQ] [P]"), "");
-  const std::string move = game.untilMove("ptell go");
-  EXPECT_TRUE(isMoveLine(move)) << move;
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), "");
 }
 
 TEST(Bughouse, InTroubleTheEngineAsksItsPartnerToSitAndSearchesAgainWithoutTheAssumedPieces) {
   Conversation game(forcedGame(kBlackInTrouble));
   // Without the pawn and knight assumed for white the trouble is gone, so
   // the second search of the same decision tells the partner to go on.
-  const std::string expected = kTroubleTell + kOkTell;
-  std::string tells = game.untilMove("go");
-  EXPECT_EQ(tells.substr(0, expected.size()), expected);
-  EXPECT_TRUE(isMoveLine(tells.substr(std::min(tells.size(), expected.size())))) << tells;
-
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kTroubleTell + kOkTell);
   // Told to go, the partner plays on: the same position is trouble again.
-  tells = game.untilMove("force\nundo\ngo");
-  EXPECT_EQ(tells.substr(0, expected.size()), expected);
-  EXPECT_TRUE(isMoveLine(tells.substr(std::min(tells.size(), expected.size())))) << tells;
-
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\ngo")), kTroubleTell + kOkTell);
   // A partner that sits sends nothing to white: no trouble.
-  EXPECT_TRUE(isMoveLine(game.untilMove("force\nundo\nptell sitting\ngo")));
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\nptell sitting\ngo")), "");
   // A partner's "go" is one move without assumed pieces; the next decision assumes them again.
   EXPECT_EQ(game.sync("ptell cancel"), "");
-  EXPECT_TRUE(isMoveLine(game.untilMove("force\nundo\nptell go\ngo")));
-  tells = game.untilMove("force\nundo\ngo");
-  EXPECT_EQ(tells.substr(0, expected.size()), expected) << tells;
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\nptell go\ngo")), "");
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\ngo")), kTroubleTell + kOkTell);
 }
 
 TEST(Bughouse, TroubleThatStaysWithoutTheAssumedPiecesEndsInSittingAndTheNextSafeMoveSaysGo) {
   Conversation game(forcedGame(kBlackLost));
   EXPECT_EQ(game.untilText("go", kMatedTells), kTroubleTell + kMatedTells);
   EXPECT_EQ(game.sync(), "");  // sitting
-  EXPECT_TRUE(isMoveLine(game.untilMove("?")));
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("?")), "");
   // The engine takes white's side, which stands well: the partner may go on.
-  const std::string tells = game.untilMove("go");
-  EXPECT_EQ(tells.substr(0, kOkTell.size()), kOkTell) << tells;
-  EXPECT_TRUE(isMoveLine(tells.substr(std::min(tells.size(), kOkTell.size())))) << tells;
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kOkTell);
 }
 
 TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo) {
@@ -183,9 +182,9 @@ TEST(Bughouse, ThePartnersSitGoAndSuggestedMovesDecideWhenAndWhatTheEngineMoves)
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(game.sync(), "");
     const std::string tells = game.untilMove(c.ending);
-    EXPECT_TRUE(isMoveLine(tells)) << tells;
+    EXPECT_EQ(tellsBeforeMove(tells), "");
     if (!c.move.empty()) {
-      EXPECT_EQ(game.lastMove(), c.move);
+      EXPECT_EQ(tells, "move " + c.move + "\n");
     }
     EXPECT_EQ(game.sync("force\nundo"), "");
   }
@@ -195,12 +194,9 @@ TEST(Bughouse, APartnerWhoSitsOnItsOwnIsRemindedOfTheTimeEverySixthMove) {
   Conversation game(forcedGame(""));
   EXPECT_EQ(game.sync("ptell sitting"), "");
   // The engine plays both sides, one decision after another.
-  for (int decision = 1; decision <= 7; decision++) {
-    const std::string tells = game.untilMove("go");
-    const std::string reminder = decision == 6 ? "tellics ptell go (watch our time)\n" : "";
-    EXPECT_EQ(tells.substr(0, reminder.size()), reminder) << "decision " << decision;
-    EXPECT_TRUE(isMoveLine(tells.substr(std::min(tells.size(), reminder.size())))) << "decision " << decision << ": " << tells;
-  }
+  for (int decision = 1; decision <= 7; decision++)
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), decision == 6 ? "tellics ptell go (watch our time)\n" : "")
+        << "decision " << decision;
 }
 
 TEST(Bughouse, AnOpponentThinkingForTenSecondsMakesTheEngineAskItsPartnerToSitOnce) {
@@ -213,7 +209,7 @@ TEST(Bughouse, AnOpponentThinkingForTenSecondsMakesTheEngineAskItsPartnerToSitOn
   EXPECT_GE(waited.count(), 9990);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(game.sync(), "");  // once only
-  EXPECT_EQ(game.untilMove("e2e4").substr(0, kOkTell.size()), kOkTell);
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("e2e4")), kOkTell);
 }
 
 }  // namespace
