@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -216,7 +215,9 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
   if (flag >= 0 && flag != 2 && flag != loser) fault("the result does not fit the fallen flag");
   if (contains(game.termination, "forfeit") || contains(game.termination, "illegal"))
     fault("a forfeit for an illegal move: {" + game.termination + "}");
-  if (contains(game.termination, "unexpectedly") || contains(game.termination, "crash"))
+  // A program that died shows up as XBoard's failure to write to it, or to start it.
+  if (contains(game.termination, "error") || contains(game.termination, "unexpectedly") ||
+      contains(game.termination, "crash"))
     fault("a program ended during the game: {" + game.termination + "}");
 
   const bool mated = isMate(board);

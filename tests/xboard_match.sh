@@ -73,6 +73,7 @@ check_the_checker() {
     "1-0|1. f3 e5 2. g4 Qh4# {Black resigns}"
     "0-1|1. f3 e5 {Black wins on time}"
     "0-1|1. f3 {Xboard: Forfeit due to illegal move: e7e4 (e7e4)}"
+    "0-1|1. f3 e5 {Error writing to first chess program}"
     "*|1. f3 e5"
   )
   for entry in "${faulty[@]}"; do
@@ -94,8 +95,9 @@ done
 display=":$(head -n 1 "$work/display")"
 
 clock=$(printf '%d:%02d' $((seconds / 60)) $((seconds % 60)))
-# A game has at most 2 x (SECONDS + 200 increments) of thinking; XBoard pauses 1 s between games.
-limit=$(awk -v g="$games" -v s="$seconds" -v i="$increment" 'BEGIN { printf "%d", g * (2 * s + 400 * i + 84) + 60 }')
+# Each side of a game thinks for at most SECONDS and 200 increments; XBoard
+# pauses 1 s between games.
+limit=$(awk -v g="$games" -v s="$seconds" -v i="$increment" 'BEGIN { printf "%d", g * (2 * (s + 200 * i) + 10) + 60 }')
 
 echo "Match: $(basename "$engine") against Sjeng, $games games at $clock + ${increment} s, display $display, in $work"
 start=$(date +%s)
