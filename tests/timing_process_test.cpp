@@ -29,6 +29,11 @@ constexpr int kGenerousBoundMs = 500;
 // The budget of a crazyhouse search with equal clocks.
 int budgetFor(int ownMs) { return ownMs <= 800 ? 20 : ownMs <= 4000 ? 100 : ownMs / 50; }
 
+struct TimedMove {
+  int elapsedMs;    // from sending the opponent's move to the engine's move line; -1 without a move
+  int finalBudget;  // the budget when the search ended, from its summary; -1 without one
+};
+
 // Plays white with random legal moves against the engine (black), keeping
 // the game on a board of its own; a game that ends starts again.
 class TimedGame {
@@ -42,9 +47,8 @@ class TimedGame {
     EXPECT_TRUE(engine_.readUntil("\ntellics ready\n"));
   }
 
-  // Plays one white move with both clocks at clockMs and returns the
-  // milliseconds from sending it to the engine's move, or -1 without a move.
-  int timeOneMove(int clockMs) {
+  // Plays one white move with both clocks at clockMs and times the answer.
+  TimedMove timeOneMove(int clockMs) {
     Move legal[kMaxMoves];
     crazyhouseMode = 1;
     const int count = generateLegalMoves(*board_, legal);
@@ -58,23 +62,25 @@ class TimedGame {
     }
     const std::string clocks = "time " + std::to_string(clockMs / 10) + "\notim " + std::to_string(clockMs / 10) + "\n";
     engine_.sendRaw(clocks);
+    const std::string& out = engine_.output();
+    const size_t before = out.size();
     const auto sent = Clock::now();
     engine_.send(text);
-    if (!engine_.readUntil("move ") || !engine_.readUntil("\n")) return -1;
+    if (!engine_.readUntil("move ") || !engine_.readUntil("\n")) return {-1, -1};
     const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
-    const std::string& out = engine_.output();
     const size_t at = out.rfind("move ");
     const std::string answer = out.substr(at + 5, out.find('\n', at) - at - 5);
-    const size_t budget = out.rfind("Time Alloc: ", at);
-    finalBudget = budget == std::string::npos ? -1 : std::atoi(out.c_str() + budget + 12);
+    // An only move comes at once, without a summary.
+    const size_t summary = out.find("Time Alloc: ", before);
+    const int finalBudget = summary < at ? std::atoi(out.c_str() + summary + 12) : -1;
     const Move theirs = parseMove(*board_, answer.c_str());
     if (!isMove(theirs) || !isLegalMove(*board_, theirs)) {
       ADD_FAILURE() << "the engine answered an illegal move: " << answer;
-      return -1;
+      return {-1, -1};
     }
     makeMove(*board_, theirs);
     if (generateLegalMoves(*board_, legal) == 0 || board_->ply > 150) newGame();
-    return elapsed;
+    return {elapsed, finalBudget};
   }
 
  private:
@@ -87,9 +93,6 @@ class TimedGame {
   EngineProcess engine_;
   std::unique_ptr<Board> board_;
   std::mt19937 rng_;
-
- public:
-  int finalBudget = -1;  // the budget at the end of the last search, as its summary shows it
 };
 
 TEST(Timing, WithASecondOrLessOnItsClockTheEngineMovesWithinItsBudget) {
@@ -105,11 +108,11 @@ TEST(Timing, WithASecondOrLessOnItsClockTheEngineMovesWithinItsBudget) {
     const int budget = budgetFor(c.clockMs);
     std::vector<int> overshoots, pastFinalBudget;
     for (int i = 0; i < kMovesPerCase; i++) {
-      const int elapsed = game.timeOneMove(c.clockMs);
-      ASSERT_GE(elapsed, 0) << "no move came";
-      EXPECT_LE(elapsed, budget + kGenerousBoundMs);
-      overshoots.push_back(elapsed - budget);
-      pastFinalBudget.push_back(elapsed - game.finalBudget);
+      const TimedMove move = game.timeOneMove(c.clockMs);
+      ASSERT_GE(move.elapsedMs, 0) << "no move came";
+      EXPECT_LE(move.elapsedMs, budget + kGenerousBoundMs);
+      overshoots.push_back(move.elapsedMs - budget);
+      pastFinalBudget.push_back(move.elapsedMs - (move.finalBudget >= 0 ? move.finalBudget : budget));
     }
     std::sort(overshoots.begin(), overshoots.end());
     std::sort(pastFinalBudget.begin(), pastFinalBudget.end());
