@@ -156,16 +156,12 @@ int loserOf(const std::string& result) {
 
 const char* colorName(int color) { return color == kWhite ? "White" : "Black"; }
 
-// The colour whose flag fell according to XBoard's closing comment, 2 for
-// both, -1 for none.
+// The colour whose flag fell according to XBoard's closing comment ("White
+// wins on time" and the like), 2 for both, -1 for none.
 int flagFallen(const std::string& termination) {
   if (contains(termination, "both flags fell")) return 2;
-  if (contains(termination, "white wins on time") || contains(termination, "white's flag fell") ||
-      contains(termination, "black forfeits on time"))
-    return kBlack;
-  if (contains(termination, "black wins on time") || contains(termination, "black's flag fell") ||
-      contains(termination, "white forfeits on time"))
-    return kWhite;
+  if (contains(termination, "white wins on time") || contains(termination, "black's flag fell")) return kBlack;
+  if (contains(termination, "black wins on time") || contains(termination, "white's flag fell")) return kWhite;
   return -1;
 }
 
@@ -213,6 +209,7 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
   const int flag = flagFallen(game.termination);
   if (flag == 2 || (flag >= 0 && flag == verdict.engineColor)) fault("the engine lost on time: {" + game.termination + "}");
   if (flag >= 0 && flag != 2 && flag != loser) fault("the result does not fit the fallen flag");
+  // "Xboard: Forfeit due to illegal move: ...", or an engine's false claim of one.
   if (contains(game.termination, "forfeit") || contains(game.termination, "illegal"))
     fault("a forfeit for an illegal move: {" + game.termination + "}");
   // A program that died shows up as XBoard's failure to write to it, or to start it.
