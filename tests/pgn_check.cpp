@@ -1,8 +1,10 @@
 // Checks the crazyhouse games of a match, as XBoard saved them, with the
 // engine's own rules: every move is replayed on a board and must be legal,
 // every game must have a result, the engine named on the command line must
-// not have lost on time, nobody may have forfeited for an illegal move, and a
-// game that ended in mate must end in a real mate.
+// not have lost on time nor forfeited a game (for an illegal move, a false
+// claim of one, or by dying), and a game that ended in mate must end in a
+// real mate. The opponent's forfeits are reported, but they are not the
+// engine's faults.
 //
 //   pgn_check GAMES.pgn ENGINE_NAME [EXPECTED_GAMES]
 //
@@ -171,6 +173,7 @@ bool claimsMate(const std::string& termination) {
 
 struct Verdict {
   std::vector<std::string> faults;
+  std::vector<std::string> notes;
   int engineColor = -1;
 };
 
@@ -209,13 +212,18 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
   const int flag = flagFallen(game.termination);
   if (flag == 2 || (flag >= 0 && flag == verdict.engineColor)) fault("the engine lost on time: {" + game.termination + "}");
   if (flag >= 0 && flag != 2 && flag != loser) fault("the result does not fit the fallen flag");
-  // "Xboard: Forfeit due to illegal move: ...", or an engine's false claim of one.
-  if (contains(game.termination, "forfeit") || contains(game.termination, "illegal"))
-    fault("a forfeit for an illegal move: {" + game.termination + "}");
-  // A program that died shows up as XBoard's failure to write to it, or to start it.
-  if (contains(game.termination, "error") || contains(game.termination, "unexpectedly") ||
-      contains(game.termination, "crash"))
-    fault("a program ended during the game: {" + game.termination + "}");
+  // "Xboard: Forfeit due to illegal move: ...", a false claim of an illegal
+  // move, or a program that died ("Error writing to first chess program"):
+  // the side that lost the game caused it.
+  const bool forfeit = contains(game.termination, "forfeit") || contains(game.termination, "illegal") ||
+                       contains(game.termination, "error") || contains(game.termination, "unexpectedly") ||
+                       contains(game.termination, "crash");
+  if (forfeit && loser == verdict.engineColor && verdict.engineColor >= 0)
+    fault("the engine forfeited the game: {" + game.termination + "}");
+  else if (forfeit && loser < 0)
+    fault("a forfeit without a loser: {" + game.termination + "}");
+  else if (forfeit)
+    verdict.notes.push_back("the opponent forfeited the game: {" + game.termination + "}");
 
   const bool mated = isMate(board);
   if (claimsMate(game.termination)) {
@@ -266,6 +274,7 @@ int main(int argc, char** argv) {
                 game.tags["Black"].c_str(), game.result.c_str(), game.termination.c_str(), game.moves.size(),
                 verdict.faults.empty() ? "ok" : "FAULTY");
     for (const std::string& f : verdict.faults) std::printf("    %s\n", f.c_str());
+    for (const std::string& note : verdict.notes) std::printf("    note: %s\n", note.c_str());
     if (!verdict.faults.empty()) failed++;
   }
   std::printf("%s: %d wins, %d losses, %d draws in %d games; %d faulty\n", engineName.c_str(), wins, losses, draws,

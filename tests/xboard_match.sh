@@ -66,7 +66,8 @@ check_the_checker() {
   local name=$(basename "$engine") sample="$work/sample.pgn"
   game "$name" Sjeng 0-1 "1. f3 e5 2. g4 Qh4# {Xboard adjudication: Checkmate}" >"$sample"
   game Sjeng "$name" 1-0 "1. e4 {+0.1/5} e5 2. Nf3 {Black resigns}" >>"$sample"
-  "$checker" "$sample" "$name" 2 >"$work/sample.out" || fail "pgn_check rejects sound games: $(cat "$work/sample.out")"
+  game Sjeng "$name" 0-1 "1. e4 e5 {False illegal-move claim}" >>"$sample"  # Sjeng's fault, not ours
+  "$checker" "$sample" "$name" 3 >"$work/sample.out" || fail "pgn_check rejects sound games: $(cat "$work/sample.out")"
   local faulty=(
     "0-1|1. f3 e5 2. g4 Qh3 {Black resigns}"
     "0-1|1. f3 e5 2. g4 Qg5 {Xboard adjudication: Checkmate}"
@@ -74,6 +75,7 @@ check_the_checker() {
     "0-1|1. f3 e5 {Black wins on time}"
     "0-1|1. f3 {Xboard: Forfeit due to illegal move: e7e4 (e7e4)}"
     "0-1|1. f3 e5 {Error writing to first chess program}"
+    "0-1|1. f3 e5 2. g4 {False illegal-move claim}"
     "*|1. f3 e5"
   )
   for entry in "${faulty[@]}"; do
