@@ -44,7 +44,8 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
   }
   if (result.score > -20000 && askedPartnerToSit) {
     output("tellics ptell go (I am ok)\n");
-    askedPartnerToSit = 0;
+    // The partner plays on again, so pieces may come again.
+    askedPartnerToSit = partnerSitting = 0;
   }
   if (result.score <= kMatedSoon) {
     if (!sitting) {

@@ -1,0 +1,215 @@
+// The bughouse conversation of the running engine with its partner: when it
+// sits, when it asks the partner to sit or to go, and how it answers the
+// partner's "sit", "go", "sitting", "?" and suggested moves.
+//
+// The positions are reached from the initial one by moves in force mode and
+// "holding" lines; each was checked to give the engine the trouble named.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine_process.h"
+
+namespace {
+
+// Black to move is mated at once whatever it plays: white holds a rook and a
+// queen, and a pawn and a knight more are assumed from the other board.
+const char* const kBlackMated = "g1f3 h7h6 a2a3 f7f5 f3e5";
+const char* const kWhiteHoldsRookAndQueen = "holding [RQ] []";
+// Black to move is mated soon only if white gets a pawn or a knight.
+const char* const kBlackInTrouble = "e2e3 f7f5 b1c3 e8f7 d1g4 b7b6 d2d4 c7c5 g4f5";
+// Black to move is in trouble, and still mated without the assumed pieces.
+const char* const kBlackLost = "d2d4 f7f6 g1h3 e8f7 a2a4 a7a5 e2e4 g7g5 c2c4 f7e6 d4d5 e6e5 c1e3";
+// White to move is checkmated unless a piece comes to block on g3.
+const char* const kWhiteWithoutMoves = "f2f3 e7e5 g2g4 d8h4";
+
+const std::string kMatedTells = "tellics ptell sitting (I am mated)\ntellics ptell go\n";
+const std::string kTroubleTell = "tellics ptell sit (I am in trouble)\n";
+const std::string kOkTell = "tellics ptell go (I am ok)\n";
+
+// A bughouse game in force mode after the moves (and the holding line).
+std::string forcedGame(const std::string& moves, const std::string& holding = "") {
+  std::string text = moves;
+  for (char& c : text)
+    if (c == ' ') c = '\n';
+  text = "variant bughouse\nforce\n" + text;
+  return holding.empty() ? text : text + "\n" + holding;
+}
+
+// One engine in a bughouse game. Every exchange sends some lines and reads
+// until a given text; it returns only the partner tells and the move lines
+// written meanwhile, each with its "\n", since the thinking lines vary.
+class Conversation {
+ public:
+  explicit Conversation(const std::string& setUp) { EXPECT_EQ(sync(setUp), ""); }
+
+  // Up to a marker line sent after the lines: what the engine wrote while
+  // taking them (at an input poll, wherever it is).
+  std::string sync(const std::string& sent = "") {
+    const std::string marker = "tellics sync" + std::to_string(++serial_);
+    return exchange((sent.empty() ? "" : sent + "\n") + marker, "\n" + marker + "\n");
+  }
+
+  // Up to and including the next move line.
+  std::string untilMove(const std::string& sent) {
+    if (!sent.empty()) engine.send(sent);
+    const std::string& out = engine.output();
+    for (size_t from = read_;;) {
+      if (!engine.readUntil("move ")) return "(no move line; output: " + out.substr(read_) + ")";
+      const size_t at = out.find("move ", from);
+      from = at + 5;
+      if (at > 0 && out[at - 1] != '\n') continue;  // "move" inside another line
+      if (!engine.readUntil("\n")) return "(no end of the move line)";
+      return takeTo(out.find('\n', at) + 1);
+    }
+  }
+
+  std::string untilText(const std::string& sent, const std::string& text, int timeoutMs = EngineProcess::kTimeoutMs) {
+    return exchange(sent, text, timeoutMs);
+  }
+
+  EngineProcess engine;
+
+ private:
+  std::string exchange(const std::string& sent, const std::string& until, int timeoutMs = EngineProcess::kTimeoutMs) {
+    if (!sent.empty()) engine.send(sent);
+    if (!engine.readUntil(until, timeoutMs)) return "(no \"" + until + "\"; output: " + engine.output().substr(read_) + ")";
+    return takeTo(engine.output().find(until, read_) + until.size());
+  }
+
+  // The tells and moves up to the end position, which is passed.
+  std::string takeTo(size_t end) {
+    const std::string text = engine.output().substr(read_, end - read_);
+    read_ = end;
+    return tellsAndMoves(text);
+  }
+
+  static std::string tellsAndMoves(const std::string& text) {
+    std::istringstream in(text);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("tellics ptell", 0) == 0 || line.rfind("move ", 0) == 0) kept += line + "\n";
+    return kept;
+  }
+
+  size_t read_ = 0;
+  int serial_ = 0;
+};
+
+// The tells before the move line that ends them.
+std::string tellsBeforeMove(const std::string& tells) {
+  const size_t at = tells.rfind("move ");
+  const bool endsInMove = at != std::string::npos && (at == 0 || tells[at - 1] == '\n') &&
+                          tells.find('\n', at) == tells.size() - 1;
+  return endsInMove ? tells.substr(0, at) : "(no move at the end of: " + tells + ")";
+}
+
+TEST(Bughouse, AMatedEngineSitsAndTellsItsPartnerToGoUntilThePartnerSaysGo) {
+  Conversation game(forcedGame(kBlackMated, kWhiteHoldsRookAndQueen));
+  EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
+  // It waits: the lines it takes meanwhile bring no move.
+  EXPECT_EQ(game.sync("holding [RQ] [P]"), "");
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), "");
+}
+
+TEST(Bughouse, InTroubleTheEngineAsksItsPartnerToSitAndSearchesAgainWithoutTheAssumedPieces) {
+  Conversation game(forcedGame(kBlackInTrouble));
+  // Without the pawn and knight assumed for white the trouble is gone, so
+  // the second search of the same decision tells the partner to go on.
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kTroubleTell + kOkTell);
+  // Told to go, the partner plays on: the same position is trouble again.
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\ngo")), kTroubleTell + kOkTell);
+  // A partner that sits sends nothing to white: no trouble.
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\nptell sitting\ngo")), "");
+  // A partner's "go" is one move without assumed pieces; the next decision assumes them again.
+  EXPECT_EQ(game.sync("ptell cancel"), "");
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\nptell go\ngo")), "");
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\ngo")), kTroubleTell + kOkTell);
+}
+
+TEST(Bughouse, TroubleThatStaysWithoutTheAssumedPiecesEndsInSittingAndTheNextSafeMoveSaysGo) {
+  Conversation game(forcedGame(kBlackLost));
+  EXPECT_EQ(game.untilText("go", kMatedTells), kTroubleTell + kMatedTells);
+  EXPECT_EQ(game.sync(), "");  // sitting
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("?")), "");
+  // The engine takes white's side, which stands well: the partner may go on.
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kOkTell);
+}
+
+TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo) {
+  Conversation game(forcedGame(kWhiteWithoutMoves));
+  const std::string sitting =
+      "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
+      "move .\n";
+  // Each line goes alone, once the engine waits again after the one before
+  // (a wait takes every line that has come): the root search reports the
+  // missing moves and waits, then the decision announces the sitting and
+  // waits again, then it sits for the mate and searches again.
+  EXPECT_EQ(game.untilText("go", "#-0"), "");
+  EXPECT_EQ(game.untilText("tellics nothing yet", sitting), sitting);
+  EXPECT_EQ(game.untilText("tellics still nothing", kMatedTells + "  0 -32000"), kMatedTells);
+  // The next pass waits twice again and tells nothing more.
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  settle();
+  EXPECT_EQ(game.sync(), "");
+  settle();
+  // A pawn arrives: the engine thinks about dropping it, sitting, and drops it when told to go.
+  EXPECT_EQ(game.sync("holding [P] []"), "");
+  settle();
+  const std::string move = game.untilMove("ptell go");
+  EXPECT_TRUE(move == "move P@g3\n" || move == "move P@f2\n") << move;  // either blocks the check
+}
+
+TEST(Bughouse, ThePartnersSitGoAndSuggestedMovesDecideWhenAndWhatTheEngineMoves) {
+  struct Case {
+    const char* ending;  // what the partner says while the engine sits
+    std::string move;    // the move it then plays, "" for its own
+  };
+  const Case cases[] = {
+      {"ptell a7a5", "a7a5"},  // a legal suggestion is what it plays
+      {"ptell e7e4", ""},      // an illegal one ends the sitting all the same
+      {"?", ""},
+      {"ptell go", ""},
+  };
+  Conversation game(forcedGame("e2e4"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    // Told to sit, the engine keeps thinking past its budget of at most 279 ms.
+    EXPECT_EQ(game.sync("ptell sit\ngo"), "tellics ptell sitting\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(game.sync(), "");
+    const std::string tells = game.untilMove(c.ending);
+    EXPECT_EQ(tellsBeforeMove(tells), "");
+    if (!c.move.empty()) {
+      EXPECT_EQ(tells, "move " + c.move + "\n");
+    }
+    EXPECT_EQ(game.sync("force\nundo"), "");
+  }
+}
+
+TEST(Bughouse, APartnerWhoSitsOnItsOwnIsRemindedOfTheTimeEverySixthMove) {
+  Conversation game(forcedGame(""));
+  EXPECT_EQ(game.sync("ptell sitting"), "");
+  // The engine plays both sides, one decision after another.
+  for (int decision = 1; decision <= 7; decision++)
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), decision == 6 ? "tellics ptell go (watch our time)\n" : "")
+        << "decision " << decision;
+}
+
+TEST(Bughouse, AnOpponentThinkingForTenSecondsMakesTheEngineAskItsPartnerToSitOnce) {
+  const std::string ask = "tellics ptell sit (my opponent is waiting for something)\n";
+  const auto start = std::chrono::steady_clock::now();
+  Conversation game("variant bughouse");
+  // A new game: the engine plays black and waits for white's move.
+  EXPECT_EQ(game.untilText("", ask, 20000), ask);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(waited.count(), 9990);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(game.sync(), "");  // once only
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("e2e4")), kOkTell);
+}
+
+}  // namespace
