@@ -72,7 +72,9 @@ TEST_F(MoveGenTest, EnPassantComesWithThePawnCapturesBetweenThePromotions) {
 TEST_F(MoveGenTest, DropsAndCastlingRules) {
   loadPosition(board, "4k3/8/8/8/8/8/8/4K3[P] w - - 0 1");
   for (const std::string& m : quiet()) {
-    if (m[1] == '@') EXPECT_TRUE(m[3] != '1' && m[3] != '8') << m;
+    if (m[1] == '@') {
+      EXPECT_TRUE(m[3] != '1' && m[3] != '8') << m;
+    }
   }
   // A bishop aims at f1: no kingside castling although the king is not in check.
   loadPosition(board, "4k3/8/8/8/8/8/6b1/R3K2R[] w KQ - 0 1");
