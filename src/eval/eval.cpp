@@ -39,26 +39,24 @@ int controlScore(const Board& b) {
 // Each scored square first adds a quarter of the running total, so the
 // ascending scan order is part of the result. A square with enemy - own = d
 // scores d + 1 + (1 if empty); that also gives the single point of an empty,
-// once-defended square that the king would not want to stand on. The
-// conditions are combined without short-circuits into one test per square:
-// measured on varied positions, that beats both a chain of branches and a
-// fully masked update.
+// once-defended square that the king would not want to stand on. The update
+// is masked rather than branched on: whether a square scores is close to a
+// coin toss, and a mispredicted branch costs more than the masking.
 int kingDanger(const Board& b, int color) {
   const int king = b.kingSquare[color];
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
-  const int32_t* kingSquareValue = pieceSquareValue[color][kKing];
-  const int poorSquareBelow = kingSquareValue[king] - 10;
   const Bitboard empties = ~occupied(b);
+  const Bitboard emptyPoor = empties & poorKingSquares[color][king];
   int total = 0, relief = 0;
   for (Bitboard zone = kingZone[king][color]; zone;) {
     const int s = popLowest(zone);
     const int e = enemy[s], o = own[s], d = e - o;
     const int empty = int(empties >> s) & 1;
-    const bool scored = (d >= 0) | ((d == -1) & empty & (kingSquareValue[s] < poorSquareBelow));
+    const int scored = (d >= 0) | ((d == -1) & int(emptyPoor >> s) & 1);
     const int next = total + (total >> 2) + d + 1 + empty;  // total is never negative
-    total = scored ? next : total;
-    relief += (e == 0) & (o > 1) & empty ? o : 0;
+    total += (next - total) & -scored;
+    relief += o & -((e == 0) & (o > 1) & empty);
   }
   return std::max(total - relief, 0) * nkfactor;
 }

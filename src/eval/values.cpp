@@ -44,4 +44,11 @@ void buildPieceSquareTables() {
         pieceSquareValue[kBlack][piece][makeSquare(file, row)] = v;
         pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
       }
+  for (int color = kWhite; color <= kBlack; color++)
+    for (int king = 0; king < 64; king++) {
+      const int32_t* value = pieceSquareValue[color][kKing];
+      poorKingSquares[color][king] = 0;
+      for (int s = 0; s < 64; s++)
+        if (value[s] + 10 < value[king]) poorKingSquares[color][king] |= Bitboard(1) << s;
+    }
 }
