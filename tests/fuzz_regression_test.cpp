@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include "eval/eval.h"
+#include "eval/state.h"
+#include "front_fixture.h"
 #include "position/fen.h"
+#include "position/hashkeys.h"
+#include "position/state.h"
 #include "position/makemove.h"
 #include "position/verify.h"
 #include "support.h"
@@ -63,6 +68,82 @@ TEST(FuzzRegression, PromotionMarkOnAPawnOrKingIsRefused) {
   perft(board, 2);
   EXPECT_EQ(boardToFen(board), before);
   EXPECT_EQ(boardInconsistency(board), "");
+}
+
+using FuzzFrontEndTest = FrontEndTest;
+
+// "white" and "black" forget the en-passant square; the key forgets it too.
+TEST_F(FuzzFrontEndTest, ChangingTheSideToMoveKeepsTheKeyExact) {
+  for (const char* side : {"white", "black"}) {
+    run({"variant crazyhouse", "force", "e2e4", side});
+    EXPECT_EQ(gameBoard.epSquare, kNoEpSquare) << side;
+    EXPECT_EQ(gameBoard.hashKey, keyFromScratch(gameBoard)) << side;
+    EXPECT_EQ(boardInconsistency(gameBoard), "") << side;
+  }
+}
+
+// Unmake takes the side not to move as the mover; after "white" or "black"
+// changed the side, taking back (by "undo", "remove" or learning from the
+// result) moved the other colour's pieces and broke the board.
+TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
+  struct Case {
+    std::initializer_list<std::string> lines;
+    const char* fen;
+  } cases[] = {
+      {{"variant crazyhouse", "force", "e2e4", "white", "undo"}, kInitialFen},
+      {{"variant crazyhouse", "force", "e2e4", "d7d5", "black", "undo"},
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[] b KQkq e3 0 1"},
+      {{"variant bughouse", "force", "e2e4", "d7d5", "e4d5", "white", "remove"},
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[] b KQkq e3 0 1"},
+  };
+  for (const Case& c : cases) {
+    run(c.lines);
+    EXPECT_EQ(boardInconsistency(gameBoard), "") << c.fen;
+    Board& expected = searchBoard;
+    loadPosition(expected, c.fen, crazyhouseMode);
+    EXPECT_EQ(boardToFen(gameBoard).substr(0, boardToFen(gameBoard).rfind(' ')),
+              boardToFen(expected).substr(0, boardToFen(expected).rfind(' ')));
+    EXPECT_EQ(gameBoard.hashKey, expected.hashKey) << c.fen;
+  }
+  learningOn = 1;
+  run({"variant crazyhouse", "force", "e2e4", "e7e5", "white", "result 1-0"});
+  learningOn = 0;
+  EXPECT_EQ(boardInconsistency(gameBoard), "");
+  EXPECT_EQ(gameBoard.ply, 1);
+}
+
+// Values beyond the bound made the evaluation's sums overflow.
+TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) {
+  struct Case {
+    const char* line;
+    int32_t* parameter;
+    int32_t value;
+  } cases[] = {
+      {"qvalue 2147483647", &pieceValue[kQueen], 10000},
+      {"rvalue -2147483648", &pieceValue[kRook], -10000},
+      {"bvalue 10000", &pieceValue[kBishop], 10000},
+      {"nvalue 10001", &pieceValue[kKnight], 10000},
+      {"bcfactor 2147483647", &bcfactor, 10000},
+      {"nkfactor 99999999999", &nkfactor, 10000},
+      {"defactor -10001", &defactor, -10000},
+      {"checkext 2147483647", &checkExt, 10000},
+      {"capext -2147483648", &capExt, -10000},
+      {"forceext -9999", &forceExt, -9999},
+      {"nullreduct 2147483647", &nullReduct, 10000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({c.line}), "") << c.line;
+    EXPECT_EQ(*c.parameter, c.value) << c.line;
+  }
+  // The extreme settings together, in a symmetric position with full hands
+  // (the sanitizer build reports any overflow): each side sees the same score.
+  pieceValue[kPawn] = 10000;
+  const std::string hands = "[QQQQRRRRBBBBNNNNPPPPqqqqrrrrbbbbnnnnpppp] ";
+  loadPosition(searchBoard, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "w KQkq - 0 1");
+  const int whiteToMove = eval(searchBoard);
+  loadPosition(searchBoard, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
+  EXPECT_EQ(eval(searchBoard), whiteToMove);
+  setDefaultParameters();
 }
 
 }  // namespace

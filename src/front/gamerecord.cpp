@@ -43,6 +43,10 @@ int playMove(Board& board, Move move, int announce) {
 
 int takeBackMove(Board& board) {
   if (board.ply <= 1) return -1;
+  // "white" and "black" may have changed the side to move since the last
+  // move, and unmake takes the mover to be the side not to move: the piece
+  // on the move's to-square names the mover.
+  board.sideToMove = otherColor(colorOn(board, toSquare(board.moveHistory[board.ply - 1])));
   unmakeMove(board);
   stampTurnStart(board);
   ageCounter = (ageCounter + 7) % 8;
