@@ -7,14 +7,15 @@
 //
 // Lines the target does not execute, and why:
 // - "quit" and "exit" end the process;
-// - "hash" with a size the machine could really give beyond 64 megabytes:
-//   the fuzzer's memory limit would report the allocation itself (sizes
-//   below the minimum or beyond the memory are executed: they are refused);
+// - "hash" with tables the machine could really give beyond those of 64
+//   megabytes: the fuzzer's memory limit would report the allocation itself
+//   (sizes below the minimum or beyond the memory are executed: refused);
 // - "personality" with a name holding '/': the name would reach files
 //   outside the scratch directory (devices that never end, for instance).
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -23,6 +24,7 @@
 
 #include "decision/decide.h"
 #include "decision/state.h"
+#include "eval/state.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -34,6 +36,7 @@
 #include "position/verify.h"
 #include "search/learnfile.h"
 #include "search/state.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -69,16 +72,22 @@ int64_t leadingNumber(const std::string& text) {
   return std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX);
 }
 
-int64_t physicalMegabytes() {
-  return int64_t(sysconf(_SC_PHYS_PAGES)) * int64_t(sysconf(_SC_PAGESIZE)) / 1048576;
+uint64_t physicalBytes() { return uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE)); }
+
+// What "hash" would allocate for the size: both sides' entries (a power of
+// two of 32-byte pairs, at most 2^31) and the learn table.
+uint64_t tableBytesFor(int64_t megabytes) {
+  const uint64_t entries = std::min(std::bit_floor(uint64_t(std::max<int64_t>(megabytes, 0)) * 1048576 / 32),
+                                    uint64_t(1) << 31);
+  return 32 * entries + 4194304;
 }
 
 bool skipped(const std::string& line) {
   const LineWords words = firstTwoWords(line);
   if (words.first == "quit" || words.first == "exit") return true;
   if (words.first == "hash") {
-    const int64_t megabytes = leadingNumber(words.second);
-    return megabytes > kMaxFuzzedTableMegabytes && megabytes <= physicalMegabytes();
+    const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
+    return bytes > tableBytesFor(kMaxFuzzedTableMegabytes) && bytes <= physicalBytes();
   }
   return words.first == "personality" && words.second.find('/') != std::string::npos;
 }
@@ -88,37 +97,82 @@ void checkGameBoard(const std::string& afterWhat) {
   if (!fault.empty()) invariantBroken(fault + " after " + afterWhat);
 }
 
-// Everything a new process starts with, as its static storage gives it.
-void resetProcessState() {
-  xboardMode = gameInProgress = forceMode = analyzeMode = 0;
-  ponderEnabled = crazyhouseMode = 1;
-  partnerPresent = gameEndSent = learningOn = ratingDiff = 0;
-  std::memset(partnerName, 0, sizeof partnerName);
-  std::memset(personalityNames, 0, sizeof personalityNames);
-  personalityCount = 0;
-  atLineStart = 1;
-  searchPollCount = 0;
-  timeBudget = 0;
-  sitting = announcedSitting = partnerSitting = askedPartnerToSit = partnerSaidGo = 0;
-  partnerMove = 0;
-  moveNow = searchAgain = frozenMoveCount = totalTicks = totalSearches = totalQuiesces = 0;
-  stopSearch = pondering = iteration = searchCount = quiesceCount = ttHits = ttFills = 0;
-  ageCounter = learnPly = 0;
-  std::memset(historyCount, 0, sizeof historyCount);
-  std::memset(preferredSquares, 0, sizeof preferredSquares);
-  std::memset(&gameBoard, 0, sizeof gameBoard);
-  std::memset(&searchBoard, 0, sizeof searchBoard);
+// The state start-up leaves, taken once and put back before every input:
+// running start-up itself for every input would spend most of the time
+// filling fresh pages of new tables.
+struct StartUpState {
+  int32_t front[10], decision[12], search[18], eval[3];
+  int32_t values[7];
+  double budget;
+  uint32_t random;
+  char partner[kLineSize];
+  char personalities[kMaxPersonalities][kLineSize];
+  Board game, search0;
+  uint64_t history[64][7][2][2];
+  Bitboard preferred[7][2][2];
+  uint32_t entries;
+};
+StartUpState startState;
+
+template <typename F>
+void forEachScalar(StartUpState& state, F&& f) {
+  int32_t* front[] = {&xboardMode, &gameInProgress, &forceMode, &analyzeMode, &ponderEnabled,
+                      &crazyhouseMode, &partnerPresent, &gameEndSent, &learningOn, &ratingDiff};
+  int32_t* decision[] = {&sitting, &announcedSitting, &partnerSitting, &askedPartnerToSit, &partnerSaidGo,
+                         reinterpret_cast<int32_t*>(&partnerMove), &moveNow, &searchAgain, &frozenMoveCount,
+                         &totalTicks, &totalSearches, &totalQuiesces};
+  int32_t* search[] = {&maxDepth, &nullMinDepth, &checkExt, &capExt, &forceExt, &nullReduct,
+                       &stopSearch, &pondering, &iteration, &searchCount, &quiesceCount, &ttHits,
+                       &ttFills, &ageCounter, &learnPly, &personalityCount, &atLineStart, &searchPollCount};
+  int32_t* eval[] = {&defactor, &nkfactor, &bcfactor};
+  for (int i = 0; i < 10; i++) f(state.front[i], *front[i]);
+  for (int i = 0; i < 12; i++) f(state.decision[i], *decision[i]);
+  for (int i = 0; i < 18; i++) f(state.search[i], *search[i]);
+  for (int i = 0; i < 3; i++) f(state.eval[i], *eval[i]);
+  for (int i = 0; i < 7; i++) f(state.values[i], pieceValue[i]);
+}
+
+void takeStartUpState() {
+  forEachScalar(startState, [](int32_t& saved, int32_t& live) { saved = live; });
+  startState.budget = timeBudget;
+  startState.random = randomState;
+  std::memcpy(startState.partner, partnerName, sizeof partnerName);
+  std::memcpy(startState.personalities, personalityNames, sizeof personalityNames);
+  copyBoard(gameBoard, startState.game);
+  copyBoard(searchBoard, startState.search0);
+  std::memcpy(startState.history, historyCount, sizeof historyCount);
+  std::memcpy(startState.preferred, preferredSquares, sizeof preferredSquares);
+  startState.entries = transEntries;
+}
+
+// The tables as start-up made them: of the start-up size, and all zero.
+void restoreStartUpState() {
+  forEachScalar(startState, [](int32_t& saved, int32_t& live) { live = saved; });
+  timeBudget = startState.budget;
+  randomState = startState.random;
+  std::memcpy(partnerName, startState.partner, sizeof partnerName);
+  std::memcpy(personalityNames, startState.personalities, sizeof personalityNames);
+  copyBoard(startState.game, gameBoard);
+  copyBoard(startState.search0, searchBoard);
+  std::memcpy(historyCount, startState.history, sizeof historyCount);
+  std::memcpy(preferredSquares, startState.preferred, sizeof preferredSquares);
+  if (transEntries != startState.entries || !transTable[0]) allocTables(16777216);
+  for (int side = 0; side < 2; side++) {
+    std::memset(transTable[side], 0, transEntries * sizeof(TransEntry));
+    std::memset(learnTable[side], 0, kLearnEntries * sizeof(LearnEntry));
+  }
 }
 
 // Start-up as the program runs it, with its log sent nowhere and the random
 // parameters drawn from a fixed seed so that every run of an input is alike.
-void freshStartUp() {
-  resetProcessState();
+void startUpOnce() {
   startUp();
   std::fclose(logFile);
   logFile = nullLog;
   seedRandom(20240315);
   setDefaultParameters();
+  loadLearnFile();  // creates the learn file, so that "learn" always reads one
+  takeStartUpState();
 }
 
 // A decision must end by itself: the depth is kept small and the extensions
@@ -175,13 +229,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setConsoleOffline(true);
   nullLog = std::fopen("/dev/null", "w");
   writeScratchFiles();
-  freshStartUp();
-  loadLearnFile();  // creates the learn file once, so that "learn" always reads one
+  startUpOnce();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  freshStartUp();
+  restoreStartUpState();
   decisionsLeft = kMaxDecisionsPerInput;
   std::string line;
   for (size_t i = 0; i <= size; i++) {
