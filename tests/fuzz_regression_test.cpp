@@ -2,16 +2,22 @@
 // that replaced the fault.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "eval/eval.h"
 #include "eval/state.h"
+#include "front/console.h"
 #include "front_fixture.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/state.h"
 #include "position/makemove.h"
 #include "position/verify.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/trans.h"
 #include "support.h"
 #include "tools/perft.h"
 
@@ -144,6 +150,41 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
   loadPosition(searchBoard, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
   EXPECT_EQ(eval(searchBoard), whiteToMove);
   setDefaultParameters();
+}
+
+// The root entry scores -ratingDiff; "rating" can make the difference any
+// int, whose negation overflowed and whose cut to the entry's 16 bits turned
+// a large negative score positive.
+TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
+  initEngineTables();
+  if (!transEntries) {
+    OutputCapture quiet;
+    ASSERT_EQ(allocTables(16777216), 0);
+  }
+  setConsoleOffline(true);
+  const struct {
+    int32_t ratingDiff;
+    int score;
+  } cases[] = {{INT32_MIN, kInfinity}, {INT32_MAX, -kInfinity}, {-40000, kInfinity}, {250, -250}};
+  for (const auto& c : cases) {
+    loadPosition(gameBoard, kInitialFen);
+    copyBoard(gameBoard, searchBoard);
+    clearTrans();
+    ratingDiff = c.ratingDiff;
+    maxDepth = 1;  // the root entry is stored, then the limit stops the search
+    SearchResult result{kNoMove, 0};
+    {
+      OutputCapture quiet;
+      rootSearch(32, result);
+    }
+    const TransEntry* root = probeTrans(searchBoard);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->score, c.score) << c.ratingDiff;
+  }
+  ratingDiff = 0;
+  maxDepth = 0;
+  stopSearch = 0;
+  setConsoleOffline(false);
 }
 
 }  // namespace
