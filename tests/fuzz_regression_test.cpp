@@ -118,6 +118,29 @@ TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
   EXPECT_EQ(gameBoard.ply, 1);
 }
 
+// In bughouse "holding" sets the hands between a move and its take-back:
+// taking back a drop gave back the key of the old hands, and could put a
+// 17th piece in a full hand, past the hand's keys.
+TEST_F(FuzzFrontEndTest, TakingBackADropAfterNewHoldingsKeepsKeyAndHandExact) {
+  const std::string sixteenKnights = "holding [" + std::string(16, 'N') + "] []";
+  struct Case {
+    std::initializer_list<std::string> lines;
+    int knights;
+  } cases[] = {
+      {{"variant bughouse", "force", "holding [N] []", "N@f3", "holding [NN] []", "undo"}, 3},
+      {{"variant bughouse", "force", "holding [N] []", "N@f3", sixteenKnights, "undo"}, 16},
+      {{"variant bughouse", "force", "holding [N] [p]", "N@f3", "P@e6", "holding [] []", "remove"}, 1},
+  };
+  for (const Case& c : cases) {
+    run(c.lines);
+    EXPECT_EQ(gameBoard.holdings[kWhite][kKnight], c.knights);
+    EXPECT_EQ(boardInconsistency(gameBoard), "");
+    run({"N@f3"});
+    EXPECT_EQ(gameBoard.holdings[kWhite][kKnight], c.knights - 1);
+    EXPECT_EQ(boardInconsistency(gameBoard), "");
+  }
+}
+
 // Values beyond the bound made the evaluation's sums overflow.
 TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) {
   struct Case {
