@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;  // fmemopen refuses an empty buffer; readToken of an empty file is tested elsewhere
-  FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "r");
+  static uint8_t empty[1];
+  FILE* file = fmemopen(size ? const_cast<uint8_t*>(data) : empty, size, "r");
   if (!file) invariantBroken("fmemopen failed");
   readEveryToken(file, size);
   const struct {
