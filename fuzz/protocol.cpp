@@ -1,8 +1,9 @@
 // Protocol lines into the command interpreter, from a fresh start-up: the
 // input is split into lines at line ends (zero bytes dropped, as the console
 // drops them) and each line is executed as the interface would send it.
-// When the engine is to move in crazyhouse, the target plays the main loop's
-// part: a shallow decision with the console offline, and the move played.
+// When the engine is to move, the target plays the main loop's part: a
+// shallow decision with the console offline, and the move played (bughouse
+// decisions in a child process, see below).
 // After every line and every decision the game Board must be consistent.
 //
 // Lines the target does not execute, and why:
@@ -12,6 +13,8 @@
 //   (sizes below the minimum or beyond the memory are executed: refused);
 // - "personality" with a name holding '/': the name would reach files
 //   outside the scratch directory (devices that never end, for instance).
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,13 +198,8 @@ struct ShallowSearch {
   }
 };
 
-// The main loop's turn when the engine is to move. Bughouse decisions and a
-// sitting engine wait for the partner's lines by design, which an offline
-// console never delivers: those are not run.
-void decideIfEngineToMove() {
-  if (decisionsLeft == 0 || !gameInProgress || forceMode || gameBoard.sideToMove != gameBoard.engineColor) return;
-  if (!crazyhouseMode || sitting) return;
-  decisionsLeft--;
+// The main loop's part when the engine is to move: decide, then play the move.
+void decideAndPlay() {
   Move move;
   {
     ShallowSearch shallow;
@@ -209,6 +207,42 @@ void decideIfEngineToMove() {
   }
   if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
   checkGameBoard("a decision");
+}
+
+// A bughouse decision, or one while the engine sits, may wait for the
+// partner's lines by design (sitting for a piece, or mated), and an offline
+// console never delivers them. Such a decision runs in a child process that
+// is given up after a while; a crash, sanitizer report or broken Board in it
+// is reported here. What the child changed is not seen by the rest of the input.
+constexpr int kChildMilliseconds = 250;  // decisions that end take some 10 to 60 ms
+
+void decideInChildProcess() {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) invariantBroken("fork failed");
+  if (child == 0) {
+    decideAndPlay();
+    _exit(0);
+  }
+  int status = 0;
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; waited++) {
+    if (waited == kChildMilliseconds) {
+      kill(child, SIGKILL);  // still waiting for input
+      waitpid(child, &status, 0);
+      return;
+    }
+    usleep(1000);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) invariantBroken("a bughouse or sitting decision failed");
+}
+
+void decideIfEngineToMove() {
+  if (decisionsLeft == 0 || !gameInProgress || forceMode || gameBoard.sideToMove != gameBoard.engineColor) return;
+  decisionsLeft--;
+  if (crazyhouseMode && !sitting)
+    decideAndPlay();
+  else
+    decideInChildProcess();
 }
 
 void writeScratchFiles() {
