@@ -12,7 +12,11 @@
 //   megabytes: the fuzzer's memory limit would report the allocation itself
 //   (sizes below the minimum or beyond the memory are executed: refused);
 // - "personality" with a name holding '/': the name would reach files
-//   outside the scratch directory (devices that never end, for instance).
+//   outside the scratch directory (devices that never end, for instance);
+// - lines that read the learn file, make or clear the tables or learn from
+//   a game ("learn", "hash", "variant", "reset", "result", "force", "go"),
+//   beyond 32 of them in one input: each costs milliseconds, and an input
+//   made of thousands of them would be reported as a hang.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,10 +48,12 @@
 namespace {
 
 constexpr int kMaxDecisionsPerInput = 4;
+constexpr int kMaxCostlyLinesPerInput = 32;
 constexpr int64_t kMaxFuzzedTableMegabytes = 64;
 
 FILE* nullLog;
 int decisionsLeft;
+int costlyLinesLeft;
 
 struct LineWords {
   std::string first, second;
@@ -85,9 +91,16 @@ uint64_t tableBytesFor(int64_t megabytes) {
   return 32 * entries + 4194304;
 }
 
+bool costly(const std::string& word) {
+  for (const char* name : {"learn", "hash", "variant", "reset", "force", "go"})
+    if (word == name) return true;
+  return word.rfind("result", 0) == 0;
+}
+
 bool skipped(const std::string& line) {
   const LineWords words = firstTwoWords(line);
   if (words.first == "quit" || words.first == "exit") return true;
+  if (costly(words.first) && costlyLinesLeft-- <= 0) return true;
   if (words.first == "hash") {
     const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
     return bytes > tableBytesFor(kMaxFuzzedTableMegabytes) && bytes <= physicalBytes();
@@ -270,6 +283,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   restoreStartUpState();
   decisionsLeft = kMaxDecisionsPerInput;
+  costlyLinesLeft = kMaxCostlyLinesPerInput;
   std::string line;
   for (size_t i = 0; i <= size; i++) {
     if (i < size && data[i] != '\n') {
