@@ -134,14 +134,6 @@ void buildKingZones() {
   }
 }
 
-// The colour's sliders on `line` attacking s, each reaching past s exactly as
-// far as s itself would see in the direction away from it.
-inline Bitboard throughLine(int s, Bitboard sliders, Bitboard lineFromS) {
-  Bitboard result = 0;
-  for (Bitboard a = sliders & lineFromS; a;) result |= lineFromS & rayBeyond[popLowest(a)][s];
-  return result;
-}
-
 }  // namespace
 
 void buildAttackTables() {
@@ -151,13 +143,4 @@ void buildAttackTables() {
   buildSliderTables();
   buildPairTables();
   buildKingZones();
-}
-
-Bitboard attacksThrough(const Board& b, int color, int s) {
-  if (occupied(b) & squareMask[s]) return 0;  // every line attack stops on an occupied square
-  const Bitboard own = b.colorBoard[color];
-  const Bitboard straight = (b.pieceBoard[kRook] | b.pieceBoard[kQueen]) & own;
-  const Bitboard diagonal = (b.pieceBoard[kBishop] | b.pieceBoard[kQueen]) & own;
-  return throughLine(s, straight, fileAttacksFrom(b, s)) | throughLine(s, straight, rankAttacksFrom(b, s)) |
-         throughLine(s, diagonal, diagA8H1AttacksFrom(b, s)) | throughLine(s, diagonal, diagA1H8AttacksFrom(b, s));
 }

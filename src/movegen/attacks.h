@@ -54,21 +54,30 @@ inline Bitboard bishopAttacksFrom(const Board& b, int s) {
 // Attack set of a piece of code 2..6 on s under the board's occupancy.
 inline Bitboard pieceAttacks(const Board& b, int piece, int s) {
   switch (piece) {
-    case kRook: return rookAttacksFrom(b, s);
-    case kKnight: return knightAttacks[s];
-    case kBishop: return bishopAttacksFrom(b, s);
-    case kQueen: return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
-    default: return kingAttacks[s];
+    case kRook:
+      return rookAttacksFrom(b, s);
+    case kKnight:
+      return knightAttacks[s];
+    case kBishop:
+      return bishopAttacksFrom(b, s);
+    case kQueen:
+      return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
+    default:
+      return kingAttacks[s];
   }
 }
 
 // Squares from which a piece of code 2..5 attacks s by contact.
 inline Bitboard contactSquares(int piece, int s) {
   switch (piece) {
-    case kRook: return rookContact[s];
-    case kKnight: return knightAttacks[s];
-    case kBishop: return bishopContact[s];
-    default: return kingAttacks[s];
+    case kRook:
+      return rookContact[s];
+    case kKnight:
+      return knightAttacks[s];
+    case kBishop:
+      return bishopContact[s];
+    default:
+      return kingAttacks[s];
   }
 }
 
@@ -82,5 +91,34 @@ inline Bitboard attackersOf(const Board& b, int s) {
          (bishopAttacksFrom(b, s) & diagonal) | (rookAttacksFrom(b, s) & straight);
 }
 
-// Squares that the colour's sliders attacking s reach past s on the same line.
-Bitboard attacksThrough(const Board& b, int color, int s);
+// The attack sets of the four lines through s, under the board's occupancy.
+struct LinesFrom {
+  Bitboard file, rank, diagA8H1, diagA1H8;
+};
+inline LinesFrom linesFrom(const Board& b, int s) {
+  return {fileAttacksFrom(b, s), rankAttacksFrom(b, s), diagA8H1AttacksFrom(b, s), diagA1H8AttacksFrom(b, s)};
+}
+
+// The colour's sliders on one line through s, each reaching past s exactly as
+// far as s itself sees in the direction away from the slider.
+inline Bitboard throughLine(int s, Bitboard sliders, Bitboard lineFromS) {
+  Bitboard result = 0;
+  for (Bitboard a = sliders & lineFromS; a;) result |= lineFromS & rayBeyond[popLowest(a)][s];
+  return result;
+}
+
+// Squares that the colour's sliders attacking the empty square s reach past
+// it on the same line; `lines` are the line attack sets from s.
+inline Bitboard attacksThrough(const Board& b, const LinesFrom& lines, int color, int s) {
+  const Bitboard own = b.colorBoard[color];
+  const Bitboard straight = (b.pieceBoard[kRook] | b.pieceBoard[kQueen]) & own;
+  const Bitboard diagonal = (b.pieceBoard[kBishop] | b.pieceBoard[kQueen]) & own;
+  return throughLine(s, straight, lines.file) | throughLine(s, straight, lines.rank) |
+         throughLine(s, diagonal, lines.diagA8H1) | throughLine(s, diagonal, lines.diagA1H8);
+}
+
+// The same for any square: empty when s is occupied, since every line attack stops on it.
+inline Bitboard attacksThrough(const Board& b, int color, int s) {
+  if (occupied(b) & squareMask[s]) return 0;
+  return attacksThrough(b, linesFrom(b, s), color, s);
+}

@@ -56,7 +56,9 @@ inline void addValue(Board& b, int col, int pc, int sq, int sign) {
   b.positional += sign * pieceSquareValue[col][pc][sq];
 }
 
-inline Bitboard removePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
+// The routines below are forced inline so that make and unmake, which pass
+// constant switches, carry no tests of them.
+[[gnu::always_inline]] inline Bitboard removePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
   b.squares[sq] = kEmpty;
   addValue(b, col, pc, sq, -1);
   clearBits(b, col, pc, sq);
@@ -64,14 +66,15 @@ inline Bitboard removePiece(Board& b, int col, int pc, int sq, bool hashing, boo
   if (tracking) {
     attacks = subAttacks(b, col, pc, sq);
     // Lines through the now empty square open up.
-    countUp(b.attackCount[kWhite], attacksThrough(b, kWhite, sq));
-    countUp(b.attackCount[kBlack], attacksThrough(b, kBlack, sq));
+    const LinesFrom lines = linesFrom(b, sq);
+    countUp(b.attackCount[kWhite], attacksThrough(b, lines, kWhite, sq));
+    countUp(b.attackCount[kBlack], attacksThrough(b, lines, kBlack, sq));
   }
   if (hashing) b.hashKey ^= pieceSquareKey[col][pc][sq];
   return attacks;
 }
 
-inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
+[[gnu::always_inline]] inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
   b.squares[sq] = pc;
   addValue(b, col, pc, sq, +1);
   Bitboard attacks = 0;
@@ -79,8 +82,12 @@ inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool
     attacks = addAttacks(b, col, pc, sq);
     // While sq is still empty in the occupancy, the lines through it are
     // exactly the squares the new piece now shields.
-    for (int c = kWhite; c <= kBlack; c++)
-      if (b.attackCount[c][sq]) countDown(b.attackCount[c], attacksThrough(b, c, sq));
+    const bool white = b.attackCount[kWhite][sq], black = b.attackCount[kBlack][sq];
+    if (white | black) {
+      const LinesFrom lines = linesFrom(b, sq);
+      if (white) countDown(b.attackCount[kWhite], attacksThrough(b, lines, kWhite, sq));
+      if (black) countDown(b.attackCount[kBlack], attacksThrough(b, lines, kBlack, sq));
+    }
   }
   setBits(b, col, pc, sq);
   if (hashing) b.hashKey ^= pieceSquareKey[col][pc][sq];
@@ -89,7 +96,8 @@ inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool
 
 // Takes a piece off sq and puts one of the other colour there in one step;
 // the square stays occupied, so no line through it changes.
-inline Bitboard replacePiece(Board& b, int col1, int pc1, int col2, int pc2, int sq, bool hashing, bool tracking) {
+[[gnu::always_inline]] inline Bitboard replacePiece(Board& b, int col1, int pc1, int col2, int pc2, int sq,
+                                                    bool hashing, bool tracking) {
   b.squares[sq] = pc2;
   const int sign = col1 == kWhite ? 1 : -1;
   b.material -= sign * (pieceValue[pc1] + pieceValue[pc2]);
@@ -105,7 +113,7 @@ inline Bitboard replacePiece(Board& b, int col1, int pc1, int col2, int pc2, int
 
 // With attack tracking on, records the squares the piece attacks from `to`
 // and did not attack from `from` at the ply the Board will have after the move.
-inline void movePiece(Board& b, int col, int pc, int from, int to, bool hashing, bool tracking) {
+[[gnu::always_inline]] inline void movePiece(Board& b, int col, int pc, int from, int to, bool hashing, bool tracking) {
   const Bitboard before = removePiece(b, col, pc, from, hashing, tracking);
   const Bitboard after = placePiece(b, col, pc, to, hashing, tracking);
   if (tracking) b.newAttacks[b.ply + 1] = ~before & after;

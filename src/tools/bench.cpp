@@ -30,16 +30,61 @@ struct BenchPosition {
   const char* fen;
 };
 
+// Crazyhouse middlegames with pieces in both hands from fast self-play games
+// of a peer engine, positions with a winning knight drop, one with a mate in
+// three, and bughouse middlegames.
 constexpr BenchPosition kPositions[] = {
-    {true, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"},
-    {true, "r1b1k1nr/ppp1q1pp/2nb4/1B1p4/5p2/P1N1nQ2/1PP2RPP/R5K1[BPPpp] w kq - 0 16"},
-    {true, "r5nr/1p2q1kp/4p1p1/Ppp5/R2b4/2N2P2/2K2PBP/1N5R[QPPbbnpppp] w - - 0 33"},
-    {true, "r6r/ppk3pp/1n5n/q2p4/3Pnp1B/2P5/PPKPP1qP/4R3[Brbbnppp] w - - 0 33"},
-    {true, "5rk1/5ppp/8/8/8/2N5/PP2BPPP/3Q1RK1[BNPPPPqrrbbnnpppp] b - - 0 1"},
-    {false, "r3kqnr/p2p3p/Bp1P1pp1/2BP4/P1Q2b2/3B1N2/1PP2PPP/R3K2R[NPnp] b KQkq - 0 25"},
+    {true, "r2qk2r/p1p1Bpp1/Pp2p3/1b2P2p/6n1/3P1N2/PP3PPP/R1Q2RK1[BNPbn] b kq - 0 15"},  // middlegame, self-play after
+                                                                                         // e2e4 b8c6
+    {true,
+     "r2qk2r/ppp1bppp/4p1p1/4P3/3P2B1/3p3P/PP1N1P2/R1BQK2R[NNNbp] w KQkq - 0 14"},  // middlegame, three knights in
+                                                                                    // hand, self-play after e2e4 g8f6
+    {true,
+     "3r1k1r/pppbnpp1/4pNpp/4Pb2/6B1/P1P1B3/2P2PPP/1R2K2R[QNNqp] b K - 0 25"},  // middlegame, queens in both hands,
+                                                                                // self-play after g1f3 d7d5
+    {true,
+     "r2k1b1r/ppN2ppp/2P1pq2/2P5/Q2Pp3/2P1PP2/P6P/R1B1K2R[BNNbnp] b KQ - 0 17"},  // middlegame, uncastled kings,
+                                                                                  // self-play after d2d4 e7e6 c2c4
+    {true,
+     "r3k2r/pp2q1pp/2pppP2/8/B1PP2p1/2b5/P3KPPP/R1B4R[BNNNqnp] w kq - 0 19"},  // middlegame, white king in the centre,
+                                                                               // self-play after c2c4 e7e5
+    {true, "r4r2/pqpnbpkp/6b1/2Pn4/N2P2P1/1P1P1N1P/5PP1/R2Q1RK1[PPbbpp] w - - 0 25"},  // middlegame, pawns and bishops
+                                                                                       // in hand, self-play after d2d4
+                                                                                       // d7d5 c2c4 e7e6
+    {true, "r3r1k1/pppq2pp/2n2pb1/2Bp4/3P2P1/P1P5/2P1NPPP/1R1Q1RK1[BNNbp] b - - 1 22"},  // middlegame, both castled,
+                                                                                         // self-play after d2d4 d7d5
+    {true,
+     "1r3rk1/2pqnpB1/4p3/p2pP3/Pp1Pp3/1B3N2/1PP2PKP/R2QR3[BNPPbn] b - - 0 25"},  // middlegame, closed centre, self-play
+                                                                                 // after e2e4 b8c6 d2d4 d7d5
+    {true,
+     "r1bk1b1r/pp1n1ppp/2p5/4pn2/3P4/4P3/PPPN2PP/R3KBNR[QPPqb] w KQ - 0 15"},  // middlegame, queens in both hands,
+                                                                               // self-play after e2e4 c7c6 d2d4 d7d5
+    {true, "4k2r/p1Qbbppp/2n1ppq1/8/2PPP3/P3PN2/1r1N2PP/R3KB1R[NPPbp] w KQk - 0 17"},  // middlegame, both sides may
+                                                                                       // still castle, self-play after
+                                                                                       // e2e4 e7e6 d2d4 d7d5 b1c3
+    {true,
+     "1r1q1r1k/1Pp2pp1/p1np3p/1pPB4/8/8/PPB2PPP/R1B2RK1[BNNPqnp] b - - 0 20"},  // middlegame, seven pieces in hand,
+                                                                                // self-play after e2e4 e7e5 g1f3 g8f6
+    {true, "r3kb1r/1pp2ppp/p1p2n2/4p3/2PnP3/6Q1/PPP2PPP/R1B2R1K[BBNqn] b kq - 1 16"},  // middlegame, self-play after
+                                                                                       // e2e4 e7e5 g1f3 b8c6 f1b5
+    {true, "rnbqkb1r/ppn1pppp/2p2p2/8/3P1B2/2P5/P1P1QPPP/R3KBNR[Np] w KQkq - 0 9"},    // tactical drop: N@d6+ wins the
+                                                                                       // queen for a knight
+    {true, "r4r2/1pp1npk1/3qp2p/1p2p1pQ/2B1Pp2/6B1/PP4PP/R4R1K[BNNbnpp] b - - 0 32"},  // tactical drop: N@f6 hits the
+                                                                                       // queen and wins material
+    {true, "r2q1r2/pPpb1pkp/p1n1p1p1/3p2b1/3P1N2/2PB2P1/1P4PP/3Q3K[RRBNPn] b - - 0 28"},  // tactical drop: N@f2+ forks
+                                                                                          // king and queen
+    {true, "r1b2b1r/2k1pppp/n1Bp1n2/8/8/2N1P2P/PPPR3P/2K4R[QQBNPPPPp] w - - 1 27"},     // near mate: Q@b6+ mates in 3,
+                                                                                        // several mates in 4
+    {false, "r3kb1r/1pp2ppp/p3b3/3p4/1P5n/N1P5/PP2NPPP/R1BQK2R[NPqbp] w KQkq - 1 17"},  // bughouse middlegame, both
+                                                                                        // hands hold pieces
+    {false,
+     "r4bkr/pp2p1pp/2p1Nn2/p1p5/2bp4/3P4/PP2KPPP/R1B1B2R[QQPnn] b - - 0 27"},  // bughouse, two queens in white's hand
+    {false, "N1b2b1r/pp1k1p1p/2pqpQ1p/3p4/4P3/4rNP1/P1P1BPP1/3NK2R[NPrbp] b K - 0 20"},  // bughouse, exposed kings
+    {false,
+     "rnr5/ppp1k1pp/3p1b2/4p3/3pn1B1/B6P/PPP2P1P/R4R1K[BNPqqnp] w - - 0 26"},  // bughouse, two queens in black's hand
 };
 
-constexpr int kDefaultDepth = 6;
+constexpr int kDefaultDepth = 10;  // the whole bench takes about 5 to 10 seconds
 
 void prepareEngine() {
   setConsoleOffline(true);
@@ -87,7 +132,8 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   char move[8];
   moveToText(result.move, move);
   const uint64_t nodes = uint64_t(searchCount) + uint64_t(quiesceCount);
-  std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes), position.fen);
+  std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes),
+               position.fen);
   return nodes;
 }
 

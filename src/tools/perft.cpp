@@ -15,6 +15,7 @@
 #include "movegen/movegen.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
+#include "search/history.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ void prepareTables() {
   defactor = 1;
   buildPieceSquareTables();
   generateKeyTables();
+  historyReset();  // the root moves come in the order of a new game
 }
 
 bool parseDepth(const char* text, int* depth) {

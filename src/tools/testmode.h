@@ -1,0 +1,11 @@
+// The two offline modes that replay board A of a bughouse game file on
+// gameBoard: "test" prints, after each move of the file (or at one chosen
+// position), the move the engine would play with its full thinking output;
+// "speedtest" times make/unmake, the evaluation and the quiet-move generator
+// over the game's positions. Both expect the engine's start-up to have run.
+#pragma once
+
+// argv: program name, "test", file[, move number, colour ("BLACK" or other)].
+void runTestMode(int argc, char** argv);
+// argv: program name, "speedtest", file.
+void runSpeedTest(int argc, char** argv);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decision/state.h"
+#include "engine_process.h"
+#include "front/console.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "position/state.h"
+#include "search/history.h"
+#include "search/root.h"
+#include "search/state.h"
+#include "search/trans.h"
+#include "support.h"
+
+namespace {
+
+struct Tactic {
+  bool crazyhouse;
+  std::string fen, best, note;
+};
+
+std::vector<Tactic> tactics() {
+  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/tactics.tsv");
+  std::vector<Tactic> rows;
+  std::string line, variant;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Tactic t;
+    std::getline(fields, variant, '\t');
+    std::getline(fields, t.fen, '\t');
+    std::getline(fields, t.best, '\t');
+    std::getline(fields, t.note, '\t');
+    t.crazyhouse = variant == "crazyhouse";
+    rows.push_back(t);
+  }
+  return rows;
+}
+
+// Positions with one clear best move, mostly drops: mates in one to three,
+// knight-drop forks that win the queen, and the only defence of a mate threat.
+TEST(Tactics, FoundAtModestDepth) {
+  initEngineTables();
+  if (!transEntries) {
+    OutputCapture quiet;
+    ASSERT_EQ(allocTables(16777216), 0);
+  }
+  setConsoleOffline(true);
+  nullReduct = 2;
+  nullMinDepth = 3;
+  checkExt = 3;
+  capExt = 2;
+  forceExt = 2;
+  learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = 0;
+  const std::vector<Tactic> rows = tactics();
+  ASSERT_GE(rows.size(), 12u);
+  for (const Tactic& t : rows) {
+    loadPosition(gameBoard, t.fen, t.crazyhouse);
+    copyBoard(gameBoard, searchBoard);
+    clearTrans();
+    historyReset();
+    stopSearch = 0;
+    maxDepth = 10;
+    SearchResult result{kNoMove, 0};
+    {
+      OutputCapture quiet;
+      rootSearch(32, result);
+    }
+    char move[8];
+    moveToText(result.move, move);
+    EXPECT_NE((" " + t.best + " ").find(std::string(" ") + move + " "), std::string::npos)
+        << t.note << ": played " << move << " (" << result.score << ") in " << t.fen;
+    // A crazyhouse mate carries its distance; a bughouse one also the value of what the loser lacks in hand.
+    if (t.note.rfind("mate in ", 0) == 0) {
+      const int moves = t.note[8] - '0';
+      if (t.crazyhouse)
+        EXPECT_EQ(result.score, 30000 - 10 * moves) << t.note << " " << t.fen;
+      else
+        EXPECT_GT(result.score, 20000) << t.note << " " << t.fen;
+    }
+  }
+  setConsoleOffline(false);
+  maxDepth = 0;
+}
+
+}  // namespace

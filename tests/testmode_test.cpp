@@ -1,0 +1,233 @@
+// The offline modes run by the real engine: "test" replays a game file and
+// suggests moves, "speedtest" times make/unmake, eval and move generation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "movegen/legal.h"
+#include "position/board.h"
+#include "support.h"
+
+namespace {
+
+constexpr char kTestUsage[] = "Usage:\ntarnwick test <input file> <positionNr*> <Color*>  * = optional";
+constexpr char kSpeedUsage[] = "Usage:\ntarnwick speedtest <input file>";
+constexpr char kSuggestion[] = "Tarnwick suggests:";
+constexpr char kEndOfFile[] = "  EOF \n\n";
+constexpr char kTotalsStart[] = "\n\n Searches overall: ";
+// A mode that searches every position of a long game would take minutes.
+constexpr int kModeTimeoutMs = 60000;
+
+std::string dataFile(const std::string& name) { return std::string(TARNWICK_DATA_DIR) + "/" + name; }
+
+// A game file of the test's own, removed at the end of the test.
+class ScratchGameFile {
+ public:
+  explicit ScratchGameFile(const std::string& text) {
+    std::string pattern = ::testing::TempDir() + "tarnwick-game-XXXXXX";
+    const int descriptor = mkstemp(pattern.data());
+    EXPECT_GE(descriptor, 0);
+    if (descriptor >= 0) close(descriptor);
+    path_ = pattern;
+    std::ofstream(path_) << text;
+  }
+  ~ScratchGameFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs the engine with the arguments to its end; its standard output.
+std::string runMode(const std::vector<std::string>& arguments) {
+  EngineProcess engine(arguments);
+  EXPECT_EQ(engine.waitForExit(kModeTimeoutMs), 0);
+  return engine.output();
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A knight shuffle of 1200 board-A moves: longer than the game record holds.
+std::string overlongGame() {
+  std::string text;
+  for (int n = 1; n <= 600; n++)
+    text += std::to_string(n) + "A. " + (n % 2 ? "Nf3 " : "Ng1 ") + std::to_string(n) + "a. " + (n % 2 ? "Nf6 " : "Ng8 ");
+  return text + "1/2-1/2\n";
+}
+
+TEST(OfflineModes, WrongArgumentCountsPrintTheUsageWithoutLineEnd) {
+  const std::string game = dataFile("aborted.bpgn");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* usage;
+  };
+  const Case cases[] = {
+      {{"test"}, kTestUsage},
+      {{"test", game, "1", "WHITE", "extra"}, kTestUsage},
+      {{"speedtest"}, kSpeedUsage},
+      {{"speedtest", game, "extra"}, kSpeedUsage},
+  };
+  for (const Case& c : cases) {
+    const std::string output = runMode(c.arguments);
+    EXPECT_TRUE(endsWith(output, c.usage)) << c.arguments.size() << ": " << output;
+    EXPECT_EQ(occurrences(output, "Usage:"), 1u);
+  }
+}
+
+TEST(OfflineModes, AFileThatCannotBeOpenedIsReportedInOneLine) {
+  const std::string missing = dataFile("no_such_game.bpgn");
+  for (const char* mode : {"test", "speedtest"}) {
+    const std::string output = runMode({mode, missing});
+    EXPECT_TRUE(endsWith(output, "Cannot open " + missing + "\n")) << mode << ": " << output;
+  }
+}
+
+// Black's third move is the only position searched; the file's moves go on
+// after the suggestion, and the mate that ends the game prints the totals.
+TEST(TestMode, NumberAndColourSelectOnePosition) {
+  const std::string output = runMode({"test", dataFile("fried_liver.bpgn"), "3", "BLACK"});
+  ASSERT_EQ(occurrences(output, kSuggestion), 1u) << output;
+  const size_t search = output.find("1.e4 e5 2.Nf3 Nc6 3.Bc4 \n\n");
+  const size_t suggestion = output.find(kSuggestion);
+  ASSERT_NE(search, std::string::npos) << output;
+  ASSERT_LT(search, suggestion);
+
+  const std::string rest = output.substr(suggestion + std::strlen(kSuggestion));
+  const size_t suggestionEnd = rest.find("\n\n");
+  ASSERT_NE(suggestionEnd, std::string::npos);
+  const std::string suggested = rest.substr(0, suggestionEnd);
+  EXPECT_EQ(rest.compare(suggestionEnd, 15, "\n\nNf6 4.Ng5 d5 "), 0) << rest;
+
+  initEngineTables();
+  static Board board;
+  resetBoard(board);
+  useCrazyhouseRules(board);
+  crazyhouseMode = 1;
+  for (const char* text : {"e4", "e5", "Nf3", "Nc6", "Bc4"}) {
+    const Move move = parseMove(board, text);
+    ASSERT_TRUE(isMove(move)) << text;
+    makeMove(board, move);
+  }
+  EXPECT_TRUE(isLegalMove(board, parseCoordinateMove(board, suggested.c_str()))) << suggested;
+
+  // The last move mates: the game record announces it and the totals follow.
+  EXPECT_NE(output.find("22.1-0 {White Mates}\n\n\n Searches overall: "), std::string::npos) << output;
+  EXPECT_TRUE(std::regex_search(output, std::regex(" Searches overall: \\d+\nQSearches overall: \\d+\n"
+                                                   "ClockTicks       : [1-9]\\d*\nmNPS             : \\d+\n\n$")))
+      << output;
+}
+
+// With four arguments the number is ignored and every position is searched.
+// The totals take a decision's node counts in when the next one starts, so
+// the second search makes them non-zero.
+TEST(TestMode, WithoutAColourEveryPositionIsSearched) {
+  const ScratchGameFile game("[Event \"two moves\"]\n1A. e4 {1.0} 1a. e5 {1.0} 1-0\n");
+  const std::string output = runMode({"test", game.path(), "7"});
+  EXPECT_EQ(occurrences(output, kSuggestion), 2u) << output;
+  EXPECT_NE(output.find("1.e4 \n\n"), std::string::npos);
+  EXPECT_NE(output.find("\n\ne5 \n\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(output, std::regex("\n\n2\\.\n\n Searches overall: [1-9]\\d*\n"))) << output;
+}
+
+TEST(TestMode, HowTheReplayEnds) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string tail;  // the output's last characters
+    bool totals;
+  };
+  const ScratchGameFile illegal("1A. e4 1a. e5 2A. Ke3 2a. Nc6 1-0\n");
+  const ScratchGameFile garbage("1A. e4 1a. zz9 1-0\n");
+  const ScratchGameFile overlong(overlongGame());
+  const Case cases[] = {
+      {"no result", dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 15.") + kEndOfFile, false},
+      {"result token", dataFile("forty_moves.bpgn"), "20.B@e6 P@h3 21.", true},
+      {"illegal move", illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", false},
+      {"unreadable move", garbage.path(), "1.e4 Illegal move in file: zz9\n", false},
+      {"game record full", overlong.path(),
+       "575.Nf3 The game record is full: no further move can be played\nIllegal move in file: Nf6\n", false},
+  };
+  for (const Case& c : cases) {
+    // White's first move is never searched: these replays print no thinking.
+    const std::string output = runMode({"test", c.file, "1", "WHITE"});
+    EXPECT_EQ(occurrences(output, kSuggestion), 0u) << c.name;
+    const size_t totals = output.rfind(kTotalsStart);
+    if (c.totals) {
+      ASSERT_NE(totals, std::string::npos) << c.name << ": " << output;
+      EXPECT_TRUE(endsWith(output.substr(0, totals), c.tail)) << c.name << ": " << output;
+    } else {
+      EXPECT_EQ(totals, std::string::npos) << c.name;
+      EXPECT_TRUE(endsWith(output, c.tail)) << c.name << ": " << output;
+    }
+  }
+}
+
+// The three rates come out as whole thousands: the count is divided by the
+// milliseconds before the multiplication by 1000.
+void expectRate(const std::string& output, const std::string& count, const std::string& unit) {
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(output, match, std::regex(count + " " + unit + " at (\\d+) " + "[a-zA-Z/]+ per second\\. \n")))
+      << unit << ": " << output;
+  const long long rate = std::stoll(match[1]);
+  EXPECT_GT(rate, 0) << unit;
+  EXPECT_EQ(rate % 1000, 0) << unit;
+}
+
+TEST(SpeedTest, FortyMovesGiveTheThreeMeasurements) {
+  const std::string output = runMode({"speedtest", dataFile("forty_moves.bpgn")});
+  EXPECT_NE(output.find("19.exf8=Q+ Rxf8 20.B@e6 P@h3 \n\n Game stored, starting makeUnmake speed test ... \n"),
+            std::string::npos)
+      << output;
+  expectRate(output, "400000", "make/unmake");
+  expectRate(output, "800000", "eval\\(\\)");
+  expectRate(output, "800000", "MoveGen");
+  const size_t make = output.find("make/unmake per second. \n\n\n starting eval() speed test ... \n");
+  const size_t eval = output.find("eval per second. \n\n\n starting MoveGen speed test ... \n");
+  const size_t generate = output.find("MoveGen per second. \n");
+  EXPECT_TRUE(make < eval && eval < generate && endsWith(output, "MoveGen per second. \n")) << output;
+  EXPECT_EQ(output.find(kEndOfFile), std::string::npos);
+}
+
+// Reading stops at the end of the file and at an illegal move; the moves read
+// until then are measured. (A game too long for the game record stops the
+// reading the same way, through the refusal the test mode shows; walking its
+// 1149 moves 30000 times would make this the slowest test by far.)
+TEST(SpeedTest, MeasuresTheMovesReadBeforeTheReadingStopped) {
+  const ScratchGameFile illegal("1A. e4 1a. e5 2A. Ke3 2a. Nc6 1-0\n");
+  struct Case {
+    std::string file;
+    std::string stop;
+    const char* pairs;
+  };
+  const Case cases[] = {
+      {dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 ") + kEndOfFile, "280000"},
+      {illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", "20000"},
+  };
+  for (const Case& c : cases) {
+    const std::string output = runMode({"speedtest", c.file});
+    EXPECT_NE(output.find(c.stop + "\n\n Game stored, starting makeUnmake speed test ... \n"), std::string::npos)
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    EXPECT_NE(output.find(std::string("\n") + c.pairs + " make/unmake at "), std::string::npos) << c.pairs;
+    EXPECT_TRUE(endsWith(output, "MoveGen per second. \n")) << c.pairs;
+  }
+}
+
+}  // namespace
