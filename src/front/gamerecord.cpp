@@ -1,11 +1,11 @@
 #include "front/gamerecord.h"
 
 #include "decision/clock.h"
+#include "eval/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
-#include "eval/state.h"
 #include "movegen/legal.h"
 #include "position/hashkeys.h"
 #include "search/state.h"
