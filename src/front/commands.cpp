@@ -60,6 +60,12 @@ int32_t readNumber(const char* text) {
 
 int32_t argument(const Words& words, int index = 1) { return readNumber(words.word[index]); }
 
+// Search and evaluation parameters are summed and multiplied in int
+// arithmetic over whole trees and boards; beyond this bound (far beyond any
+// useful setting) those sums could overflow, so a larger value counts as the bound.
+constexpr int32_t kParameterLimit = 10000;
+int32_t parameter(const Words& words) { return std::clamp(argument(words), -kParameterLimit, kParameterLimit); }
+
 // The interface counts centiseconds, the Board milliseconds; a negative time is none left.
 int32_t clockFromCentiseconds(int32_t centiseconds) {
   return int32_t(std::clamp(int64_t(centiseconds) * 10, int64_t(0), int64_t(INT32_MAX)));
@@ -272,17 +278,17 @@ constexpr Command kCommands[] = {
     {"tellics", passToServer},
     {"rating", setRatings},
     {"sd", [](const Words& words) { maxDepth = argument(words); }},
-    {"nullreduct", [](const Words& words) { nullReduct = argument(words); }},
-    {"capext", [](const Words& words) { capExt = argument(words); }},
-    {"checkext", [](const Words& words) { checkExt = argument(words); }},
-    {"forceext", [](const Words& words) { forceExt = argument(words); }},
-    {"qvalue", [](const Words& words) { pieceValue[kQueen] = argument(words); }},
-    {"rvalue", [](const Words& words) { pieceValue[kRook] = argument(words); }},
-    {"bvalue", [](const Words& words) { pieceValue[kBishop] = argument(words); }},
-    {"nvalue", [](const Words& words) { pieceValue[kKnight] = argument(words); }},
-    {"bcfactor", [](const Words& words) { bcfactor = argument(words); }},
-    {"nkfactor", [](const Words& words) { nkfactor = argument(words); }},
-    {"defactor", [](const Words& words) { defactor = argument(words); }},
+    {"nullreduct", [](const Words& words) { nullReduct = parameter(words); }},
+    {"capext", [](const Words& words) { capExt = parameter(words); }},
+    {"checkext", [](const Words& words) { checkExt = parameter(words); }},
+    {"forceext", [](const Words& words) { forceExt = parameter(words); }},
+    {"qvalue", [](const Words& words) { pieceValue[kQueen] = parameter(words); }},
+    {"rvalue", [](const Words& words) { pieceValue[kRook] = parameter(words); }},
+    {"bvalue", [](const Words& words) { pieceValue[kBishop] = parameter(words); }},
+    {"nvalue", [](const Words& words) { pieceValue[kKnight] = parameter(words); }},
+    {"bcfactor", [](const Words& words) { bcfactor = parameter(words); }},
+    {"nkfactor", [](const Words& words) { nkfactor = parameter(words); }},
+    {"defactor", [](const Words& words) { defactor = parameter(words); }},
     {"time", setEngineClock},
     {"otim", setOpponentClock},
     {"white", engineTakesBlack},

@@ -1,11 +1,13 @@
 #include "front/gamerecord.h"
 
 #include "decision/clock.h"
+#include "eval/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/hashkeys.h"
 #include "search/state.h"
 
 namespace {
@@ -18,6 +20,20 @@ void trackBughousePromotions(Board& board, Move move) {
   if (!isDrop(move) && (board.promotedBoard & squareMask[fromSquare(move)]))
     board.promotedBoard ^= squareMask[fromSquare(move)] | to;
   if (promotionPiece(move)) board.promotedBoard |= to;
+}
+
+// In bughouse "holding" may set the hands between a move and its take-back.
+// Unmake gives back the key of the hands as they were before the move, and
+// taking back a drop returns the piece to a hand that may be full by now:
+// the count stays at what a Board can hold and the key follows the hands.
+void matchKeyToHands(Board& board) {
+  for (int color = kWhite; color <= kBlack; color++)
+    for (int piece = kPawn; piece <= kQueen; piece++)
+      if (board.holdings[color][piece] > kMaxHolding) {
+        board.material -= (color == kWhite ? 1 : -1) * pieceValue[piece] * (board.holdings[color][piece] - kMaxHolding);
+        board.holdings[color][piece] = kMaxHolding;
+      }
+  board.hashKey = keyFromScratch(board);
 }
 
 }  // namespace
@@ -43,7 +59,12 @@ int playMove(Board& board, Move move, int announce) {
 
 int takeBackMove(Board& board) {
   if (board.ply <= 1) return -1;
+  // "white" and "black" may have changed the side to move since the last
+  // move, and unmake takes the mover to be the side not to move: the piece
+  // on the move's to-square names the mover.
+  board.sideToMove = otherColor(colorOn(board, toSquare(board.moveHistory[board.ply - 1])));
   unmakeMove(board);
+  if (!crazyhouseMode) matchKeyToHands(board);
   stampTurnStart(board);
   ageCounter = (ageCounter + 7) % 8;
   return 0;

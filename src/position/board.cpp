@@ -93,7 +93,9 @@ void useBughouseRules(Board& board) {
   board.unmakeFn = unmakeBughouse;
 }
 
+// The key carries the en-passant square, so forgetting the square changes it too.
 void setSideToMove(Board& board, int color) {
   board.sideToMove = color;
+  board.hashKey ^= epKey[board.epSquare] ^ epKey[kNoEpSquare];
   board.epSquare = kNoEpSquare;
 }

@@ -6,6 +6,7 @@
 
 #include "decision/clock.h"
 #include "position/hashkeys.h"
+#include "position/makemove.h"
 #include "position/placement.h"
 
 const char kInitialFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
@@ -51,6 +52,8 @@ bool parsePlacement(const std::string& text, ParsedPosition& p, std::string* err
       p.piece[s] = piece;
       p.color[s] = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
       if (i + 1 < text.size() && text[i + 1] == '~') {
+        // Make and unmake keep the mark only for a piece a pawn can become.
+        if (piece == kPawn || piece == kKing) return fail(error, std::string("a ") + c + " cannot be a promoted piece");
         p.promoted[s] = true;
         i++;
       }
@@ -121,6 +124,25 @@ bool validate(ParsedPosition& p, std::string* error) {
   return true;
 }
 
+// Under crazyhouse rules a capture puts the piece in the capturer's hand (a
+// promoted piece as a pawn), and a hand holds at most 16 of a piece. A text
+// whose hand, together with the opponent's pieces of that kind on the board
+// and in hand, passes 16 is refused: capturing them would count past what a
+// Board can hold. (Positions with more pieces than a game has are kept for
+// tests as long as no such capture is possible.)
+bool handsStayInRange(const ParsedPosition& p, std::string* error) {
+  int units[2][7] = {};
+  for (int s = 0; s < 64; s++)
+    if (p.piece[s] && p.piece[s] != kKing) units[p.color[s]][p.promoted[s] ? kPawn : p.piece[s]]++;
+  for (int c = kWhite; c <= kBlack; c++) {
+    const int opponent = otherColor(c);
+    for (int piece = kPawn; piece <= kQueen; piece++)
+      if (p.holdings[c][piece] + units[opponent][piece] + p.holdings[opponent][piece] > kMaxHolding)
+        return fail(error, "a capture could put more than 16 of one piece in hand");
+  }
+  return true;
+}
+
 void buildBoard(Board& b, const ParsedPosition& p) {
   std::memset(b.squares, 0, sizeof b.squares);
   b.colorBoard[kWhite] = b.colorBoard[kBlack] = 0;
@@ -173,6 +195,7 @@ bool loadFen(Board& board, const std::string& fen, std::string* error) {
   if (!parsePlacement(placement, p, error) || !parseHoldings(holdings, p, error) || !parseFields(in, p, error) ||
       !validate(p, error))
     return false;
+  if (board.makeFn == makeCrazyhouse && !handsStayInRange(p, error)) return false;
   // Build on a scratch copy so that a rejected position leaves the board as it was.
   static Board scratch;
   copyBoard(board, scratch);

@@ -1,5 +1,7 @@
 #include "search/root.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -243,7 +245,10 @@ void rootSearch(int maxIterations, SearchResult& result) {
   }
   result.move = rootMoves()[0];
   const int first = startFromTable(result, count, skipFirst);
-  if (!analyzeMode) storeTrans(searchBoard, 32, kNoMove, -ratingDiff, -kInfinity, kInfinity);
+  // A rating difference beyond the scores (up to the whole int range) is
+  // negated without overflow and kept within them rather than wrapped.
+  const int contempt = int(std::clamp(-int64_t(ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
+  if (!analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime();
 
   for (iteration = first; iteration < maxIterations || sitting; iteration++) {

@@ -1,0 +1,79 @@
+// The position loader over any text, under both variants' rules. A position
+// it accepts must be consistent, written back by boardToFen as a text that
+// loads to the same position, counted alike by the legal-move generator and
+// the counting routine, and walked two plies deep by perft with every move
+// taken back exactly. A position it refuses must leave the board alone.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "eval/state.h"
+#include "eval/values.h"
+#include "front/state.h"
+#include "fuzz_support.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "position/fen.h"
+#include "position/hashkeys.h"
+#include "position/verify.h"
+#include "tools/perft.h"
+
+namespace {
+
+Board board, reloaded;
+
+void prepareTables() {
+  buildAttackTables();
+  const int32_t values[7] = {0, 100, 200, 192, 195, 390, 0};
+  std::memcpy(pieceValue, values, sizeof values);
+  defactor = 1;
+  nkfactor = 9;
+  bcfactor = 6;
+  buildPieceSquareTables();
+  generateKeyTables();
+}
+
+void expectConsistent(const std::string& fen, const char* when) {
+  const std::string fault = boardInconsistency(board);
+  if (!fault.empty()) invariantBroken(fault + " " + when + " for " + fen);
+}
+
+void checkLoaded(const std::string& fen) {
+  expectConsistent(fen, "after loading");
+  const std::string written = boardToFen(board);
+  reloaded = board;
+  std::string error;
+  if (!loadFen(reloaded, written, &error)) invariantBroken("written text " + written + " does not load: " + error);
+  if (boardToFen(reloaded) != written || reloaded.hashKey != board.hashKey)
+    invariantBroken("written text " + written + " loads to another position");
+  Move moves[kMaxMoves];
+  const int generated = generateLegalMoves(board, moves);
+  if (countLegalMoves(board) != generated) invariantBroken("legal moves counted and generated differ for " + written);
+  perft(board, 2);
+  expectConsistent(fen, "after perft");
+  if (boardToFen(board) != written) invariantBroken("perft left another position than " + written);
+}
+
+void loadUnder(bool crazyhouse, const std::string& fen) {
+  crazyhouseMode = crazyhouse;
+  crazyhouse ? useCrazyhouseRules(board) : useBughouseRules(board);
+  std::string error;
+  const HashKey before = board.hashKey;
+  if (loadFen(board, fen, &error)) return checkLoaded(fen);
+  if (board.hashKey != before) invariantBroken("a refused text changed the board: " + fen);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  prepareTables();
+  loadFen(board, kInitialFen, nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string fen(reinterpret_cast<const char*>(data), size);
+  loadUnder(true, fen);
+  loadUnder(false, fen);
+  return 0;
+}
