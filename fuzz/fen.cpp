@@ -3,6 +3,8 @@
 // loads to the same position, counted alike by the legal-move generator and
 // the counting routine, and walked two plies deep by perft with every move
 // taken back exactly. A position it refuses must leave the board alone.
+#include "position/fen.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,7 +15,6 @@
 #include "fuzz_support.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/verify.h"
 #include "tools/perft.h"

@@ -2,6 +2,8 @@
 // token, then the replay of each board's moves as the test mode does it
 // (parseMove and playMove on gameBoard) under both variants' rules, with the
 // game Board consistent after every move played.
+#include "tools/gamefile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +21,6 @@
 #include "position/hashkeys.h"
 #include "position/state.h"
 #include "position/verify.h"
-#include "tools/gamefile.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 // 16 bytes written at that offset modulo L, over zeros. The file is loaded
 // into the learn table, then a crazyhouse game with learning on is searched,
 // played and learned from, which reads and writes the loaded entries.
+#include "search/learnfile.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,7 +22,6 @@
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
-#include "search/learnfile.h"
 #include "search/state.h"
 
 namespace {
@@ -51,7 +52,8 @@ void checkTableAgainst(const std::vector<uint8_t>& bytes) {
     for (int side = 0; side < 2; side++) {
       const size_t offset = (size_t(i) * 2 + side) * sizeof(LearnEntry);
       const LearnEntry zero{};
-      const void* expected = offset + sizeof(LearnEntry) <= bytes.size() ? static_cast<const void*>(&bytes[offset]) : &zero;
+      const void* expected =
+          offset + sizeof(LearnEntry) <= bytes.size() ? static_cast<const void*>(&bytes[offset]) : &zero;
       if (std::memcmp(&learnTable[side][i], expected, sizeof(LearnEntry)) != 0)
         invariantBroken("learn entry " + std::to_string(i) + " differs from the file");
     }

@@ -86,8 +86,8 @@ uint64_t physicalBytes() { return uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(s
 // What "hash" would allocate for the size: both sides' entries (a power of
 // two of 32-byte pairs, at most 2^31) and the learn table.
 uint64_t tableBytesFor(int64_t megabytes) {
-  const uint64_t entries = std::min(std::bit_floor(uint64_t(std::max<int64_t>(megabytes, 0)) * 1048576 / 32),
-                                    uint64_t(1) << 31);
+  const uint64_t entries =
+      std::min(std::bit_floor(uint64_t(std::max<int64_t>(megabytes, 0)) * 1048576 / 32), uint64_t(1) << 31);
   return 32 * entries + 4194304;
 }
 
@@ -132,14 +132,15 @@ StartUpState startState;
 
 template <typename F>
 void forEachScalar(StartUpState& state, F&& f) {
-  int32_t* front[] = {&xboardMode, &gameInProgress, &forceMode, &analyzeMode, &ponderEnabled,
-                      &crazyhouseMode, &partnerPresent, &gameEndSent, &learningOn, &ratingDiff};
-  int32_t* decision[] = {&sitting, &announcedSitting, &partnerSitting, &askedPartnerToSit, &partnerSaidGo,
-                         reinterpret_cast<int32_t*>(&partnerMove), &moveNow, &searchAgain, &frozenMoveCount,
-                         &totalTicks, &totalSearches, &totalQuiesces};
-  int32_t* search[] = {&maxDepth, &nullMinDepth, &checkExt, &capExt, &forceExt, &nullReduct,
-                       &stopSearch, &pondering, &iteration, &searchCount, &quiesceCount, &ttHits,
-                       &ttFills, &ageCounter, &learnPly, &personalityCount, &atLineStart, &searchPollCount};
+  int32_t* front[] = {&xboardMode,     &gameInProgress, &forceMode,   &analyzeMode, &ponderEnabled,
+                      &crazyhouseMode, &partnerPresent, &gameEndSent, &learningOn,  &ratingDiff};
+  int32_t* decision[] = {&sitting,           &announcedSitting, &partnerSitting,
+                         &askedPartnerToSit, &partnerSaidGo,    reinterpret_cast<int32_t*>(&partnerMove),
+                         &moveNow,           &searchAgain,      &frozenMoveCount,
+                         &totalTicks,        &totalSearches,    &totalQuiesces};
+  int32_t* search[] = {&maxDepth,   &nullMinDepth, &checkExt,  &capExt,           &forceExt,     &nullReduct,
+                       &stopSearch, &pondering,    &iteration, &searchCount,      &quiesceCount, &ttHits,
+                       &ttFills,    &ageCounter,   &learnPly,  &personalityCount, &atLineStart,  &searchPollCount};
   int32_t* eval[] = {&defactor, &nkfactor, &bcfactor};
   for (int i = 0; i < 10; i++) f(state.front[i], *front[i]);
   for (int i = 0; i < 12; i++) f(state.decision[i], *decision[i]);

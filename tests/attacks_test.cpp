@@ -1,6 +1,7 @@
+#include "movegen/attacks.h"
+
 #include <gtest/gtest.h>
 
-#include "movegen/attacks.h"
 #include "position/fen.h"
 #include "support.h"
 
@@ -28,7 +29,8 @@ class AttacksTest : public ::testing::Test {
 
 TEST_F(AttacksTest, RookSeesUpToAndIncludingFirstBlockerOfEitherColour) {
   loadPosition(board, "R7/8/8/2k5/8/8/8/R6K[] w - - 0 1");
-  EXPECT_EQ(pieceAttacks(board, kRook, sq("a1")), fileRange('a', 2, 8) | squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
+  EXPECT_EQ(pieceAttacks(board, kRook, sq("a1")),
+            fileRange('a', 2, 8) | squares({"b1", "c1", "d1", "e1", "f1", "g1", "h1"}));
   loadPosition(board, "k7/8/8/p7/8/8/8/R3K3[] w - - 0 1");
   EXPECT_EQ(pieceAttacks(board, kRook, sq("a1")), fileRange('a', 2, 5) | squares({"b1", "c1", "d1", "e1"}));
 }

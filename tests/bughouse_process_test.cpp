@@ -76,7 +76,8 @@ class Conversation {
  private:
   std::string exchange(const std::string& sent, const std::string& until, int timeoutMs = EngineProcess::kTimeoutMs) {
     if (!sent.empty()) engine.send(sent);
-    if (!engine.readUntil(until, timeoutMs)) return "(no \"" + until + "\"; output: " + engine.output().substr(read_) + ")";
+    if (!engine.readUntil(until, timeoutMs))
+      return "(no \"" + until + "\"; output: " + engine.output().substr(read_) + ")";
     return takeTo(engine.output().find(until, read_) + until.size());
   }
 
@@ -102,8 +103,8 @@ class Conversation {
 // The tells before the move line that ends them.
 std::string tellsBeforeMove(const std::string& tells) {
   const size_t at = tells.rfind("move ");
-  const bool endsInMove = at != std::string::npos && (at == 0 || tells[at - 1] == '\n') &&
-                          tells.find('\n', at) == tells.size() - 1;
+  const bool endsInMove =
+      at != std::string::npos && (at == 0 || tells[at - 1] == '\n') && tells.find('\n', at) == tells.size() - 1;
   return endsInMove ? tells.substr(0, at) : "(no move at the end of: " + tells + ")";
 }
 

@@ -1,9 +1,10 @@
 // The time budget of a search and the time test.
+#include "decision/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "decision/clock.h"
 #include "decision/state.h"
 #include "front/state.h"
 #include "position/random.h"
@@ -38,9 +39,9 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
     double budget;
   };
   const Case cases[] = {
-      {60000, 60000, 750}, {60000, 70000, 375}, {20001, 20001, 250}, {20000, 20000, 400}, {4001, 4001, 80},
-      {4000, 4000, 100},   {801, 801, 100},     {800, 800, 20},      {800, 900, 10},      {0, 0, 20},
-      {60079, 0, 750},  // integer division
+      {60000, 60000, 750}, {60000, 70000, 375}, {20001, 20001, 250}, {20000, 20000, 400},
+      {4001, 4001, 80},    {4000, 4000, 100},   {801, 801, 100},     {800, 800, 20},
+      {800, 900, 10},      {0, 0, 20},          {60079, 0, 750},  // integer division
   };
   for (int engineColor : {kWhite, kBlack})
     for (const Case& c : cases) {

@@ -69,7 +69,8 @@ TEST_F(CommandTest, HoldingCountsBeyondSixteenAreRefused) {
   setHoldingsFromText(("[" + std::string(16, 'P') + "][" + std::string(16, 'n') + "]").c_str());
   EXPECT_EQ(gameBoard.holdings[kWhite][kPawn], 16);
   EXPECT_EQ(gameBoard.holdings[kBlack][kKnight], 16);
-  for (const std::string& text : {"[" + std::string(17, 'p') + "][]", "[][" + std::string(9, 'Q') + std::string(8, 'q') + "]"}) {
+  for (const std::string& text :
+       {"[" + std::string(17, 'p') + "][]", "[][" + std::string(9, 'Q') + std::string(8, 'q') + "]"}) {
     setHoldingsFromText("[R][q]");
     setHoldingsFromText(text.c_str());
     EXPECT_EQ(holdingsOf(gameBoard), "R/q") << text;
@@ -232,15 +233,9 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   };
   // Every case starts from: told to sit, announced sitting, nothing else.
   const Case cases[] = {
-      {"ptell sit", 1, 1, 0, 0, 0, 0},
-      {"ptell SITTING", 0, 0, 1, 0, 0, 0},
-      {"ptell frozen", 0, 0, 1, 0, 0, 0},
-      {"ptell Go", 0, 0, 0, 1, 0, 1},
-      {"ptell cancel", 0, 0, 0, 0, 0, 0},
-      {"ptell e2e4", 0, 0, 0, 0, 1, 1},
-      {"ptell Nf3", 0, 0, 0, 0, 1, 1},
-      {"ptell flag", 1, 1, 0, 0, 0, 0},
-      {"ptell thanks", 1, 1, 0, 0, 0, 0},
+      {"ptell sit", 1, 1, 0, 0, 0, 0}, {"ptell SITTING", 0, 0, 1, 0, 0, 0}, {"ptell frozen", 0, 0, 1, 0, 0, 0},
+      {"ptell Go", 0, 0, 0, 1, 0, 1},  {"ptell cancel", 0, 0, 0, 0, 0, 0},  {"ptell e2e4", 0, 0, 0, 0, 1, 1},
+      {"ptell Nf3", 0, 0, 0, 0, 1, 1}, {"ptell flag", 1, 1, 0, 0, 0, 0},    {"ptell thanks", 1, 1, 0, 0, 0, 0},
   };
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
@@ -284,10 +279,10 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
   std::string expected;
   for (int i = 1; i <= 10; i++) expected += "found personality\n";
   expected += "Ignored personality p11: 10 personalities are registered already\n";
-  EXPECT_EQ(run({"personality p1", "personality p2", "personality p3", "personality p4", "personality p5",
-                 "personality p6", "personality p7", "personality p8", "personality p9", "personality p10",
-                 "personality p11"}),
-            expected);
+  EXPECT_EQ(
+      run({"personality p1", "personality p2", "personality p3", "personality p4", "personality p5", "personality p6",
+           "personality p7", "personality p8", "personality p9", "personality p10", "personality p11"}),
+      expected);
   EXPECT_EQ(personalityCount, 10);
   EXPECT_STREQ(personalityNames[0], "p1");
   EXPECT_STREQ(personalityNames[9], "p10");
@@ -322,8 +317,8 @@ class ScriptedGame {
       for (int step = 0; step < steps && mismatch.empty(); step++) {
         nextStep();
         if (boardToFen(gameBoard) != boardToFen(expected_))
-          mismatch = "after line " + std::to_string(lines_.size()) + " (" + lines_.back() + "): " +
-                     boardToFen(gameBoard) + " instead of " + boardToFen(expected_);
+          mismatch = "after line " + std::to_string(lines_.size()) + " (" + lines_.back() +
+                     "): " + boardToFen(gameBoard) + " instead of " + boardToFen(expected_);
       }
       written = capture.standardOutput();
     }
@@ -403,7 +398,8 @@ class ScriptedGame {
   std::string textOf(Move move) {
     char text[8];
     moveToText(move, text);
-    const bool castling = movingPiece(move) == kKing && std::abs(fileOf(toSquare(move)) - fileOf(fromSquare(move))) == 2;
+    const bool castling =
+        movingPiece(move) == kKing && std::abs(fileOf(toSquare(move)) - fileOf(fromSquare(move))) == 2;
     if (castling && random_() % 2) return fileOf(toSquare(move)) == 6 ? "O-O" : "O-O-O";
     if (isDrop(move) && random_() % 3 == 0) text[0] = char(std::tolower(text[0]));
     return text;

@@ -1,5 +1,7 @@
 // Configuration and personality files: where they are found, how their lines
 // run, and how a personality is chosen for every new game.
+#include "front/config.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "eval/state.h"
-#include "front/config.h"
 #include "front_fixture.h"
 #include "position/random.h"
 #include "search/state.h"
@@ -50,7 +51,7 @@ TEST_F(ConfigTest, SearchPathTriesDbDirectoryThenTheWorkingDirectoryThenHome) {
     const char* found;  // "" for no file
   };
   const Case cases[] = {
-      {"DWH", true, true, "D"}, {"WH", true, true, "W"}, {"H", true, true, "H"},  {"", true, true, ""},
+      {"DWH", true, true, "D"},  {"WH", true, true, "W"},  {"H", true, true, "H"},   {"", true, true, ""},
       {"DWH", false, true, "W"}, {"DH", false, true, "H"}, {"DH", true, false, "D"}, {"H", true, false, ""},
   };
   const fs::path before = fs::current_path();
@@ -67,8 +68,8 @@ TEST_F(ConfigTest, SearchPathTriesDbDirectoryThenTheWorkingDirectoryThenHome) {
     fs::current_path(places[1]);
     FILE* found = openOnSearchPath("probe.ini", "r");
     fs::current_path(before);
-    EXPECT_EQ(found ? contentOf(found) : "", c.found) << c.holders << (c.dbSet ? " DB_DIRECTORY" : "")
-                                                      << (c.homeSet ? " HOME" : "");
+    EXPECT_EQ(found ? contentOf(found) : "", c.found)
+        << c.holders << (c.dbSet ? " DB_DIRECTORY" : "") << (c.homeSet ? " HOME" : "");
   }
 }
 
@@ -95,8 +96,8 @@ TEST_F(ConfigTest, PathsOfMoreThan511CharactersAreNotTried) {
 
 TEST_F(ConfigTest, EveryLineRunsAsACommandAndALongLineInPieces) {
   const std::string tail(97, 'x');
-  writeFile(file("lines.ini"), "tellics one\n\n   \ntellics two\ntellics " + std::string(503, 'x') + tail +
-                                   "\ntellics three");
+  writeFile(file("lines.ini"),
+            "tellics one\n\n   \ntellics two\ntellics " + std::string(503, 'x') + tail + "\ntellics three");
   EXPECT_EQ(run({"result"}), "");
   OutputCapture capture;
   readConfigFile("lines.ini");

@@ -1,4 +1,6 @@
 // output's log format and the stop request.
+#include "front/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "decision/state.h"
 #include "engine_process.h"
-#include "front/console.h"
 #include "search/state.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "eval/eval.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "decision/state.h"
-#include "eval/eval.h"
 #include "eval/state.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
@@ -264,11 +265,10 @@ TEST_F(EvalTest, HandMultiplierGrowsWithMaterialInHand) {
     int white, black;
   };
   const Case cases[] = {
-      {"", 2, 2},
-      {"QRp", 9, 3},     // 590 / 80 + 2; 100 / 80 + 2
-      {"QRBr", 11, 4},   // 785: still below the cap
-      {"RRRRq", 12, 6},  // 800 reaches the cap
-      {"QQQQQ", 12, 2},  // far beyond it
+      {"", 2, 2},       {"QRp", 9, 3},  // 590 / 80 + 2; 100 / 80 + 2
+      {"QRBr", 11, 4},                  // 785: still below the cap
+      {"RRRRq", 12, 6},                 // 800 reaches the cap
+      {"QQQQQ", 12, 2},                 // far beyond it
   };
   for (const Case& c : cases) {
     loadPosition(board, std::string("4k3/8/8/8/8/8/8/4K3[") + c.hand + "] w - - 0 1");

@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadMoveTest,
     testing::Values(
         MoveCase{"WithResult", "1A. e4 {10.2} 1a. e5 1B. d4 1b. d5 2A. Nf3 1-0", 'A', {"e4", "e5", "Nf3"}, 0},
-        MoveCase{
-            "WithoutResult", "1A. e4 {10.2} 1a. e5 1B. d4 1b. d5 2A. Nf3\n", 'A', {"e4", "e5", "Nf3"}, -1},
+        MoveCase{"WithoutResult", "1A. e4 {10.2} 1a. e5 1B. d4 1b. d5 2A. Nf3\n", 'A', {"e4", "e5", "Nf3"}, -1},
         MoveCase{"BoardB", "1A. e4 {10.2} 1a. e5 1B. d4 1b. d5 2A. Nf3 1-0", 'b', {"d4", "d5"}, 0},
         MoveCase{"ResultsInsideGroupsAreSkipped",
                  "[Result \"1-0\"] 1A. e4 {but 1-0 soon} 1a. e5 { 0-1 } 12A. Qxf7# 1/2-1/2",
@@ -112,9 +111,7 @@ TEST(GameFileTest, UnterminatedGroupIsReportedAndEndsTheReading) {
     Moves moves;
   };
   const Case cases[] = {
-      {"[Event casual]\n1A. e4 1a. e5 [Site nowhere\n",
-       "Error parsing BGPN file, unterminated [\n",
-       {"e4", "e5"}},
+      {"[Event casual]\n1A. e4 1a. e5 [Site nowhere\n", "Error parsing BGPN file, unterminated [\n", {"e4", "e5"}},
       {"1A. e4 {no end 1a. e5 2A. Nf3 1-0", "Error parsing BGPN file, unterminated {\n", {"e4"}},
       // Where the move text should stand after a move number.
       {"1A. e4 1a. {lost", "Error parsing BGPN file, unterminated {\n", {"e4"}},

@@ -1,3 +1,5 @@
+#include "search/learnfile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "front/state.h"
-#include "search/learnfile.h"
 #include "search/state.h"
 #include "search/trans.h"
 
@@ -87,8 +88,10 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
   ASSERT_EQ(bytes.size(), kFileBytes);
   const std::vector<unsigned char> white(bytes.begin() + 160, bytes.begin() + 176);
   const std::vector<unsigned char> black(bytes.begin() + 176, bytes.begin() + 192);
-  EXPECT_EQ(white, (std::vector<unsigned char>{0, 0, 0x85, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(black, (std::vector<unsigned char>{0, 0, 0x2C, 0x01, 0x04, 0x03, 0x02, 0x01, 0xB0, 0xA0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(white,
+            (std::vector<unsigned char>{0, 0, 0x85, 0xFF, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(black,
+            (std::vector<unsigned char>{0, 0, 0x2C, 0x01, 0x04, 0x03, 0x02, 0x01, 0xB0, 0xA0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(bytes[kFileBytes - 14], 1);  // score of the last black-to-move entry
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(kFileBytes - 19));
   EXPECT_FALSE(fs::exists(tempName));
@@ -104,7 +107,7 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
 TEST_F(LearnFileTest, AShortFileFillsOnlyTheWholeEntriesItCovers) {
   // Records 0-4, the white entry of record 5, and 7 bytes of its black entry.
   std::vector<unsigned char> bytes(5 * 32 + 16 + 7, 0);
-  bytes[2] = 11;         // white entry 0 scores 11
+  bytes[2] = 11;            // white entry 0 scores 11
   bytes[4 * 32 + 18] = 22;  // black entry 4 scores 22
   bytes[5 * 32 + 2] = 33;   // white entry 5 scores 33
   bytes[5 * 32 + 18] = 44;  // a black entry 5 cut short

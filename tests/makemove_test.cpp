@@ -1,10 +1,11 @@
+#include "position/makemove.h"
+
 #include <gtest/gtest.h>
 
 #include "eval/state.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
 #include "position/fen.h"
-#include "position/makemove.h"
 #include "position/state.h"
 #include "position/verify.h"
 #include "support.h"
@@ -109,9 +110,9 @@ TEST_F(MakeMoveTest, CastlingRightsFollowKingAndRookMovesAndCornerCaptures) {
   EXPECT_EQ(board.castleRight[kBlack][1], 0);
   EXPECT_EQ(board.castleRight[kBlack][0], 1);
   EXPECT_EQ(board.castleRight[kWhite][1], 0);  // the rook left h1
-  EXPECT_EQ(board.hashKey ^ key,
-            pieceSquareKey[kWhite][kRook][h1] ^ pieceSquareKey[kBlack][kRook][h8] ^ pieceSquareKey[kWhite][kRook][h8] ^
-                castleKey[kBlack][1] ^ castleKey[kWhite][1] ^ holdingKey[kWhite][kRook][1]);
+  EXPECT_EQ(board.hashKey ^ key, pieceSquareKey[kWhite][kRook][h1] ^ pieceSquareKey[kBlack][kRook][h8] ^
+                                     pieceSquareKey[kWhite][kRook][h8] ^ castleKey[kBlack][1] ^ castleKey[kWhite][1] ^
+                                     holdingKey[kWhite][kRook][1]);
   play("e8d8");
   EXPECT_EQ(board.castleRight[kBlack][0], 0);
 }
@@ -151,7 +152,8 @@ TEST_F(MakeMoveTest, NullMoveLeavesTheKeyAndRestoresTheEnPassantSquare) {
 // consistent, unmake restores it exactly, and the key equals that of the
 // same position loaded from its written form.
 TEST_F(MakeMoveTest, RandomPlayoutsKeepEveryDerivedFieldExact) {
-  const char* starts[] = {kInitialFen, "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6"};
+  const char* starts[] = {kInitialFen,
+                          "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6"};
   for (bool crazyhouse : {true, false})
     for (const char* fen : starts) {
       loadPosition(board, fen, crazyhouse);

@@ -1,3 +1,5 @@
+#include "movegen/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "movegen/attacks.h"
 #include "movegen/evasions.h"
 #include "movegen/legal.h"
-#include "movegen/movegen.h"
 #include "position/fen.h"
 #include "search/history.h"
 #include "search/state.h"
@@ -115,10 +116,8 @@ struct Exchange {
 
 TEST_F(MoveGenTest, StaticExchange) {
   const Exchange cases[] = {
-      {"4k3/8/8/3n4/4P3/8/8/4K3[] w - - 0 1", "e4d5", 192},
-      {"4k3/4p3/3p4/8/8/8/8/3QK3[] w - - 0 1", "d1d6", -290},
-      {"4k3/r2r4/8/8/8/8/3R4/3RK3[] w - - 0 1", "d2d7", 200},
-      {"4k3/r2r4/8/8/8/8/3R4/4K3[] w - - 0 1", "d2d7", 0},
+      {"4k3/8/8/3n4/4P3/8/8/4K3[] w - - 0 1", "e4d5", 192},   {"4k3/4p3/3p4/8/8/8/8/3QK3[] w - - 0 1", "d1d6", -290},
+      {"4k3/r2r4/8/8/8/8/3R4/3RK3[] w - - 0 1", "d2d7", 200}, {"4k3/r2r4/8/8/8/8/3R4/4K3[] w - - 0 1", "d2d7", 0},
       {"4k3/8/8/8/8/8/3p4/4K3[] w - - 0 1", "e1d2", 100},
   };
   for (const Exchange& c : cases) {
@@ -163,11 +162,11 @@ struct MateCase {
 
 TEST_F(MoveGenTest, MateUnderEachVariant) {
   const MateCase cases[] = {
-      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", true, false},   // back rank: a drop could block in bughouse
-      {"R5k1/5ppp/8/8/8/8/8/6K1[n] b - - 0 1", false, false}, // a knight in hand blocks
-      {"6rk/5Npp/8/8/8/8/8/6K1[] b - - 0 1", true, true},    // smothered
-      {"6k1/6Q1/5P2/8/8/8/8/6K1[] b - - 0 1", true, true},    // protected queen next to the king
-      {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", false, false},     // stalemate is not mate
+      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", true, false},    // back rank: a drop could block in bughouse
+      {"R5k1/5ppp/8/8/8/8/8/6K1[n] b - - 0 1", false, false},  // a knight in hand blocks
+      {"6rk/5Npp/8/8/8/8/8/6K1[] b - - 0 1", true, true},      // smothered
+      {"6k1/6Q1/5P2/8/8/8/8/6K1[] b - - 0 1", true, true},     // protected queen next to the king
+      {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", false, false},      // stalemate is not mate
   };
   for (const MateCase& c : cases) {
     for (bool crazyhouse : {true, false}) {
@@ -206,7 +205,9 @@ TEST_F(MoveGenTest, EvasionLists) {
        {"P@e2", "P@e3", "P@e4", "P@e5", "P@e6", "P@e7", "R@e2", "R@e3", "R@e4", "R@e5", "R@e6", "R@e7",
         "N@e2", "N@e3", "N@e4", "N@e5", "N@e6", "N@e7", "B@e2", "B@e3", "B@e4", "B@e5", "B@e6", "B@e7",
         "Q@e2", "Q@e3", "Q@e4", "Q@e5", "Q@e6", "Q@e7", "e1d1", "e1d2", "e1f1", "e1f2"}},
-      {"4k3/8/8/8/1q6/8/2N5/rR2K3[] w - - 0 1", {"c2b4"}, {"e1d1", "e1e2", "e1f1", "e1f2"}},  // the pinned rook may not take
+      {"4k3/8/8/8/1q6/8/2N5/rR2K3[] w - - 0 1",
+       {"c2b4"},
+       {"e1d1", "e1e2", "e1f1", "e1f2"}},  // the pinned rook may not take
       {"4k3/8/8/8/K6r/8/3PP3/8[] w - - 0 1", {}, {"d2d4", "e2e4", "a4a3", "a4a5", "a4b3", "a4b5"}},
       {"4k3/8/8/3pP3/4K3/8/8/8[] w - d6 0 1", {"e5d6", "e4d5"}, {"e4d3", "e4d4", "e4e3", "e4f3", "e4f4", "e4f5"}},
   };
@@ -245,7 +246,8 @@ int legalFromEvasions(Board& b, std::vector<Move>& out) {
 // check gives check from a supported or unguarded square; and the fast
 // perft count agrees with the legal move list.
 TEST_F(MoveGenTest, RandomPositionsAgreeAcrossGenerators) {
-  const char* starts[] = {kInitialFen, "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6"};
+  const char* starts[] = {kInitialFen,
+                          "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6"};
   int inCheckPositions = 0;
   for (bool crazyhouse : {true, false})
     for (const char* fen : starts) {
@@ -287,7 +289,8 @@ TEST_F(MoveGenTest, PseudoLegalCheckAcceptsExactlyTheGeneratedMoves) {
   std::vector<Move> seen;  // moves of earlier positions stand in for key collisions
   int accepted = 0, rejected = 0;
   for (bool crazyhouse : {true, false}) {
-    loadPosition(board, "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6", crazyhouse);
+    loadPosition(board, "r1bqk2r/pppp1ppp/2n5/4p3/1b2P3/2N5/PPPP1PPP/R1BQKB1R[QRBNNPPqrbnnpp] w KQkq - 0 6",
+                 crazyhouse);
     randomPlayout(board, 7u + crazyhouse, 1500, 120, [&](Board& b, Move) {
       const int captures = generateCaptures(b, list);
       const int quiet = generateQuiet(b, list + captures);
@@ -308,7 +311,7 @@ TEST_F(MoveGenTest, PseudoLegalCheckAcceptsExactlyTheGeneratedMoves) {
   loadPosition(board, kInitialFen);
   EXPECT_FALSE(isPseudoLegalMove(board, kNoMove));
   EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(kDropFrom, 20, kKnight)));  // nothing in hand
-  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(12, 14, kPawn)));        // b5-b7: no pawn on b5
+  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(12, 14, kPawn)));           // b5-b7: no pawn on b5
 }
 
 struct PerftRow {

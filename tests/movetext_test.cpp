@@ -1,10 +1,11 @@
 // Move text: what the engine writes, and every notation it reads.
+#include "front/movetext.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine_process.h"
-#include "front/movetext.h"
 #include "position/fen.h"
 #include "support.h"
 

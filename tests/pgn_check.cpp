@@ -193,7 +193,8 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
 
   const auto tagResult = game.tags.find("Result");
   if (game.result.empty() || game.result == "*") fault("the game has no result");
-  if (tagResult == game.tags.end() || tagResult->second != game.result) fault("the Result tag differs from the move text");
+  if (tagResult == game.tags.end() || tagResult->second != game.result)
+    fault("the Result tag differs from the move text");
 
   resetBoard(board);
   useCrazyhouseRules(board);
@@ -210,7 +211,8 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
 
   const int loser = loserOf(game.result);
   const int flag = flagFallen(game.termination);
-  if (flag == 2 || (flag >= 0 && flag == verdict.engineColor)) fault("the engine lost on time: {" + game.termination + "}");
+  if (flag == 2 || (flag >= 0 && flag == verdict.engineColor))
+    fault("the engine lost on time: {" + game.termination + "}");
   if (flag >= 0 && flag != 2 && flag != loser) fault("the result does not fit the fallen flag");
   // "Xboard: Forfeit due to illegal move: ...", a false claim of an illegal
   // move, or a program that died ("Error writing to first chess program"):
@@ -227,8 +229,10 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
 
   const bool mated = isMate(board);
   if (claimsMate(game.termination)) {
-    if (!mated) fault("the result claims a mate, but " + std::string(colorName(board.sideToMove)) + " is not mated");
-    else if (loser != board.sideToMove) fault("the result does not give the win to the mating side");
+    if (!mated)
+      fault("the result claims a mate, but " + std::string(colorName(board.sideToMove)) + " is not mated");
+    else if (loser != board.sideToMove)
+      fault("the result does not give the win to the mating side");
   } else if (mated) {
     fault("the game ended in mate, but the result says {" + game.termination + "} " + game.result);
   }
@@ -266,9 +270,12 @@ int main(int argc, char** argv) {
     const Verdict verdict = checkGame(game, engineName);
     const int loser = loserOf(game.result);
     if (verdict.engineColor >= 0 && !game.result.empty() && game.result != "*") {
-      if (loser < 0) draws++;
-      else if (loser == verdict.engineColor) losses++;
-      else wins++;
+      if (loser < 0)
+        draws++;
+      else if (loser == verdict.engineColor)
+        losses++;
+      else
+        wins++;
     }
     std::printf("game %d: %s - %s %s {%s}, %zu half-moves: %s\n", count, game.tags["White"].c_str(),
                 game.tags["Black"].c_str(), game.result.c_str(), game.termination.c_str(), game.moves.size(),

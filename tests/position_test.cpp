@@ -86,7 +86,8 @@ TEST_F(PositionTest, RemovingAPieceOpensTheLinesThroughItsSquare) {
   loadPosition(board, "4k3/8/8/8/3N4/8/8/3RK3[] w - - 0 1");
   Board before = board;
   removePiece(board, kWhite, kKnight, sq("d4"), true, true);
-  for (const char* s : {"d5", "d6", "d7", "d8"}) EXPECT_EQ(board.attackCount[kWhite][sq(s)], before.attackCount[kWhite][sq(s)] + 1) << s;
+  for (const char* s : {"d5", "d6", "d7", "d8"})
+    EXPECT_EQ(board.attackCount[kWhite][sq(s)], before.attackCount[kWhite][sq(s)] + 1) << s;
   for (Bitboard t = knightAttacks[sq("d4")]; t;) {
     const int s = popLowest(t);
     EXPECT_EQ(board.attackCount[kWhite][s], before.attackCount[kWhite][s] - 1) << s;
@@ -104,7 +105,8 @@ TEST_F(PositionTest, PlacingShieldsOnlyTheLinesOfColoursThatReachTheSquare) {
   const Board before = board;
   placePiece(board, kBlack, kKnight, sq("d4"), true, true);
   // Both rooks were attacking d4 and lose everything past it.
-  for (const char* s : {"d5", "d6", "d7"}) EXPECT_EQ(board.attackCount[kWhite][sq(s)], before.attackCount[kWhite][sq(s)] - 1);
+  for (const char* s : {"d5", "d6", "d7"})
+    EXPECT_EQ(board.attackCount[kWhite][sq(s)], before.attackCount[kWhite][sq(s)] - 1);
   for (const char* s : {"d3", "d2"}) EXPECT_EQ(board.attackCount[kBlack][sq(s)], before.attackCount[kBlack][sq(s)] - 1);
   EXPECT_EQ(boardInconsistency(board), "");
   loadPosition(board, "4k3/8/8/8/8/8/8/R3K3[] w - - 0 1");

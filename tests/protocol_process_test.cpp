@@ -82,13 +82,27 @@ TEST(Protocol, MoveLinesAreReadInEveryNotationAndTestedAgainstTheGame) {
   const char* const kItalian = "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6";
   const char* const kQueensTraded = "e2e4 d7d5 e4d5 d8d5";  // each side holds a pawn
   const Case cases[] = {
-      {"", "e2e4", true},         {"", "e4", true},           {"", "Nf3", true},
-      {"", "nf3", true},          {"", "e2e4 more words", true}, {"", "e5", false},
-      {"", "e2e5", false},        {"", "Nf6", false},         {"", "O-O", false},
-      {"", "P@e4", false},        {"", "E2E4", false},        {"", "xyzzy", false},
-      {"e2e4 d7d5", "exd5", true}, {"e2e4 d7d5", "ed5", true}, {kItalian, "O-O", true},
-      {kItalian, "0-0", true},    {kItalian, "e1g1", true},   {kItalian, "O-O-O", false},
-      {kQueensTraded, "P@e6", true}, {kQueensTraded, "p@e6", true}, {kQueensTraded, "P@d8", false},
+      {"", "e2e4", true},
+      {"", "e4", true},
+      {"", "Nf3", true},
+      {"", "nf3", true},
+      {"", "e2e4 more words", true},
+      {"", "e5", false},
+      {"", "e2e5", false},
+      {"", "Nf6", false},
+      {"", "O-O", false},
+      {"", "P@e4", false},
+      {"", "E2E4", false},
+      {"", "xyzzy", false},
+      {"e2e4 d7d5", "exd5", true},
+      {"e2e4 d7d5", "ed5", true},
+      {kItalian, "O-O", true},
+      {kItalian, "0-0", true},
+      {kItalian, "e1g1", true},
+      {kItalian, "O-O-O", false},
+      {kQueensTraded, "P@e6", true},
+      {kQueensTraded, "p@e6", true},
+      {kQueensTraded, "P@d8", false},
       {kQueensTraded, "N@e6", false},
   };
   Session session;
@@ -108,7 +122,9 @@ TEST(Protocol, MoveLinesAreReadInEveryNotationAndTestedAgainstTheGame) {
 
 TEST(Protocol, MovesOutsideAGameAreIllegal) {
   Session session;
-  runSteps(session, {{"e2e4", illegal("e2e4")}, {"new\ne2e4", illegal("e2e4")}, {"reset\nresign\ne2e4", " \n0-1 {White Resigns}\n" + illegal("e2e4")}});
+  runSteps(session, {{"e2e4", illegal("e2e4")},
+                     {"new\ne2e4", illegal("e2e4")},
+                     {"reset\nresign\ne2e4", " \n0-1 {White Resigns}\n" + illegal("e2e4")}});
 }
 
 TEST(Protocol, AMoveWhileTheEngineIsToMoveIsAnsweredAndPlayed) {
@@ -162,20 +178,20 @@ TEST(Protocol, AMateEndsTheGameWithItsResultLine) {
 
 TEST(Protocol, HashAnswersWithTheSizesAndEndsWithWorkingTables) {
   Session session;
-  runSteps(session, {
-                        {"hash 8", kTooSmall + kDefaultTables},
-                        {"hash 32", "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n"},
-                        {"hash 48", "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n"},
-                        {"hash 16", kDefaultTables},
-                        {"hash 0", kTooSmall + kDefaultTables},
-                        {"hash -1", kTooSmall + kDefaultTables},
-                        {"hash -99999999999999999999", kTooSmall + kDefaultTables},
-                        {"hash", kTooSmall + kDefaultTables},
-                        {"hash 99999999999999999999",
-                         "Not enough memory to make the transposition tables\n" + kDefaultTables},
-                        // The tables work: a game runs on them.
-                        {"reset\nforce\ne2e4\nundo\nundo", " \nCannot undo move\n"},
-                    });
+  runSteps(session,
+           {
+               {"hash 8", kTooSmall + kDefaultTables},
+               {"hash 32", "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n"},
+               {"hash 48", "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n"},
+               {"hash 16", kDefaultTables},
+               {"hash 0", kTooSmall + kDefaultTables},
+               {"hash -1", kTooSmall + kDefaultTables},
+               {"hash -99999999999999999999", kTooSmall + kDefaultTables},
+               {"hash", kTooSmall + kDefaultTables},
+               {"hash 99999999999999999999", "Not enough memory to make the transposition tables\n" + kDefaultTables},
+               // The tables work: a game runs on them.
+               {"reset\nforce\ne2e4\nundo\nundo", " \nCannot undo move\n"},
+           });
 }
 
 TEST(Protocol, HoldingsComeFromTheHoldingLineInBughouseOnly) {

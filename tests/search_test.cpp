@@ -1,3 +1,5 @@
+#include "search/search.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +17,6 @@
 #include "position/state.h"
 #include "search/history.h"
 #include "search/root.h"
-#include "search/search.h"
 #include "search/state.h"
 #include "search/trans.h"
 #include "support.h"
@@ -92,10 +93,10 @@ struct NoMoveCase {
 
 TEST_F(SearchTest, PositionsWithoutALegalMove) {
   const NoMoveCase cases[] = {
-      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", true, -29990},   // mate
-      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", false, -18000},  // a dropped piece could still block
+      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", true, -29990},        // mate
+      {"R5k1/5ppp/8/8/8/8/8/6K1[] b - - 0 1", false, -18000},       // a dropped piece could still block
       {"6rk/5Npp/8/8/8/8/8/6K1[] b - - 0 1", false, -29990 + 492},  // unblockable: the hand penalty term
-      {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", true, -29990},      // no move without check also loses
+      {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", true, -29990},           // no move without check also loses
       {"k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1", false, -18000},
   };
   for (const NoMoveCase& c : cases) {

@@ -1,4 +1,6 @@
 // Default parameters, the command-line walk and the idle main-loop cycle.
+#include "front/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "decision/state.h"
 #include "engine_process.h"
 #include "eval/state.h"
-#include "front/startup.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
@@ -90,7 +91,7 @@ TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
 class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {xboardMode, gameInProgress, partnerPresent, analyzeMode, gameEndSent,
+    saved_ = {xboardMode, gameInProgress, partnerPresent,    analyzeMode,    gameEndSent,
               forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting, ponderEnabled};
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
@@ -102,7 +103,7 @@ class MainLoopCycle : public ::testing::Test {
     askedPartnerToSit = partnerSitting = 0;
   }
   void TearDown() override {
-    int32_t* flags[] = {&xboardMode, &gameInProgress, &partnerPresent, &analyzeMode, &gameEndSent,
+    int32_t* flags[] = {&xboardMode, &gameInProgress, &partnerPresent,    &analyzeMode,    &gameEndSent,
                         &forceMode,  &crazyhouseMode, &askedPartnerToSit, &partnerSitting, &ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
     gameBoard.sideToMove = savedBoard_[0];
@@ -173,7 +174,8 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
       {"the opponent has thought less than 10 seconds", [] { gameBoard.turnStartTime = nowMs() - 9000; }},
       {"the partner sits already", [] { partnerSitting = 1; }},
       {"the partner was asked already", [] { askedPartnerToSit = 1; }},
-      {"crazyhouse", [] {
+      {"crazyhouse",
+       [] {
          crazyhouseMode = 1;
          ponderEnabled = 0;  // the cycle would think on the opponent's time instead
        }},

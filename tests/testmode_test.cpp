@@ -1,7 +1,6 @@
 // The offline modes run by the real engine: "test" replays a game file and
 // suggests moves, "speedtest" times make/unmake, eval and move generation.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,7 +68,8 @@ bool endsWith(const std::string& text, const std::string& tail) {
 std::string overlongGame() {
   std::string text;
   for (int n = 1; n <= 600; n++)
-    text += std::to_string(n) + "A. " + (n % 2 ? "Nf3 " : "Ng1 ") + std::to_string(n) + "a. " + (n % 2 ? "Nf6 " : "Ng8 ");
+    text +=
+        std::to_string(n) + "A. " + (n % 2 ? "Nf3 " : "Ng1 ") + std::to_string(n) + "a. " + (n % 2 ? "Nf6 " : "Ng8 ");
   return text + "1/2-1/2\n";
 }
 
@@ -184,7 +184,8 @@ TEST(TestMode, HowTheReplayEnds) {
 // milliseconds before the multiplication by 1000.
 void expectRate(const std::string& output, const std::string& count, const std::string& unit) {
   std::smatch match;
-  ASSERT_TRUE(std::regex_search(output, match, std::regex(count + " " + unit + " at (\\d+) " + "[a-zA-Z/]+ per second\\. \n")))
+  ASSERT_TRUE(
+      std::regex_search(output, match, std::regex(count + " " + unit + " at (\\d+) " + "[a-zA-Z/]+ per second\\. \n")))
       << unit << ": " << output;
   const long long rate = std::stoll(match[1]);
   EXPECT_GT(rate, 0) << unit;

@@ -1,3 +1,5 @@
+#include "search/trans.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +15,6 @@
 #include "position/makemove.h"
 #include "position/state.h"
 #include "search/state.h"
-#include "search/trans.h"
 #include "support.h"
 
 namespace {
@@ -70,8 +71,8 @@ TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
   // A negative "hash" argument times 1048576, sizes whose entry count overflows
   // 32 bits, the largest indexable tables, and tables that could each be granted
   // but together would not fit.
-  for (uint64_t bytes : {UINT64_MAX, uint64_t(-5) * 1048576, uint64_t(1) << 40, uint64_t(1) << 36,
-                         2 * std::bit_floor(memory)}) {
+  for (uint64_t bytes :
+       {UINT64_MAX, uint64_t(-5) * 1048576, uint64_t(1) << 40, uint64_t(1) << 36, 2 * std::bit_floor(memory)}) {
     SCOPED_TRACE(bytes);
     int result = 99;
     EXPECT_EQ(outputOf([&] { result = allocTables(bytes); }), "Not enough memory to make the transposition tables\n");
@@ -123,12 +124,20 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
     int bound, depth;
   };
   const Case cases[] = {
-      {150, 0, 100, kBoundLower, 8},      {100, 0, 100, kBoundLower, 8},     {50, 0, 100, kBoundExact, 8},
-      {0, 0, 100, kBoundUpper, 8},        {-300, 0, 100, kBoundUpper, 8},    {19999, 0, 100, kBoundLower, 8},
-      {-19999, 0, 100, kBoundUpper, 8},   {25000, 0, 100, kBoundExact, 128}, {20000, 0, 100, kBoundExact, 128},
-      {-25000, 0, 100, kBoundExact, 128}, {-20000, 0, 100, kBoundExact, 128},
+      {150, 0, 100, kBoundLower, 8},
+      {100, 0, 100, kBoundLower, 8},
+      {50, 0, 100, kBoundExact, 8},
+      {0, 0, 100, kBoundUpper, 8},
+      {-300, 0, 100, kBoundUpper, 8},
+      {19999, 0, 100, kBoundLower, 8},
+      {-19999, 0, 100, kBoundUpper, 8},
+      {25000, 0, 100, kBoundExact, 128},
+      {20000, 0, 100, kBoundExact, 128},
+      {-25000, 0, 100, kBoundExact, 128},
+      {-20000, 0, 100, kBoundExact, 128},
       // Only a mate in the direction of the failure is held as exact.
-      {-25000, -30000, -29000, kBoundLower, 8}, {25000, 26000, 27000, kBoundUpper, 8},
+      {-25000, -30000, -29000, kBoundLower, 8},
+      {25000, 26000, 27000, kBoundUpper, 8},
   };
   HashKey key = 0x5000;
   for (const Case& c : cases) {
@@ -154,11 +163,16 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
     bool replaces;
   };
   const Case cases[] = {
-      {"shallower upper bound", false, 8, 50, false},  {"shallower lower bound", false, 8, 250, false},
-      {"shallower exact score", false, 8, 150, true},  {"shallower mate failing high", false, 8, 20000, true},
-      {"shallower mate failing low", false, 8, -20000, true}, {"bound of equal depth", false, 12, 50, false},
-      {"deeper bound", false, 16, 50, true},           {"shallower exact against exact", true, 8, 150, false},
-      {"shallower mate against exact", true, 8, 25000, false}, {"deeper bound against exact", true, 13, 50, true},
+      {"shallower upper bound", false, 8, 50, false},
+      {"shallower lower bound", false, 8, 250, false},
+      {"shallower exact score", false, 8, 150, true},
+      {"shallower mate failing high", false, 8, 20000, true},
+      {"shallower mate failing low", false, 8, -20000, true},
+      {"bound of equal depth", false, 12, 50, false},
+      {"deeper bound", false, 16, 50, true},
+      {"shallower exact against exact", true, 8, 150, false},
+      {"shallower mate against exact", true, 8, 25000, false},
+      {"deeper bound against exact", true, 13, 50, true},
   };
   HashKey key = 0x77;
   for (const Case& c : cases) {
@@ -230,7 +244,8 @@ TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
 TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
   ageCounter = 0;
   std::vector<HashKey> keys;
-  for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200; key = key * 6364136223846793005ULL + 1442695040888963407ULL)
+  for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200;
+       key = key * 6364136223846793005ULL + 1442695040888963407ULL)
     keys.push_back(key);
   for (size_t i = 0; i < keys.size(); i++) storeTrans(at(int(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
   clearTrans();
@@ -247,28 +262,29 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
   struct Case {
     int learning, crazyhouse, score, bonus;
   };
-  const Case cases[] = {{1, 1, -7, 0},   {1, 1, -25, -2}, {1, 1, 25, 2},
+  const Case cases[] = {{1, 1, -7, 0},     {1, 1, -25, -2}, {1, 1, 25, 2},
                         {1, 1, 1234, 123}, {0, 1, 250, 0},  {1, 0, 250, 0}};
   const HashKey key = 0x42424242DEADBEEFULL;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
     learningOn = c.learning;
     crazyhouseMode = c.crazyhouse;
-    learnTable[1][key & (kLearnEntries - 1)] = LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
+    learnTable[1][key & (kLearnEntries - 1)] =
+        LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
     EXPECT_EQ(learnBonus(at(1, key)), c.bonus);
   }
   learningOn = 1;
   crazyhouseMode = 1;
-  EXPECT_EQ(learnBonus(at(0, key)), 0);                         // the other side's table
+  EXPECT_EQ(learnBonus(at(0, key)), 0);                       // the other side's table
   EXPECT_EQ(learnBonus(at(1, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
 }
 
 // A crazyhouse game of 44 plies in which no position repeats.
-const char* const kGameMoves[] = {
-    "a2a3", "a7a6", "b2b3", "b7b6", "c2c3", "c7c6", "d2d3", "d7d6", "e2e3", "e7e6", "f2f3",
-    "f7f6", "g2g3", "g7g6", "h2h3", "h7h6", "a3a4", "a6a5", "b3b4", "b6b5", "c3c4", "c6c5",
-    "d3d4", "d6d5", "e3e4", "e6e5", "f3f4", "f6f5", "g3g4", "g6g5", "h3h4", "h6h5", "b1c3",
-    "b8c6", "g1f3", "g8f6", "a1a2", "a8a7", "a2a3", "a7a6", "h1h2", "h8h7", "h2h3", "h7h6"};
+const char* const kGameMoves[] = {"a2a3", "a7a6", "b2b3", "b7b6", "c2c3", "c7c6", "d2d3", "d7d6", "e2e3",
+                                  "e7e6", "f2f3", "f7f6", "g2g3", "g7g6", "h2h3", "h7h6", "a3a4", "a6a5",
+                                  "b3b4", "b6b5", "c3c4", "c6c5", "d3d4", "d6d5", "e3e4", "e6e5", "f3f4",
+                                  "f6f5", "g3g4", "g6g5", "h3h4", "h6h5", "b1c3", "b8c6", "g1f3", "g8f6",
+                                  "a1a2", "a8a7", "a2a3", "a7a6", "h1h2", "h8h7", "h2h3", "h7h6"};
 constexpr int kFinalPly = 45;
 constexpr int kNotLearned = INT_MIN;
 
@@ -367,10 +383,10 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
   const Case cases[] = {
       {"1-0", 0, kWhite, 1, 1, 0, 40, 119},
       {"0-1", 0, kBlack, 1, 1, 0, 39, 119},
-      {"1-0", 37, kWhite, 1, 1, 37, 40, 112},     // 120 - 7
-      {"1-0", -37, kWhite, 1, 1, -37, 40, 126},   // 120 + 7: the division truncates toward zero
+      {"1-0", 37, kWhite, 1, 1, 37, 40, 112},      // 120 - 7
+      {"1-0", -37, kWhite, 1, 1, -37, 40, 126},    // 120 + 7: the division truncates toward zero
       {"1-0", -600, kWhite, 1, 1, -500, 40, 218},  // 120 + 100
-      {"0-1", 600, kWhite, 1, 1, 500, 40, -73},   // (-120 - 100) / 3 against the judgement at ply 40
+      {"0-1", 600, kWhite, 1, 1, 500, 40, -73},    // (-120 - 100) / 3 against the judgement at ply 40
       {"1/2-1/2", 600, kWhite, 1, 1, 500, 0, 0},
       {"*", 0, kWhite, 1, 1, 0, 0, 0},
       {"", 0, kWhite, 1, 1, 0, 0, 0},

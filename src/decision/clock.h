@@ -5,5 +5,5 @@
 
 int nowMs();  // wall time since the process started, in milliseconds
 int clockOf(const Board& board, int color);
-bool timeUp();  // the side to move on gameBoard has used its timeBudget
+bool timeUp();        // the side to move on gameBoard has used its timeBudget
 void allocateTime();  // sets timeBudget for the search about to start on searchBoard

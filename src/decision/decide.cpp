@@ -28,9 +28,10 @@ void assumePiecesForOpponent() {
 void announceSittingForAPiece(const SearchResult& result) {
   char move[8], text[256];
   moveToText(result.move, move);
-  std::snprintf(text, sizeof text,
-                "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
-                isMove(result.move) && move[0] ? move : "no legal move", result.score > 20000 ? " with mate" : "");
+  std::snprintf(
+      text, sizeof text,
+      "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
+      isMove(result.move) && move[0] ? move : "no legal move", result.score > 20000 ? " with mate" : "");
   output(text);
   announcedSitting = 1;
 }

@@ -123,8 +123,7 @@ int moveAnswersThreat(const Board& b, int from, int to) {
   const int16_t* offence = b.attackCount[mover];
   const Bitboard threatened = b.newAttacks[ply - 1];
   // A dropped piece came from the hand, so it cannot be the piece that was threatened.
-  if (from != kDropFrom && ((threatened >> from) & 1) &&
-      defence[from] - offence[from] >= defence[to] - offence[to])
+  if (from != kDropFrom && ((threatened >> from) & 1) && defence[from] - offence[from] >= defence[to] - offence[to])
     return 1;
   Bitboard guarded = threatened & b.newAttacks[ply] & b.colorBoard[mover];
   if (!guarded || defence[to]) return 0;

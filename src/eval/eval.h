@@ -9,11 +9,11 @@ int eval(const Board& board);
 
 // The terms of the evaluation, each from white's point of view unless it
 // names a colour.
-int controlScore(const Board& board);             // bcfactor x attack balance on files c to g
-int kingDanger(const Board& board, int color);    // danger to that colour's king, never negative
+int controlScore(const Board& board);               // bcfactor x attack balance on files c to g
+int kingDanger(const Board& board, int color);      // danger to that colour's king, never negative
 int handMultiplier(const Board& board, int color);  // 2..12, from the material that colour holds in hand
-int handPenalty(const Board& board);              // bughouse: piece types missing from the hands
-int missingHandValue(const Board& board);         // bughouse: types the side not to move lacks in hand
+int handPenalty(const Board& board);                // bughouse: piece types missing from the hands
+int missingHandValue(const Board& board);           // bughouse: types the side not to move lacks in hand
 
 // Writes the one-line breakdown from the engine's point of view, or "#"
 // when the side to move is mated; the buffer holds kEvalBreakdownSize chars.

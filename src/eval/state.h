@@ -6,7 +6,7 @@
 
 #include "position/types.h"
 
-extern int32_t pieceValue[7];             // by piece code; the king's entry is 0
+extern int32_t pieceValue[7];               // by piece code; the king's entry is 0
 extern int32_t pieceSquareValue[2][7][64];  // [colour][piece code][square]
 // For each colour and king square, the squares the king would not want to
 // stand on: their piece-square value is more than 10 below the king's own.

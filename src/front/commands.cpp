@@ -156,8 +156,8 @@ void passToServer(const Words& words) {
 }
 
 void setRatings(const Words& words) {
-  ratingDiff = int32_t(std::clamp(int64_t(argument(words, 1)) - argument(words, 2), int64_t(INT32_MIN),
-                                  int64_t(INT32_MAX)));
+  ratingDiff =
+      int32_t(std::clamp(int64_t(argument(words, 1)) - argument(words, 2), int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
 void setEngineClock(const Words& words) {

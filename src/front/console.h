@@ -13,7 +13,7 @@ void output(const char* text);
 // once and waiting for input does not wait.
 void setConsoleOffline(bool offline);
 
-int pollInput();  // 1 if at least one line was handed to the interpreter
+int pollInput();      // 1 if at least one line was handed to the interpreter
 void waitForInput();  // returns once at least one line has been handled
 void requestStop();   // stops the search unless the engine sits and is not pondering
 void stopReader();    // tells the reader thread to end; it is not waited for

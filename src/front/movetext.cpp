@@ -52,12 +52,18 @@ char colorToChar(int color) {
 
 int charToPiece(char c) {
   switch (c) {
-    case 'B': case 'b': return kBishop;
-    case 'K': case 'k': return kKing;
-    case 'N': case 'n': return kKnight;
-    case 'P': case 'p': return kPawn;
-    case 'Q': case 'q': return kQueen;
-    case 'R': case 'r': return kRook;
+    case 'B':
+    case 'b': return kBishop;
+    case 'K':
+    case 'k': return kKing;
+    case 'N':
+    case 'n': return kKnight;
+    case 'P':
+    case 'p': return kPawn;
+    case 'Q':
+    case 'q': return kQueen;
+    case 'R':
+    case 'r': return kRook;
     default: return kEmpty;
   }
 }

@@ -50,9 +50,8 @@ void openLog() {
 
 void writeBanner() {
   char banner[1024];
-  std::snprintf(banner, sizeof banner,
-                "\n%s\n Tarnwick %s \n by the Tarnwick developers\n Project page: %s\n\n", kPicture,
-                kVersionLabel, kProjectPage);
+  std::snprintf(banner, sizeof banner, "\n%s\n Tarnwick %s \n by the Tarnwick developers\n Project page: %s\n\n",
+                kPicture, kVersionLabel, kProjectPage);
   output(banner);
 }
 

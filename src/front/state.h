@@ -11,16 +11,16 @@
 extern const char kVersionLabel[];  // names the log, configuration and learn files
 extern const char kProjectPage[];   // the address the banner and the partner greeting give
 
-extern int32_t xboardMode;      // the interface sent "xboard"; enables server lines
+extern int32_t xboardMode;  // the interface sent "xboard"; enables server lines
 extern int32_t gameInProgress;
-extern int32_t forceMode;       // only follow moves
+extern int32_t forceMode;  // only follow moves
 extern int32_t analyzeMode;
 extern int32_t ponderEnabled;
 extern int32_t crazyhouseMode;  // 1 crazyhouse rules, 0 bughouse rules
 extern int32_t partnerPresent;
-extern int32_t gameEndSent;     // game-end lines sent since the last new game
+extern int32_t gameEndSent;  // game-end lines sent since the last new game
 extern int32_t learningOn;
-extern int32_t ratingDiff;      // engine rating minus opponent rating
+extern int32_t ratingDiff;  // engine rating minus opponent rating
 
 extern char partnerName[kLineSize];
 constexpr int kMaxPersonalities = 10;

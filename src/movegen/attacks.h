@@ -54,30 +54,21 @@ inline Bitboard bishopAttacksFrom(const Board& b, int s) {
 // Attack set of a piece of code 2..6 on s under the board's occupancy.
 inline Bitboard pieceAttacks(const Board& b, int piece, int s) {
   switch (piece) {
-    case kRook:
-      return rookAttacksFrom(b, s);
-    case kKnight:
-      return knightAttacks[s];
-    case kBishop:
-      return bishopAttacksFrom(b, s);
-    case kQueen:
-      return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
-    default:
-      return kingAttacks[s];
+    case kRook: return rookAttacksFrom(b, s);
+    case kKnight: return knightAttacks[s];
+    case kBishop: return bishopAttacksFrom(b, s);
+    case kQueen: return rookAttacksFrom(b, s) | bishopAttacksFrom(b, s);
+    default: return kingAttacks[s];
   }
 }
 
 // Squares from which a piece of code 2..5 attacks s by contact.
 inline Bitboard contactSquares(int piece, int s) {
   switch (piece) {
-    case kRook:
-      return rookContact[s];
-    case kKnight:
-      return knightAttacks[s];
-    case kBishop:
-      return bishopContact[s];
-    default:
-      return kingAttacks[s];
+    case kRook: return rookContact[s];
+    case kKnight: return knightAttacks[s];
+    case kBishop: return bishopContact[s];
+    default: return kingAttacks[s];
   }
 }
 

@@ -79,7 +79,8 @@ int generateContactChecks(const Board& b, Move* list) {
   if (hand[kKnight]) emitMoves(cursor, kDropFrom, kKnight, knightSquares);
   if (hand[kBishop]) emitMoves(cursor, kDropFrom, kBishop, bishopSquares);
   if (hand[kPawn])
-    emitMoves(cursor, kDropFrom, kPawn, supportedKingOnly(b, side, pawnAttacks(otherColor(side), ek) & empty & kRanks2To7));
+    emitMoves(cursor, kDropFrom, kPawn,
+              supportedKingOnly(b, side, pawnAttacks(otherColor(side), ek) & empty & kRanks2To7));
   return endList(list, cursor);
 }
 

@@ -38,10 +38,10 @@ constexpr int movingPiece(Move m) { return int((m >> 16) & 7); }
 constexpr int promotionPiece(Move m) { return int((m >> 19) & 7); }
 constexpr bool isDrop(Move m) { return fromSquare(m) == kDropFrom; }
 
-constexpr int kMaxPly = 1200;     // capacity of every ply-indexed Board array
-constexpr int kMaxMoves = 512;    // capacity of every move list
-constexpr int kMaxHolding = 16;   // holdings counts index 17 keys per piece
-constexpr int kLineSize = 512;    // input lines, words and file names, terminator included
+constexpr int kMaxPly = 1200;    // capacity of every ply-indexed Board array
+constexpr int kMaxMoves = 512;   // capacity of every move list
+constexpr int kMaxHolding = 16;  // holdings counts index 17 keys per piece
+constexpr int kLineSize = 512;   // input lines, words and file names, terminator included
 
 // Rank masks repeat one byte in every file.
 constexpr Bitboard kRank1 = 0x0101010101010101ULL;

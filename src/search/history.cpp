@@ -4,8 +4,8 @@
 #include "search/state.h"
 
 namespace {
-constexpr Bitboard kCentre = (1ULL << 26) | (1ULL << 27) | (1ULL << 28) | (1ULL << 29) | (1ULL << 34) |
-                             (1ULL << 35) | (1ULL << 36) | (1ULL << 37);  // d3-d6, e3-e6
+constexpr Bitboard kCentre = (1ULL << 26) | (1ULL << 27) | (1ULL << 28) | (1ULL << 29) | (1ULL << 34) | (1ULL << 35) |
+                             (1ULL << 36) | (1ULL << 37);  // d3-d6, e3-e6
 }
 
 void historyReset() {

@@ -30,7 +30,8 @@ void sortByScore(Move* moves, int* scores, int count) {
 void printPonderLine(Move move, int score, int reduction) {
   char text[96], moveText[8];
   moveToText(move, moveText);
-  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, iteration, iteration + reduction / 4);
+  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, iteration,
+                iteration + reduction / 4);
   output(text);
 }
 

@@ -163,8 +163,8 @@ int searchFirstRootMove(Move move, int depth, int previousScore) {
   unmakeMove(searchBoard);
   if (stopSearch) return 0;
   makeMove(searchBoard, move);
-  const int f = bonus - e >= previousScore + 1 ? search(-kInfinity, e, depth - 4, 1, 0)
-                                                : search(e, kInfinity, depth - 4, 1, 0);
+  const int f =
+      bonus - e >= previousScore + 1 ? search(-kInfinity, e, depth - 4, 1, 0) : search(e, kInfinity, depth - 4, 1, 0);
   unmakeMove(searchBoard);
   return stopSearch ? 0 : bonus - f;
 }

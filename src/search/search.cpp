@@ -146,8 +146,7 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
     if (entry->depth >= depth) {
       const int score = entry->score;
       switch (entryBound(*entry)) {
-        case kBoundExact:
-          return score;
+        case kBoundExact: return score;
         case kBoundLower:
           if (score >= node.beta) return score;
           if (score > node.alpha) node.alpha = node.best = score;

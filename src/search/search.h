@@ -5,8 +5,8 @@
 int search(int alpha, int beta, int depth, int height, int afterNull);
 int quiesce(int alpha, int beta, int height);
 
-constexpr int kInfinity = 32000;      // above any score; an illegal position scores this
-constexpr int kMated = -30000;        // the side to move is mated (before the +10 step)
-constexpr int kMateBand = 20000;      // scores beyond +-20000 are mates
+constexpr int kInfinity = 32000;        // above any score; an illegal position scores this
+constexpr int kMated = -30000;          // the side to move is mated (before the +10 step)
+constexpr int kMateBand = 20000;        // scores beyond +-20000 are mates
 constexpr int kBlockableMate = -18000;  // bughouse: no move, but a dropped piece could block the check
-constexpr int kNoStandPat = -10000;   // shallow node that may not stand pat
+constexpr int kNoStandPat = -10000;     // shallow node that may not stand pat

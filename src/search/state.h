@@ -36,8 +36,8 @@ struct TransEntry {
   uint8_t boundAndAge;  // bound in the low 4 bits, age in the high 4 bits
   uint8_t depth;        // quarter plies; 128 marks a mate score stored as exact
   int16_t score;
-  uint32_t checkLow;    // key bits 16-47
-  uint16_t checkHigh;   // key bits 48-63
+  uint32_t checkLow;   // key bits 16-47
+  uint16_t checkHigh;  // key bits 48-63
   uint16_t unused;
   Move move;
 };

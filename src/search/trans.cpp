@@ -29,7 +29,6 @@ bool matches(const Entry& entry, HashKey key) {
   return ((entry.checkLow ^ checkLowOf(key)) | (entry.checkHigh ^ checkHighOf(key))) == 0;
 }
 
-
 LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }

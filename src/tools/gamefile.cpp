@@ -54,8 +54,7 @@ bool appendGroup(FILE* file, int opener, TokenText& text) {
 }
 
 bool isResult(const char* token) {
-  return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 ||
-         std::strcmp(token, "1/2-1/2") == 0;
+  return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 || std::strcmp(token, "1/2-1/2") == 0;
 }
 
 // A move number such as 12A. or 12a.: an integer, then the board letter.
@@ -64,8 +63,7 @@ bool numbersMoveOf(const char* token, char letter) {
   if (*p == '+' || *p == '-') ++p;
   if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
   while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  return *p != '\0' &&
-         std::toupper(static_cast<unsigned char>(*p)) == std::toupper(static_cast<unsigned char>(letter));
+  return *p != '\0' && std::toupper(static_cast<unsigned char>(*p)) == std::toupper(static_cast<unsigned char>(letter));
 }
 
 int gameOver(char* out, int result) {

@@ -80,8 +80,7 @@ WantedPosition wantedPositionOf(int argc, char** argv) {
 }
 
 bool isWanted(const WantedPosition& wanted) {
-  return wanted.number == 0 ||
-         (wanted.number == (gameBoard.ply - 1) / 2 + 1 && gameBoard.sideToMove == wanted.color);
+  return wanted.number == 0 || (wanted.number == (gameBoard.ply - 1) / 2 + 1 && gameBoard.sideToMove == wanted.color);
 }
 
 void suggestMove() {
