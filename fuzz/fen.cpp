@@ -6,33 +6,18 @@
 #include "position/fen.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
-#include "eval/state.h"
-#include "eval/values.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "position/hashkeys.h"
 #include "position/verify.h"
 #include "tools/perft.h"
 
 namespace {
 
 Board board, reloaded;
-
-void prepareTables() {
-  buildAttackTables();
-  const int32_t values[7] = {0, 100, 200, 192, 195, 390, 0};
-  std::memcpy(pieceValue, values, sizeof values);
-  defactor = 1;
-  nkfactor = 9;
-  bcfactor = 6;
-  buildPieceSquareTables();
-  generateKeyTables();
-}
 
 void expectConsistent(const std::string& fen, const char* when) {
   const std::string fault = boardInconsistency(board);
@@ -67,7 +52,7 @@ void loadUnder(bool crazyhouse, const std::string& fen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  prepareTables();
+  prepareFixedEngine(1);
   loadFen(board, kInitialFen, nullptr);
   return 0;
 }

@@ -9,16 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "eval/state.h"
-#include "eval/values.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "position/hashkeys.h"
 #include "position/state.h"
 #include "position/verify.h"
 
@@ -58,13 +55,7 @@ void replay(FILE* file, size_t size, char letter, bool crazyhouse) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   silenceStandardOutput();
   setConsoleOffline(true);
-  buildAttackTables();
-  const int32_t values[7] = {0, 100, 200, 192, 195, 390, 0};
-  std::memcpy(pieceValue, values, sizeof values);
-  defactor = 1;
-  nkfactor = 9;
-  bcfactor = 6;
-  buildPieceSquareTables();
+  prepareFixedEngine(1);
   return 0;
 }
 

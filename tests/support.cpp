@@ -4,25 +4,11 @@
 
 #include <cstring>
 
-#include "eval/state.h"
-#include "eval/values.h"
+#include "front/startup.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "position/fen.h"
-#include "position/hashkeys.h"
 
-void initEngineTables(int defactorValue) {
-  static bool attacksBuilt = false;
-  if (!attacksBuilt) buildAttackTables();
-  attacksBuilt = true;
-  const int32_t values[7] = {0, 100, 200, 192, 195, 390, 0};
-  std::memcpy(pieceValue, values, sizeof values);
-  defactor = defactorValue;
-  nkfactor = 9;
-  bcfactor = 6;
-  buildPieceSquareTables();
-  generateKeyTables();
-}
+void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   crazyhouse ? useCrazyhouseRules(board) : useBughouseRules(board);

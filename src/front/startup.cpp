@@ -18,8 +18,10 @@
 #include "front/gamerecord.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
+#include "position/hashkeys.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/history.h"
 #include "search/ponder.h"
 #include "search/state.h"
 #include "search/trans.h"
@@ -111,6 +113,18 @@ void setDefaultParameters() {
   pieceValue[kKnight] = 192;
   pieceValue[kBishop] = 195;
   pieceValue[kQueen] = 390;
+}
+
+void prepareFixedEngine(int defactorValue) {
+  buildAttackTables();
+  setDefaultParameters();
+  nullReduct = 2;
+  nkfactor = 9;
+  bcfactor = 6;
+  defactor = defactorValue;
+  buildPieceSquareTables();
+  generateKeyTables();
+  historyReset();  // moves are generated in the order of a new game
 }
 
 void startUp() {

@@ -7,6 +7,11 @@
 void startUp();
 void setDefaultParameters();  // defaults, four of them drawn from the random generator
 
+// The tables and parameters for tools and tests that must search the same
+// tree in every run: the defaults with fixed values in place of the four
+// random draws (nullReduct 2, nkfactor 9, bcfactor 6, the given defactor).
+void prepareFixedEngine(int defactorValue = 2);
+
 // The options as command lines: "-hash 64 -sd 8" gives "hash 64" and "sd 8".
 // Arguments that follow no option are ignored.
 std::vector<std::string> commandLinesFromArguments(int argc, const char* const argv[]);

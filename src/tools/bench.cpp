@@ -8,15 +8,11 @@
 #include <string>
 
 #include "decision/state.h"
-#include "eval/state.h"
-#include "eval/values.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "position/fen.h"
-#include "position/hashkeys.h"
 #include "position/state.h"
 #include "search/history.h"
 #include "search/root.h"
@@ -88,15 +84,7 @@ constexpr int kDefaultDepth = 10;  // the whole bench takes about 5 to 10 second
 
 void prepareEngine() {
   setConsoleOffline(true);
-  buildAttackTables();
-  setDefaultParameters();
-  // Fixed in place of the random draws, so that every run searches the same tree.
-  nullReduct = 2;
-  nkfactor = 9;
-  bcfactor = 6;
-  defactor = 2;
-  buildPieceSquareTables();
-  generateKeyTables();
+  prepareFixedEngine();
   if (allocTables(16777216) != 0) {
     std::fprintf(stderr, "bench: not enough memory for the tables\n");
     std::exit(1);

@@ -3,19 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "eval/state.h"
-#include "eval/values.h"
 #include "front/movetext.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
 #include "position/fen.h"
-#include "position/hashkeys.h"
-#include "search/history.h"
 
 namespace {
 
@@ -134,16 +130,6 @@ uint64_t perftInner(Board& b, int depth) {
   return nodes;
 }
 
-void prepareTables() {
-  buildAttackTables();
-  const int32_t values[7] = {0, 100, 200, 192, 195, 390, 0};
-  std::memcpy(pieceValue, values, sizeof values);
-  defactor = 1;
-  buildPieceSquareTables();
-  generateKeyTables();
-  historyReset();  // the root moves come in the order of a new game
-}
-
 bool parseDepth(const char* text, int* depth) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -187,7 +173,7 @@ int runPerft(int argc, char** argv) {
     std::fprintf(stderr, "perft: unknown variant '%s'\n", variant.c_str());
     return 2;
   }
-  prepareTables();
+  prepareFixedEngine();
   static Board board;
   crazyhouseMode = variant == "crazyhouse";
   crazyhouseMode ? useCrazyhouseRules(board) : useBughouseRules(board);
