@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "decision/state.h"
 #include "eval/state.h"
@@ -36,29 +37,60 @@ int controlScore(const Board& b) {
   return balance * bcfactor;
 }
 
+// One file's eight squares of attack counts, rank 1 in lane 0.
+using FileLanes = int16_t __attribute__((vector_size(16)));
+
+namespace {
+
+FileLanes fileLanes(const int16_t* counts, int file) {
+  FileLanes lanes;
+  std::memcpy(&lanes, counts + 8 * file, sizeof lanes);
+  return lanes;
+}
+
+constexpr FileLanes kRankBits = {1, 2, 4, 8, 16, 32, 64, 128};
+
+// -1 in the lanes of the ranks whose bit is set in the file's byte, 0 elsewhere.
+FileLanes rankLanes(Bitboard squares, int file) {
+  const FileLanes byte = FileLanes{} + int16_t((squares >> (8 * file)) & 0xFF);
+  return (byte & kRankBits) != 0;
+}
+
+int laneSum(FileLanes v) {
+  v += __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+  v += __builtin_shufflevector(v, v, 2, 3, 0, 1, 4, 5, 6, 7);
+  v += __builtin_shufflevector(v, v, 1, 0, 2, 3, 4, 5, 6, 7);
+  return v[0];
+}
+
+}  // namespace
+
 // Each scored square first adds a quarter of the running total, so the
 // ascending scan order is part of the result. A square with enemy - own = d
 // scores d + 1 + (1 if empty); that also gives the single point of an empty,
-// once-defended square that the king would not want to stand on. The update
-// is masked rather than branched on: whether a square scores is close to a
-// coin toss, and a mispredicted branch costs more than the masking.
+// once-defended square that the king would not want to stand on. The zone
+// lies on at most three neighbouring files (four on the last rank, where the
+// zone wraps to the next file), so each file's conditions are worked out for
+// its eight squares at once; only the scored squares then run the ordered sum.
 int kingDanger(const Board& b, int color) {
   const int king = b.kingSquare[color];
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
+  const Bitboard zone = kingZone[king][color];
   const Bitboard empties = ~occupied(b);
   const Bitboard emptyPoor = empties & poorKingSquares[color][king];
-  int total = 0, relief = 0;
-  for (Bitboard zone = kingZone[king][color]; zone;) {
-    const int s = popLowest(zone);
-    const int e = enemy[s], o = own[s], d = e - o;
-    const int empty = int(empties >> s) & 1;
-    const int scored = (d >= 0) | ((d == -1) & int(emptyPoor >> s) & 1);
-    const int next = total + (total >> 2) + d + 1 + empty;  // total is never negative
-    total += (next - total) & -scored;
-    relief += o & -((e == 0) & (o > 1) & empty);
+  int total = 0;
+  FileLanes relief = {};
+  for (int file = fileOf(lowestSquare(zone)), last = fileOf(63 - __builtin_clzll(zone)); file <= last; file++) {
+    const FileLanes e = fileLanes(enemy, file), o = fileLanes(own, file), d = e - o;
+    const FileLanes inZone = rankLanes(zone, file), empty = rankLanes(empties, file);
+    const FileLanes scored = ((d >= 0) | ((d == -1) & rankLanes(emptyPoor, file))) & inZone;
+    const FileLanes increment = d + 1 - empty;  // an empty lane is -1
+    relief += o & ((e == 0) & (o > 1) & empty & inZone);
+    for (int ranks = laneSum(scored & kRankBits); ranks; ranks &= ranks - 1)
+      total += (total >> 2) + increment[__builtin_ctz(ranks)];  // total is never negative
   }
-  return std::max(total - relief, 0) * nkfactor;
+  return std::max(total - laneSum(relief), 0) * nkfactor;
 }
 
 int handMultiplier(const Board& b, int color) {
