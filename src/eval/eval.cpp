@@ -52,7 +52,8 @@ constexpr FileLanes kRankBits = {1, 2, 4, 8, 16, 32, 64, 128};
 
 // -1 in the lanes of the ranks whose bit is set in the file's byte, 0 elsewhere.
 FileLanes rankLanes(Bitboard squares, int file) {
-  const FileLanes byte = FileLanes{} + int16_t((squares >> (8 * file)) & 0xFF);
+  const int16_t bits = int16_t((squares >> (8 * file)) & 0xFF);
+  const FileLanes byte = {bits, bits, bits, bits, bits, bits, bits, bits};
   return (byte & kRankBits) != 0;
 }
 
