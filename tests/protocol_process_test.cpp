@@ -25,9 +25,11 @@ const std::string kTooSmall = "The transposition table size must be > 16777216 b
 const std::string kGreeting =
     "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
     "visit https://tarnwick.example.org/\n";
+// The first line names the words every partner knows, the second those other engines use too.
 const std::string kGeneralHelp =
     "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
-    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n";
+    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+    "tellics ptell I also understand dead (or I am forcedly mated), x, fast, slow, move [MOVE], time N and otim N.\n";
 const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
 
 // One engine, talked to in exchanges: some lines, sent at once, and all the

@@ -11,6 +11,9 @@
 namespace {
 const auto processStart = std::chrono::steady_clock::now();
 constexpr double kUnlimited = 100000000.0;
+// A partner that asked for fast moves, or sits mated while its clock runs,
+// gets half the usual bughouse budget.
+constexpr double kFastShare = 0.5;
 }  // namespace
 
 int nowMs() {
@@ -19,6 +22,11 @@ int nowMs() {
 }
 
 int clockOf(const Board& board, int color) { return board.clock[color]; }
+
+int clockLeft(const Board& board, int color) {
+  const int running = board.sideToMove == color ? nowMs() - board.turnStartTime : 0;
+  return clockOf(board, color) - running;
+}
 
 bool timeUp() { return nowMs() - gameBoard.turnStartTime >= timeBudget; }
 
@@ -29,6 +37,7 @@ void allocateTime() {
     timeBudget = kUnlimited;
   } else if (!crazyhouseMode) {
     timeBudget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
+    if (partner.wantsFast || partner.dead) timeBudget *= kFastShare;
   } else {
     int budget = own / 80;
     if (own <= 20000) budget = own / 50;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "decision/clock.h"
 #include "decision/state.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -17,6 +18,29 @@
 namespace {
 
 constexpr int kMatedSoon = -29910;  // mated within nine moves, or no legal move
+constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it may get
+// About a queen ahead: enough to hope to win before a dead partner's flag falls.
+constexpr int kWinningScore = 400;
+// A dead partner told to go needs some time left to play on.
+constexpr int kPartnerReserveMs = 6000;
+
+int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
+
+bool partnerSitsToo() { return partner.sits || partner.dead; }
+
+// The partner plays again once told to go, so it sits no longer.
+void tellPartnerToGo(const char* line) {
+  output(line);
+  partner.dead = partner.sits = 0;
+}
+
+// Both of us sit at our turns, so neither board moves and only a flag would
+// end it: the worse board goes on, a dead partner's being the worst; boards
+// alike, the one with the longer clock.
+bool weGoOnInStandstill(bool ourBoardLost) {
+  if (ourBoardLost != bool(partner.dead)) return ourBoardLost;
+  return clockLeft(gameBoard, gameBoard.engineColor) > partnerClockLeft();
+}
 
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
@@ -36,25 +60,33 @@ void announceSittingForAPiece(const SearchResult& result) {
   announcedSitting = 1;
 }
 
+// Mated, we sit and tell the partner to go. Should it say while we sit that
+// it is dead, the standstill is broken as it arrives.
+void sitMated(const SearchResult& result) {
+  output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+  partner.dead = partner.sits = 0;
+  partner.lastScore = result.score;
+  sitting = 1;
+  while (!searchAgain && sitting) pollInputFromSearch();
+}
+
 void talkToPartnerAboutTheResult(const SearchResult& result) {
   if (!isLegalMove(gameBoard, result.move)) {
     if (!announcedSitting) announceSittingForAPiece(result);
+    // No piece comes from a board that stands still.
+    if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
     waitForInput();
     searchAgain = 1;
     stampTurnStart(gameBoard);
   }
-  if (result.score > -20000 && askedPartnerToSit) {
+  if (result.score > kInTrouble && askedPartnerToSit) {
     output("tellics ptell go (I am ok)\n");
     // The partner plays on again, so pieces may come again.
     askedPartnerToSit = partnerSitting = 0;
   }
   if (result.score <= kMatedSoon) {
-    if (!sitting) {
-      output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
-      sitting = 1;
-      while (!searchAgain && sitting) pollInputFromSearch();
-    }
-  } else if (result.score <= -20000 && !partnerSitting) {
+    if (!sitting) sitMated(result);
+  } else if (result.score <= kInTrouble && !partnerWaits()) {
     searchAgain = 1;
     stampTurnStart(gameBoard);
     output("tellics ptell sit (I am in trouble)\n");
@@ -63,7 +95,9 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
   }
 }
 
-void endBughouseDecision() {
+void endBughouseDecision(const SearchResult& result) {
+  partner.lastScore = result.score;
+  judgeDeadPartner();
   if (partnerSitting && !askedPartnerToSit) {
     if (++frozenMoveCount > 5) {
       output("tellics ptell go (watch our time)\n");
@@ -78,21 +112,42 @@ void endBughouseDecision() {
 
 }  // namespace
 
+bool partnerWaits() { return partnerSitting || partner.dead; }
+
+// A dead partner sits for our board: its wait pays only while we are winning
+// and its clock holds out. (While we sit ourselves, our turn breaks the standstill.)
+void judgeDeadPartner() {
+  if (!partner.dead) return;
+  if (partnerClockLeft() <= kPartnerReserveMs)
+    tellPartnerToGo("tellics ptell go (your time is short)\n");
+  else if (partner.lastScore < kWinningScore)
+    tellPartnerToGo("tellics ptell go (I cannot win first)\n");
+}
+
+void breakStandstill() {
+  if (!sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
+  const bool goOn = weGoOnInStandstill(partner.lastScore <= kInTrouble);
+  // A dead partner that we leave sitting keeps its wait for our board.
+  if (!goOn || !partner.dead) tellPartnerToGo("tellics ptell go (we both sit)\n");
+  if (goOn) sitting = announcedSitting = 0;
+}
+
 void decideMove(Move& move) {
   totalSearches += searchCount;
   totalQuiesces += quiesceCount;
   pondering = 0;
   searchCount = quiesceCount = ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
+  if (!crazyhouseMode) breakStandstill();
   do {
     copyBoard(gameBoard, searchBoard);
     partnerMove = kNoMove;
-    if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) assumePiecesForOpponent();
+    if (!crazyhouseMode && !partnerWaits() && !partnerSaidGo) assumePiecesForOpponent();
     moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
     rootSearch(32, result);
     if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
-  if (!crazyhouseMode) endBughouseDecision();
+  if (!crazyhouseMode) endBughouseDecision(result);
   pollInput();
   historyAge();
   // The partner asked for its move: play it when it is legal here.

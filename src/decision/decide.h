@@ -6,3 +6,11 @@
 #include "position/types.h"
 
 void decideMove(Move& move);  // no move when there is none to play
+
+// The partner will send no pieces: it sits, or it is mated by force and sits.
+bool partnerWaits();
+// Between our moves: a dead partner is told to go on once its wait can no
+// longer win the game.
+void judgeDeadPartner();
+// We sit at our turn, on request or mated, while the partner sits too: one of us goes on.
+void breakStandstill();

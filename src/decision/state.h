@@ -18,6 +18,21 @@ extern int32_t moveNow;            // leave the decision loop now
 extern int32_t searchAgain;        // search the position again before moving
 extern int32_t frozenMoveCount;    // decisions in a row while the partner sits on its own
 
+// What the partner has told about itself beyond the sit/go flags above: that
+// it sits, or is mated by force and sits until told to go; that it wants fast
+// moves; its clock. Cleared with the other conversation flags at every new game.
+struct PartnerRecord {
+  int32_t dead;       // said it is mated by force: it sits until told "go" or it says "x"
+  int32_t sits;       // said "sitting" or "frozen" and has not asked us to sit since
+  int32_t wantsFast;  // said "fast" and not "slow" since
+  int32_t clockTold;  // clockMs comes from its own "time" tell, not from our estimate
+  int32_t clockMs;    // its clock at clockAtMs, told or estimated when it began to sit
+  int32_t clockAtMs;  // nowMs when clockMs was true
+  int32_t lastScore;  // our latest search score, judged between our moves
+};
+extern PartnerRecord partner;
+void resetPartner();
+
 // Totals since the last Board reset, for the test mode.
 extern int32_t totalTicks;
 extern int32_t totalSearches;

@@ -14,6 +14,7 @@
 #include "decision/clock.h"
 #include "decision/state.h"
 #include "front/commands.h"
+#include "front/partner.h"
 #include "search/root.h"
 #include "search/state.h"
 
@@ -161,6 +162,7 @@ void output(const char* text) {
 
 int pollInput() {
   if (consoleOffline) return 0;
+  endSitNearOwnFlag();
   if (timeUp()) requestStop();
   if (analyzeMode && gameInProgress) printStatus();
   ensureReader();
