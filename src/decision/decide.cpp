@@ -21,7 +21,7 @@ constexpr int kMatedSoon = -29910;  // mated within nine moves, or no legal move
 constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it may get
 // About a queen ahead: enough to hope to win before a dead partner's flag falls.
 constexpr int kWinningScore = 400;
-// A dead partner told to go needs some time left to play on.
+// A partner told to go needs some time left to play on.
 constexpr int kPartnerReserveMs = 6000;
 
 int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
@@ -86,7 +86,8 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
   }
   if (result.score <= kMatedSoon) {
     if (!sitting) sitMated(result);
-  } else if (result.score <= kInTrouble && !partnerWaits()) {
+  } else if (result.score <= kInTrouble && !partnerWaits() && !partner.timeShort) {
+    notePartnerBeginsToSit();
     searchAgain = 1;
     stampTurnStart(gameBoard);
     output("tellics ptell sit (I am in trouble)\n");
@@ -97,7 +98,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
 
 void endBughouseDecision(const SearchResult& result) {
   partner.lastScore = result.score;
-  judgeDeadPartner();
+  judgeSittingPartner();
   if (partnerSitting && !askedPartnerToSit) {
     if (++frozenMoveCount > 5) {
       output("tellics ptell go (watch our time)\n");
@@ -114,14 +115,25 @@ void endBughouseDecision(const SearchResult& result) {
 
 bool partnerWaits() { return partnerSitting || partner.dead; }
 
-// A dead partner sits for our board: its wait pays only while we are winning
-// and its clock holds out. (While we sit ourselves, our turn breaks the standstill.)
-void judgeDeadPartner() {
-  if (!partner.dead) return;
-  if (partnerClockLeft() <= kPartnerReserveMs)
+void notePartnerBeginsToSit() {
+  if (partner.sits || partner.dead || askedPartnerToSit || partner.clock == kClockTold) return;
+  partner.clockMs = (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+  partner.clockAtMs = nowMs();
+  partner.clock = kClockEstimated;
+}
+
+// A partner sits for our board, dead or at our request: before its flag falls
+// it is told to go on, and then not asked to sit again. A dead partner's wait
+// also ends when we are not winning, for then it cannot win the game.
+void judgeSittingPartner() {
+  if (!partner.dead && !askedPartnerToSit) return;
+  if (partner.clock != kClockUnknown && partnerClockLeft() <= kPartnerReserveMs) {
     tellPartnerToGo("tellics ptell go (your time is short)\n");
-  else if (partner.lastScore < kWinningScore)
+    askedPartnerToSit = partnerSitting = 0;
+    partner.timeShort = 1;
+  } else if (partner.dead && partner.lastScore < kWinningScore) {
     tellPartnerToGo("tellics ptell go (I cannot win first)\n");
+  }
 }
 
 void breakStandstill() {

@@ -9,8 +9,13 @@ void decideMove(Move& move);  // no move when there is none to play
 
 // The partner will send no pieces: it sits, or it is mated by force and sits.
 bool partnerWaits();
-// Between our moves: a dead partner is told to go on once its wait can no
-// longer win the game.
-void judgeDeadPartner();
+// The partner begins to sit (on its own, dead or at our request) and its
+// clock runs from now on. Unless it has told us its clock, it is taken as the
+// mean of the two clocks on our board: both boards have run as long, so the
+// two clocks on its board add up to about the same as ours.
+void notePartnerBeginsToSit();
+// Between our moves: a partner that sits for our board is told to go on
+// before its flag falls, a dead one also once its wait can no longer win.
+void judgeSittingPartner();
 // We sit at our turn, on request or mated, while the partner sits too: one of us goes on.
 void breakStandstill();

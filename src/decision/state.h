@@ -21,14 +21,16 @@ extern int32_t frozenMoveCount;    // decisions in a row while the partner sits 
 // What the partner has told about itself beyond the sit/go flags above: that
 // it sits, or is mated by force and sits until told to go; that it wants fast
 // moves; its clock. Cleared with the other conversation flags at every new game.
+enum PartnerClock : int32_t { kClockUnknown, kClockEstimated, kClockTold };
 struct PartnerRecord {
-  int32_t dead;       // said it is mated by force: it sits until told "go" or it says "x"
-  int32_t sits;       // said "sitting" or "frozen" and has not asked us to sit since
-  int32_t wantsFast;  // said "fast" and not "slow" since
-  int32_t clockTold;  // clockMs comes from its own "time" tell, not from our estimate
-  int32_t clockMs;    // its clock at clockAtMs, told or estimated when it began to sit
-  int32_t clockAtMs;  // nowMs when clockMs was true
-  int32_t lastScore;  // our latest search score, judged between our moves
+  int32_t dead;        // said it is mated by force: it sits until told "go" or it says "x"
+  int32_t sits;        // said "sitting" or "frozen" and has not asked us to sit since
+  int32_t wantsFast;   // said "fast" and not "slow" since
+  int32_t timeShort;   // we told it to go before its flag: it is not asked to sit again
+  PartnerClock clock;  // where clockMs comes from: its own "time" tell or our estimate
+  int32_t clockMs;     // its clock at clockAtMs
+  int32_t clockAtMs;   // nowMs when clockMs was true
+  int32_t lastScore;   // our latest search score, judged between our moves
 };
 extern PartnerRecord partner;
 void resetPartner();

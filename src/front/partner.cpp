@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -64,19 +63,11 @@ void greet() {
   output(line);
 }
 
-// The partner begins to sit, and its clock runs from now on. Unless it has
-// told us its clock, the shorter clock on our board stands in for it.
-void notePartnerBeginsToSit() {
-  if (partner.sits || partner.dead || partner.clockTold) return;
-  partner.clockMs = std::min(clockLeft(gameBoard, kWhite), clockLeft(gameBoard, kBlack));
-  partner.clockAtMs = nowMs();
-}
-
 void takePartnerClock(const char* centiseconds) {
   if (*centiseconds < '0' || *centiseconds > '9') return;
   partner.clockMs = clockFromCentiseconds(readNumber(centiseconds));
   partner.clockAtMs = nowMs();
-  partner.clockTold = 1;
+  partner.clock = kClockTold;
 }
 
 // "move" alone is "?"; with a move it is a suggestion.

@@ -89,7 +89,8 @@ void installSignalHandlers() {
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
   timeBudget = kSlowOpponentMs;
-  if (timeUp() && !askedPartnerToSit && !partnerWaits()) {
+  if (timeUp() && !askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+    notePartnerBeginsToSit();
     askedPartnerToSit = 1;
     output("tellics ptell sit (my opponent is waiting for something)\n");
   }
@@ -189,7 +190,7 @@ void mainLoopCycle() {
     if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
-    judgeDeadPartner();  // its clock runs while our opponent thinks
+    judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {
     ponder();
   }
