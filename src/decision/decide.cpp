@@ -28,10 +28,20 @@ int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs);
 
 bool partnerSitsToo() { return partner.sits || partner.dead; }
 
-// The partner plays again once told to go, so it sits no longer.
+// A dead partner told to go may make one move and sit again, as it is still
+// mated; it hears "go" again while the reason holds, but not more often than this.
+constexpr int kRetellDeadPartnerMs = 2000;
+
+void noteGoTold() {
+  partner.sits = 0;
+  partner.goTold = 1;
+  partner.goToldAtMs = nowMs();
+}
+
 void tellPartnerToGo(const char* line) {
+  if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return;
   output(line);
-  partner.dead = partner.sits = 0;
+  noteGoTold();
 }
 
 // Both of us sit at our turns, so neither board moves and only a flag would
@@ -60,11 +70,11 @@ void announceSittingForAPiece(const SearchResult& result) {
   announcedSitting = 1;
 }
 
-// Mated, we sit and tell the partner to go. Should it say while we sit that
-// it is dead, the standstill is broken as it arrives.
+// Mated, we sit and tell the partner to go. Should it sit on all the same,
+// the polls of the wait break the standstill.
 void sitMated(const SearchResult& result) {
   output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
-  partner.dead = partner.sits = 0;
+  noteGoTold();
   partner.lastScore = result.score;
   sitting = 1;
   while (!searchAgain && sitting) pollInputFromSearch();

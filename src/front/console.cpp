@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "decision/clock.h"
+#include "decision/decide.h"
 #include "decision/state.h"
 #include "front/commands.h"
 #include "front/partner.h"
@@ -163,6 +164,7 @@ void output(const char* text) {
 int pollInput() {
   if (consoleOffline) return 0;
   endSitNearOwnFlag();
+  breakStandstill();
   if (timeUp()) requestStop();
   if (analyzeMode && gameInProgress) printStatus();
   ensureReader();
