@@ -23,14 +23,24 @@ constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it 
 constexpr int kWinningScore = 400;
 // A partner told to go needs some time left to play on.
 constexpr int kPartnerReserveMs = 6000;
-
-int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
-
-bool partnerSitsToo() { return partner.sits || partner.dead; }
-
 // A dead partner told to go may make one move and sit again, as it is still
 // mated; it hears "go" again while the reason holds, but not more often than this.
 constexpr int kRetellDeadPartnerMs = 2000;
+// A sit at our turn ends with this much left on our clock: a move may still
+// save what the flag would surely lose.
+constexpr int kOwnClockReserveMs = 3000;
+
+int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
+
+// Our clock now. A decision restarts the turn's budget when it searches
+// again, so within one it counts from the moment the turn began.
+int ourClockLeft() {
+  const int began = partner.deciding ? partner.ourTurnStartMs : gameBoard.turnStartTime;
+  const int running = gameBoard.sideToMove == gameBoard.engineColor ? nowMs() - began : 0;
+  return clockOf(gameBoard, gameBoard.engineColor) - running;
+}
+
+bool partnerSitsToo() { return partner.sits || partner.dead; }
 
 void noteGoTold() {
   partner.sits = 0;
@@ -49,7 +59,7 @@ void tellPartnerToGo(const char* line) {
 // alike, the one with the longer clock.
 bool weGoOnInStandstill(bool ourBoardLost) {
   if (ourBoardLost != bool(partner.dead)) return ourBoardLost;
-  return clockLeft(gameBoard, gameBoard.engineColor) > partnerClockLeft();
+  return ourClockLeft() > partnerClockLeft();
 }
 
 // The opponent may get a pawn and a knight from the other board at any moment.
@@ -146,6 +156,14 @@ void judgeSittingPartner() {
   }
 }
 
+void reviewOurSit() {
+  if (!sitting || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (ourClockLeft() <= kOwnClockReserveMs)
+    sitting = announcedSitting = 0;
+  else
+    breakStandstill();
+}
+
 void breakStandstill() {
   if (!sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
   const bool goOn = weGoOnInStandstill(partner.lastScore <= kInTrouble);
@@ -160,6 +178,8 @@ void decideMove(Move& move) {
   pondering = 0;
   searchCount = quiesceCount = ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
+  partner.ourTurnStartMs = gameBoard.turnStartTime;
+  partner.deciding = 1;
   if (!crazyhouseMode) breakStandstill();
   do {
     copyBoard(gameBoard, searchBoard);
@@ -170,6 +190,7 @@ void decideMove(Move& move) {
     if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
   if (!crazyhouseMode) endBughouseDecision(result);
+  partner.deciding = 0;
   pollInput();
   historyAge();
   // The partner asked for its move: play it when it is legal here.

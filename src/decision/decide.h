@@ -19,3 +19,6 @@ void notePartnerBeginsToSit();
 void judgeSittingPartner();
 // We sit at our turn, on request or mated, while the partner sits too: one of us goes on.
 void breakStandstill();
+// At every poll while we sit at our turn: the sit ends when our own clock is
+// nearly out, and a standstill with the partner is broken.
+void reviewOurSit();

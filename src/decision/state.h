@@ -20,7 +20,8 @@ extern int32_t frozenMoveCount;    // decisions in a row while the partner sits 
 
 // What the partner has told about itself beyond the sit/go flags above: that
 // it sits, or is mated by force and sits until told to go; that it wants fast
-// moves; its clock. Cleared with the other conversation flags at every new game.
+// moves; its clock; and what the team's sit rules weigh against it: our score
+// and the start of our turn. Cleared with the other conversation flags at every new game.
 enum PartnerClock : int32_t { kClockUnknown, kClockEstimated, kClockTold };
 struct PartnerRecord {
   int32_t dead;        // said it is mated by force, and not "x" since: it sits unless told "go"
@@ -33,6 +34,8 @@ struct PartnerRecord {
   int32_t clockMs;     // its clock at clockAtMs
   int32_t clockAtMs;   // nowMs when clockMs was true
   int32_t lastScore;   // our latest search score, judged between our moves
+  int32_t deciding;    // a decision runs; our turn began at ourTurnStartMs
+  int32_t ourTurnStartMs;
 };
 extern PartnerRecord partner;
 void resetPartner();

@@ -15,7 +15,6 @@
 #include "decision/decide.h"
 #include "decision/state.h"
 #include "front/commands.h"
-#include "front/partner.h"
 #include "search/root.h"
 #include "search/state.h"
 
@@ -163,8 +162,7 @@ void output(const char* text) {
 
 int pollInput() {
   if (consoleOffline) return 0;
-  endSitNearOwnFlag();
-  breakStandstill();
+  reviewOurSit();
   if (timeUp()) requestStop();
   if (analyzeMode && gameInProgress) printStatus();
   ensureReader();

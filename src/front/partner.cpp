@@ -24,9 +24,6 @@ bool startsWith(const char* text, const char* opening) { return strncasecmp(text
 // Another engine's words when it sees itself mated by force and sits:
 // "I am forcedly mated (dead). Tell me 'go' to start moving into it."
 constexpr char kForcedlyMated[] = "I am forcedly mated";
-// A sit at our turn ends with this much left on our clock: a move may still
-// save what the flag would surely lose.
-constexpr int kOwnClockReserveMs = 3000;
 
 struct HelpTopic {
   const char* topic;
@@ -179,10 +176,4 @@ void moveAtOnce() {
   stopSitting();
   requestStop();
   moveNow = 1;
-}
-
-void endSitNearOwnFlag() {
-  if (sitting && gameInProgress && !crazyhouseMode && gameBoard.sideToMove == gameBoard.engineColor &&
-      clockLeft(gameBoard, gameBoard.engineColor) <= kOwnClockReserveMs)
-    stopSitting();
 }

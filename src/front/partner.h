@@ -15,5 +15,3 @@ void startSitting();
 void stopSitting();
 void takePartnerMove(Move move);  // stops the search even while the engine sits
 void moveAtOnce();                // "?", or the partner's "move" alone
-// A sit at our turn ends when our own clock is nearly out.
-void endSitNearOwnFlag();
