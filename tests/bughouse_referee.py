@@ -28,8 +28,9 @@ white on board A (and so black on board B) in odd games, black there in even
 games. An illegal move is refused as a server refuses it ("Illegal move: M",
 then the hands again) while the clock runs on; the third in a game forfeits.
 Exit status: 0 when every game finished and the engines given by path (ours)
-played legal moves only, 1 otherwise, 77 when Fairy-Stockfish (the rules
-checker) or a named engine is missing.
+played legal moves only (and, with --understood, answered no partner tell
+as not understood), 1 otherwise, 77 when Fairy-Stockfish (the rules checker)
+or a named engine is missing.
 """
 
 import argparse
@@ -589,8 +590,16 @@ def summarise(games, team1, team2):
     return lines
 
 
+def ours(game):
+    return [s for s in range(4) if game.specs[s] not in ("sjeng", "fsf")]
+
+
 def ours_played_illegal(game):
-    return any(game.illegal_moves[s] for s in range(4) if game.specs[s] not in ("sjeng", "fsf"))
+    return any(game.illegal_moves[s] for s in ours(game))
+
+
+def ours_misunderstood(game):
+    return any(game.not_understood[s] for s in ours(game))
 
 
 def main():
@@ -602,6 +611,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--out", default="bughouse-games")
     parser.add_argument("--verbose", action="store_true", help="record every line to and from the engines")
+    parser.add_argument("--understood", action="store_true",
+                        help="fail when one of our engines answers a partner tell as not understood")
     args = parser.parse_args()
     if not os.access(FSF, os.X_OK):
         print("SKIPPED: the referee checks moves with %s (Debian package fairy-stockfish)" % FSF)
@@ -641,7 +652,8 @@ def main():
     with open(os.path.join(args.out, "summary.txt"), "w") as out:
         out.write("\n".join(lines) + "\n")
     print("\n".join(lines))
-    return 1 if any(ours_played_illegal(g) for g in games) or len(games) != args.games else 0
+    misunderstood = args.understood and any(ours_misunderstood(g) for g in games)
+    return 1 if any(ours_played_illegal(g) for g in games) or misunderstood or len(games) != args.games else 0
 
 
 if __name__ == "__main__":
