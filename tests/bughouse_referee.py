@@ -3,8 +3,8 @@
 
 It talks to each engine as a chess-server interface does in bughouse: the
 engine gets "partner NAME", its opponent's moves, "time"/"otim" before each
-of them, and "holding [WHITE] [BLACK] CP" whenever its board's hands grow
-(C is W or B, P the piece that came). Every "tellics ptell TEXT" an engine
+of them, "holding [WHITE] [BLACK] CP" whenever its board's hands grow (C is
+W or B, P the piece that came) and "holding [WHITE] [BLACK]" after a drop. Every "tellics ptell TEXT" an engine
 writes reaches its partner as "ptell TEXT". A piece captured on one board
 goes to the capturer's partner on the other board (a promoted piece as a
 pawn). Clocks run without increment; a fallen flag, a mate (a check that no
@@ -476,6 +476,11 @@ class Game:
         opponent = self.engines[self.seat_of(board, 1 - colour)]
         self.send_clocks(board, opponent)
         opponent.send(opponent.move_line(move))
+        if "@" in move:
+            # As a server does after every change of the hands: this also
+            # mends a holding line that crossed the drop on its way.
+            for c in range(2):
+                self.engines[self.seat_of(board, c)].send("holding " + holding_text(after))
         for piece in captured:
             self.pass_piece(1 - board, 1 - colour, piece)
         if self.checker.is_mated(after):
