@@ -245,6 +245,8 @@ TEST(Bughouse, ADeadPartnerWaitsForAWinningEngineUntilItsClockRunsShort) {
       {"its clock estimated", "time 700\notim 700\n" + kSjengDead, 900},
       {"its clock told", "ptell time 800\nptell dead", 1900},
       {"no longer dead", "ptell time 700\nptell dead\nptell x", 0},
+      // The opponent, to move after the engine, has 5 s: its flag falls first.
+      {"the opponent has less time", "otim 500\nptell time 650\nptell dead", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -312,8 +314,8 @@ TEST(Bughouse, MatedWhileItsPartnerSitsDeadTheLongerClockGoesOn) {
     EXPECT_EQ(game.sync(c.clocks), "");
     EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
     if (c.engineGoesOn) {
-      // Its move is no win, so the dead partner need not wait for it either.
-      EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell dead")), kCannotWinGo);
+      // The partner sits on: the opponent's 10 s run out before its 20 s.
+      EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell dead")), "");
     } else {
       EXPECT_EQ(game.sync("ptell dead"), kBothSitGo);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));

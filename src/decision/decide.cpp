@@ -23,6 +23,9 @@ constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it 
 constexpr int kWinningScore = 400;
 // A partner told to go needs some time left to play on.
 constexpr int kPartnerReserveMs = 6000;
+// Our thinking opponent's flag falls first, even should we have misjudged the
+// partner's clock by this much: then the partner's wait wins the game.
+constexpr int kFlagMarginMs = 1000;
 // A dead partner told to go may make one move and sit again, as it is still
 // mated; it hears "go" again while the reason holds, but not more often than this.
 constexpr int kRetellDeadPartnerMs = 2000;
@@ -142,12 +145,15 @@ void notePartnerBeginsToSit() {
   partner.clock = kClockEstimated;
 }
 
-// A partner sits for our board, dead or at our request: before its flag falls
-// it is told to go on, and then not asked to sit again. A dead partner's wait
-// also ends when we are not winning, for then it cannot win the game.
+// A partner sits for our board, dead or at our request. Its wait wins while
+// our opponent has less time. Otherwise, before its flag falls, it is told to
+// go on, and then not asked to sit again; a dead partner's wait also ends
+// when we are not winning, for then it cannot win the game.
 void judgeSittingPartner() {
   if (!partner.dead && !askedPartnerToSit) return;
-  if (partner.clock != kClockUnknown && partnerClockLeft() <= kPartnerReserveMs) {
+  if (partner.clock == kClockUnknown) return;
+  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockLeft()) return;
+  if (partnerClockLeft() <= kPartnerReserveMs) {
     tellPartnerToGo("tellics ptell go (your time is short)\n");
     askedPartnerToSit = partnerSitting = 0;
     partner.timeShort = 1;
