@@ -258,7 +258,6 @@ class Game:
         self.longest_turn = {1: (0.0, ""), 2: (0.0, "")}
         self.tells_in_turn = [[], []]  # partner tells reached the player to move during its turn
         self.not_understood = {seat: 0 for seat in range(4)}
-        self.tells_sent = {seat: 0 for seat in range(4)}
         self.result = None
         self.illegal_moves = [0] * 4
 
@@ -417,7 +416,6 @@ class Game:
             text = line[len("tellics ptell "):]
             partner = self.engines[PARTNER[seat]]
             self.record("%s ptell to %s: %s" % (SEAT_NAMES[seat], SEAT_NAMES[partner.seat], text), when)
-            self.tells_sent[seat] += 1
             if "didn't understand" in text or "don't understand" in text:
                 self.not_understood[seat] += 1
             partner_board = partner.seat // 2
