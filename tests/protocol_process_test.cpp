@@ -127,9 +127,10 @@ TEST(Protocol, MovesOutsideAGameAreIllegal) {
                      {"reset\nresign\ne2e4", " \n0-1 {White Resigns}\n" + illegal("e2e4")}});
 }
 
+// The answer is a line of its own: what follows starts a new line.
 TEST(Protocol, AMoveWhileTheEngineIsToMoveIsAnsweredAndPlayed) {
   Session session;
-  EXPECT_EQ(session.answer("reset\ne2e4\ne7e5\nforce"), " \nIt is not your move");
+  EXPECT_EQ(session.answer("reset\ne2e4\ne7e5\nfoo\nforce"), " \nIt is not your move\nIllegal move: foo\n");
   EXPECT_EQ(session.answer("undo\nundo\nundo"), "Cannot undo move\n");
 }
 

@@ -84,7 +84,7 @@ void playMoveLine(const Words& words) {
   if (!gameInProgress) return illegalMove(words);
   const Move move = parseMove(gameBoard, words.word[0]);
   if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move");
+  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move\n");
   if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
   requestStop();
   if (analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
