@@ -78,11 +78,16 @@ void endBughouseDecision() {
 
 }  // namespace
 
-void decideMove(Move& move) {
+void addSearchCountsToTotals() {
   totalSearches += searchCount;
   totalQuiesces += quiesceCount;
+  searchCount = quiesceCount = 0;
+}
+
+void decideMove(Move& move) {
+  addSearchCountsToTotals();
   pondering = 0;
-  searchCount = quiesceCount = ttHits = ttFills = 0;
+  ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
   do {
     copyBoard(gameBoard, searchBoard);
