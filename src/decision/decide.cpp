@@ -52,7 +52,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     if (!sitting) {
       output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
       sitting = 1;
-      while (!searchAgain && sitting) pollInputAfterPause();
+      while (!searchAgain && !moveNow && sitting) pollInputAfterPause();
     }
   } else if (result.score <= -20000 && !partnerSitting) {
     searchAgain = 1;
