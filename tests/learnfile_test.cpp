@@ -16,6 +16,7 @@
 #include "front/state.h"
 #include "search/state.h"
 #include "search/trans.h"
+#include "support.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ LearnEntry entryWith(int16_t score, uint32_t checkLow, uint16_t checkHigh) {
 
 bool sameEntry(const LearnEntry& a, const LearnEntry& b) {
   return a.score == b.score && a.checkLow == b.checkLow && a.checkHigh == b.checkHigh;
-}
-
-// A new transposition table keeps the learn table: it is emptied here.
-void emptyLearnTable() {
-  for (int side = 0; side < 2; side++) std::fill_n(learnTable[side], kLearnEntries, LearnEntry{});
 }
 
 // Every test runs in a directory of its own with fresh tables.

@@ -66,6 +66,7 @@ TEST(TransAllocation, SizesAndMessages) {
 }
 
 TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
+  allocDefaultTables();
   const uint64_t memory = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
   if (memory > (uint64_t(1) << 36)) GTEST_SKIP() << "this machine could hold the largest tables";
   // A negative "hash" argument times 1048576, sizes whose entry count overflows
@@ -304,6 +305,7 @@ class LearnWalkTest : public ::testing::Test {
   // Fresh tables and the whole game played on gameBoard.
   void startCase() {
     allocDefaultTables();
+    emptyLearnTable();
     resetBoard(gameBoard);
     useCrazyhouseRules(gameBoard);
     crazyhouseMode = 1;
