@@ -109,6 +109,8 @@ TEST(Decision, AMoveIsPlayedOnlyInThePositionItWasDecidedFor) {
     pause(300);  // time enough for a move that should not come
     said += game.sync();
     EXPECT_EQ(occurrences(moveLines(said), "move "), size_t(c.moves)) << said;
+    // Nor does the partner hear of a move that has become void.
+    EXPECT_EQ(occurrences(said, "tellics ptell sitting ("), 0u) << said;
   }
 }
 

@@ -89,12 +89,16 @@ void decideMove(Move& move) {
   pondering = 0;
   ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
+  const GameTurn decidedFor = currentGameTurn();
   do {
     copyBoard(gameBoard, searchBoard);
     partnerMove = kNoMove;
     if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) assumePiecesForOpponent();
     moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
     rootSearch(32, result);
+    // A command taken during the search has changed the game: the result is
+    // void (the main loop drops it), and the partner hears nothing of it.
+    if (currentGameTurn() != decidedFor) break;
     if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
   if (!crazyhouseMode) endBughouseDecision();
