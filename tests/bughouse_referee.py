@@ -393,10 +393,13 @@ class Game:
                 turn = now - self.turn_start[board]
                 self.note_turn(seat, turn)
                 tells = self.tells_in_turn[board]
-                self.end(self.teams[seat], "%s (%s) lost on time after a turn of %.1f s%s" %
+                stuck = not self.checker.legal_moves(self.fens[board])
+                self.end(self.teams[seat], "%s (%s) lost on time after a turn of %.1f s%s%s" %
                          (SEAT_NAMES[seat], self.engines[seat].label, turn,
-                          "; partner tells meanwhile: " + " | ".join(tells) if tells else ""),
+                          " without a legal move" if stuck else "",
+                          "; partner tells meanwhile (but clocks): " + " | ".join(tells[-12:]) if tells else ""),
                          board, seat, turn)
+                self.result["stuck"] = stuck
                 return
 
     def note_turn(self, seat, seconds):
@@ -419,7 +422,8 @@ class Game:
             if "didn't understand" in text or "don't understand" in text:
                 self.not_understood[seat] += 1
             partner_board = partner.seat // 2
-            if self.start and side_to_move(self.fens[partner_board]) == partner.seat % 2:
+            clock_tell = text.split(" ", 1)[0] in ("time", "otim")
+            if self.start and not clock_tell and side_to_move(self.fens[partner_board]) == partner.seat % 2:
                 self.tells_in_turn[partner_board].append(text)
             partner.send("ptell " + text)
             return
@@ -541,6 +545,7 @@ def summarise(games, team1, team2):
     score = {1: 0.0, 2: 0.0}
     lost_sitting = {1: 0, 2: 0}
     lost_sitting_untold = {1: 0, 2: 0}
+    lost_sitting_stuck = {1: 0, 2: 0}
     longest = {1: (0.0, ""), 2: (0.0, "")}
     reasons = {}
     not_understood = {1: 0, 2: 0}
@@ -559,6 +564,7 @@ def summarise(games, team1, team2):
         turn = game.result.get("turn")
         if loser and turn is not None and turn >= SIT_SECONDS:
             lost_sitting[loser] += 1
+            lost_sitting_stuck[loser] += game.result.get("stuck", False)
             board = game.result["board"]
             if not any(t.lower().startswith("go") or t.lower().startswith("move") for t in
                        game.tells_in_turn[board]):
@@ -572,10 +578,11 @@ def summarise(games, team1, team2):
     lines = ["%d games, %s" % (n, ", ".join("%s: %d" % item for item in sorted(reasons.items())))]
     for team in (1, 2):
         lines.append("team %d (%s): score %.1f/%d; lost on time while a player sat (a turn of %.0f s or more): "
-                     "%d, of them with no go told during the sit: %d; longest sit %.1f s (%s); "
-                     "partner tells answered as not understood: %d" %
+                     "%d (without a legal move: %d; with no go told during the sit: %d); longest sit %.1f s "
+                     "(%s); partner tells answered as not understood: %d" %
                      (team, names[team], score[team], n, SIT_SECONDS, lost_sitting[team],
-                      lost_sitting_untold[team], longest[team][0], longest[team][1], not_understood[team]))
+                      lost_sitting_stuck[team], lost_sitting_untold[team], longest[team][0], longest[team][1],
+                      not_understood[team]))
     if n:
         p = (score[1] + 0.0) / n
         # The standard error of the mean score, from the games' own spread.

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
+#include "search/state.h"
 
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
@@ -15,6 +17,10 @@ void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   crazyhouseMode = crazyhouse ? 1 : 0;
   std::string error;
   ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
+}
+
+void emptyLearnTable() {
+  for (int side = 0; side < 2; side++) std::fill_n(learnTable[side], kLearnEntries, LearnEntry{});
 }
 
 Move moveFromText(const Board& board, const std::string& text) {

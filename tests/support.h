@@ -13,6 +13,9 @@ void initEngineTables(int defactorValue = 1);
 // variant's make and unmake installed; sets crazyhouseMode to match.
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse = true);
 
+// Sets every learn entry to zeros; a new transposition table keeps them.
+void emptyLearnTable();
+
 // A move in coordinate text (e2e4, P@e4, e7e8Q) for tests, with the moving
 // piece read from the board.
 Move moveFromText(const Board& board, const std::string& text);

@@ -32,6 +32,9 @@ constexpr int kRetellDeadPartnerMs = 2000;
 // A sit at our turn ends with this much left on our clock: a move may still
 // save what the flag would surely lose.
 constexpr int kOwnClockReserveMs = 3000;
+// A dead partner that sits on although told this often to go in a standstill
+// cannot move (it may need a piece from our board): then we go on ourselves.
+constexpr int kUnheededGoes = 2;
 
 int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
 
@@ -51,10 +54,12 @@ void noteGoTold() {
   partner.goToldAtMs = nowMs();
 }
 
-void tellPartnerToGo(const char* line) {
-  if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return;
+// False when a dead partner heard "go" too short a time ago to hear it again.
+bool tellPartnerToGo(const char* line) {
+  if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return false;
   output(line);
   noteGoTold();
+  return true;
 }
 
 // Both of us sit at our turns, so neither board moves and only a flag would
@@ -90,7 +95,7 @@ void sitMated(const SearchResult& result) {
   noteGoTold();
   partner.lastScore = result.score;
   sitting = 1;
-  while (!searchAgain && sitting) pollInputFromSearch();
+  while (!searchAgain && !moveNow && sitting) pollInputAfterPause();
 }
 
 void talkToPartnerAboutTheResult(const SearchResult& result) {
@@ -119,9 +124,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
   }
 }
 
-void endBughouseDecision(const SearchResult& result) {
-  partner.lastScore = result.score;
-  judgeSittingPartner();
+void endBughouseDecision() {
   if (partnerSitting && !askedPartnerToSit) {
     if (++frozenMoveCount > 5) {
       output("tellics ptell go (watch our time)\n");
@@ -172,20 +175,30 @@ void reviewOurSit() {
 
 void breakStandstill() {
   if (!sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
-  const bool goOn = weGoOnInStandstill(partner.lastScore <= kInTrouble);
+  const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
   // A dead partner that we leave sitting keeps its wait for our board.
-  if (!goOn || !partner.dead) tellPartnerToGo("tellics ptell go (we both sit)\n");
-  if (goOn) sitting = announcedSitting = 0;
+  if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
+  if (goOn) {
+    sitting = announcedSitting = 0;
+    partner.unheededGoes = 0;
+  }
+}
+
+void addSearchCountsToTotals() {
+  totalSearches += searchCount;
+  totalQuiesces += quiesceCount;
+  searchCount = quiesceCount = 0;
 }
 
 void decideMove(Move& move) {
-  totalSearches += searchCount;
-  totalQuiesces += quiesceCount;
+  addSearchCountsToTotals();
   pondering = 0;
-  searchCount = quiesceCount = ttHits = ttFills = 0;
+  ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
+  const GameTurn decidedFor = currentGameTurn();
   partner.ourTurnStartMs = gameBoard.turnStartTime;
   partner.deciding = 1;
+  partner.unheededGoes = 0;
   if (!crazyhouseMode) breakStandstill();
   do {
     copyBoard(gameBoard, searchBoard);
@@ -193,9 +206,16 @@ void decideMove(Move& move) {
     if (!crazyhouseMode && !partnerWaits() && !partnerSaidGo) assumePiecesForOpponent();
     moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
     rootSearch(32, result);
+    // A command taken during the search has changed the game: the result is
+    // void (the main loop drops it), and the partner hears nothing of it.
+    if (currentGameTurn() != decidedFor) break;
     if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
-  if (!crazyhouseMode) endBughouseDecision(result);
+  if (!crazyhouseMode) endBughouseDecision();
+  if (!crazyhouseMode && currentGameTurn() == decidedFor) {
+    partner.lastScore = result.score;
+    judgeSittingPartner();
+  }
   partner.deciding = 0;
   pollInput();
   historyAge();

@@ -7,6 +7,9 @@
 
 void decideMove(Move& move);  // no move when there is none to play
 
+// Moves the node counts of the last decision into the totals of the test
+// mode; a decision does it for the one before it when it starts.
+void addSearchCountsToTotals();
 // The partner will send no pieces: it sits, or it is mated by force and sits.
 bool partnerWaits();
 // The partner begins to sit (on its own, dead or at our request) and its

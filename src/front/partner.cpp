@@ -83,7 +83,7 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
   if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
     notePartnerBeginsToSit();
     partner.dead = 1;
-    partner.goTold = 0;
+    partner.goTold = partner.unheededGoes = 0;
     breakStandstill();
   } else if (same(word, "x")) {
     partner.dead = partner.sits = 0;
