@@ -332,7 +332,7 @@ TEST(Bughouse, ToldToSitWhileItsPartnerIsDeadTheEngineTellsThePartnerToGoAndSits
   EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")).find("(no move"), std::string::npos);
 }
 
-TEST(Bughouse, MatedWhileItsPartnerSitsDeadTheLongerClockGoesOn) {
+TEST(Bughouse, MatedWhileItsPartnerSitsDeadTheLongerClockGoesOnAndThenTheOther) {
   struct Case {
     const char* clocks;
     bool engineGoesOn;  // its clock against the partner's, taken as the mean of the two on its board
@@ -350,6 +350,8 @@ TEST(Bughouse, MatedWhileItsPartnerSitsDeadTheLongerClockGoesOn) {
       EXPECT_EQ(game.sync("ptell dead"), kBothSitGo);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       EXPECT_EQ(game.sync(), "");  // still sitting
+      // A partner that sits through a second "go" cannot move: the engine goes on.
+      EXPECT_EQ(tellsBeforeMove(game.untilMove("")), kBothSitGo);
     }
   }
 }
