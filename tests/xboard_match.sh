@@ -111,7 +111,7 @@ DISPLAY="$display" timeout -k 5 "$limit" "$xboard" -noGUI \
   -variant crazyhouse -mg "$games" -tc "$clock" -inc "$increment" -xponder -autoflag \
   -popupExitMessage false -popupMoveErrors false -matchPause 1000 -soundProgram "" \
   -settingsFile "$work/xboardrc" -saveSettingsFile "$work/xboardrc" \
-  -fcp "$engine" -fd "$work/first" -firstProtocolVersion 1 \
+  -fcp "$engine" -fd "$work/first" \
   -scp "$sjeng" -sd "$work/second" \
   -sgf "$work/games.pgn" -debug -nameOfDebugFile "$work/xboard.debug" \
   >"$work/xboard.out" 2>&1

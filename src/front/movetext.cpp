@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "front/console.h"
 #include "movegen/legal.h"
@@ -31,6 +32,17 @@ struct SanReader {
   const char* text;
   int pos;  // index of the current character, read from the end backwards
 };
+
+bool isPieceLetter(char c) { return charToPiece(c) != kEmpty; }
+bool isSquareText(std::string_view text) { return text.size() == 2 && isFileLetter(text[0]) && isRankDigit(text[1]); }
+
+// What may stand before the target square: a file, a rank, both or neither.
+bool isOrigin(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && isFileLetter(text[i])) i++;
+  if (i < text.size() && isRankDigit(text[i])) i++;
+  return i == text.size();
+}
 
 }  // namespace
 
@@ -205,4 +217,22 @@ Move parseMove(Board& board, const char* text) {
     candidates++;
   }
   return candidates == 1 ? found : kNoMove;
+}
+
+bool looksLikeMove(const char* text) {
+  std::string_view word(text);
+  while (!word.empty() && (word.back() == '+' || word.back() == '#')) word.remove_suffix(1);
+  for (std::string_view castling : {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"})
+    if (word == castling) return true;
+  if (word.size() == 4 && word[1] == '@') return isPieceLetter(word[0]) && isSquareText(word.substr(2));
+  // A promotion piece after the target square, with or without "=".
+  if (word.size() >= 3 && isPieceLetter(word.back()) &&
+      (isRankDigit(word[word.size() - 2]) || word[word.size() - 2] == '=')) {
+    word.remove_suffix(1);
+    if (word.back() == '=') word.remove_suffix(1);
+  }
+  if (word.size() < 2 || !isSquareText(word.substr(word.size() - 2))) return false;
+  word.remove_suffix(2);
+  if (!word.empty() && (word.back() == 'x' || word.back() == 'X')) word.remove_suffix(1);
+  return isOrigin(word) || (!word.empty() && isPieceLetter(word[0]) && isOrigin(word.substr(1)));
 }

@@ -180,6 +180,7 @@ void sendGameEndLines() {
 }
 
 void mainLoopCycle() {
+  answerDeferredPings();
   if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
   if (!gameInProgress || forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
@@ -187,6 +188,7 @@ void mainLoopCycle() {
     decideMove(move);
     // Commands handled during the decision may have ended the game or taken the move away.
     if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
+    answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
   } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {

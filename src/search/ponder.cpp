@@ -50,7 +50,7 @@ void ponder() {
   for (int i = 0; i < count; i++) scores[i] = 0;
   int reduction = 0;
   while (!stopSearch && iteration < 32) {
-    if (iteration > 5) printPonderLine(moves[0], scores[0], reduction);
+    if (iteration > 5 && thinkingOutput.shown) printPonderLine(moves[0], scores[0], reduction);
     reduction = 0;
     for (int i = 0; i < count && !stopSearch; i++) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
