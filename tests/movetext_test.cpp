@@ -110,7 +110,19 @@ TEST_F(MoveTextTest, ParseMoveReadsEveryNotationAndRefusesTheRest) {
       continue;
     }
     EXPECT_EQ(parsed, moveFromText(board, c.move)) << std::hex << parsed;
+    EXPECT_TRUE(looksLikeMove(c.text)) << "a version-2 interface would be told the move is no command";
   }
+}
+
+// After protocol 2 a word that is not written like a move is an unknown
+// command, not an illegal move.
+TEST(MoveTextShape, WordsWrittenLikeMovesAreToldFromOtherWords) {
+  for (const char* move : {"e2e5", "a7a8q", "e7e8=N", "P@h8", "q@a1", "Nxe5", "R1e2", "Qh4xe1+", "bxc3", "e8=Q#",
+                           "O-O-O", "0-0", "h1", "E2E4"})
+    EXPECT_TRUE(looksLikeMove(move)) << move;
+  for (const char* other : {"", "xyzzy", "nps", "uci", "bk", "hint", "foo", "@@@@", "e9", "i2i4", "P@", "Z@e4", "Ke",
+                            "e2e4e", "O-O-O-O", "12", "e4=", "ping"})
+    EXPECT_FALSE(looksLikeMove(other)) << other;
 }
 
 TEST_F(MoveTextTest, WrittenMovesAndTheirFailureLines) {

@@ -90,9 +90,10 @@ void decideMove(Move& move) {
     if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) assumePiecesForOpponent();
     moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
     rootSearch(32, result);
-    if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
+    // An analysis plays nothing, so it has nothing to tell the partner.
+    if (!crazyhouseMode && !analyzeMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
-  if (!crazyhouseMode) endBughouseDecision();
+  if (!crazyhouseMode && !analyzeMode) endBughouseDecision();
   pollInput();
   historyAge();
   // The partner asked for its move: play it when it is legal here.

@@ -33,13 +33,18 @@ struct SanReader {
   int pos;  // index of the current character, read from the end backwards
 };
 
+// The shape of a move word, for telling moves from other words: file
+// letters in either case, as the castling forms read them (E1G1).
 bool isPieceLetter(char c) { return charToPiece(c) != kEmpty; }
-bool isSquareText(std::string_view text) { return text.size() == 2 && isFileLetter(text[0]) && isRankDigit(text[1]); }
+bool isFileLetterOfAnyCase(char c) { return isFileLetter(char(std::tolower(static_cast<unsigned char>(c)))); }
+bool isSquareText(std::string_view text) {
+  return text.size() == 2 && isFileLetterOfAnyCase(text[0]) && isRankDigit(text[1]);
+}
 
 // What may stand before the target square: a file, a rank, both or neither.
 bool isOrigin(std::string_view text) {
   size_t i = 0;
-  if (i < text.size() && isFileLetter(text[i])) i++;
+  if (i < text.size() && isFileLetterOfAnyCase(text[i])) i++;
   if (i < text.size() && isRankDigit(text[i])) i++;
   return i == text.size();
 }
