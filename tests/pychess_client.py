@@ -6,7 +6,8 @@
 1. Adds the engine as pychess's engine dialog does: the UCI check must fail,
    the CECP check must pass, and pychess's discovery must find an engine
    that plays and analyses crazyhouse.
-2. Plays a crazyhouse game of the engine against itself, 5 seconds a side:
+2. Plays a crazyhouse game of the engine against itself, 5 seconds a side
+   and 0.1 seconds a move:
    it must end by the rules (mate, or a draw by repetition), not by an
    illegal move, a dead engine or a fallen flag, and neither side may have
    refused a line of pychess's.
@@ -52,7 +53,7 @@ except (ImportError, ValueError) as error:
     sys.exit(77)
 
 MATE_POSITION = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1"
-GAME_SECONDS = 5
+GAME_SECONDS, GAME_INCREMENT = 5, 0.1  # the increment keeps a slow (sanitized) build within its clock
 TIME_LIMIT = 120  # for everything, in seconds
 CRAZYHOUSE = variants[const.CRAZYHOUSECHESS]
 
@@ -105,10 +106,10 @@ async def play_game(engine):
         directories.append(os.path.join(HOME, "game-%d" % color))
         os.mkdir(directories[-1])
         side = dict(engine, workingDirectory=directories[-1])
-        players.append(await engineNest.discoverer.initPlayerEngine(side, color, 20, CRAZYHOUSE, GAME_SECONDS, 0,
-                                                                    forcePonderOff=True))
+        players.append(await engineNest.discoverer.initPlayerEngine(
+            side, color, 20, CRAZYHOUSE, GAME_SECONDS, GAME_INCREMENT, forcePonderOff=True))
     started_engines.extend(players)
-    game = GameModel(TimeModel(GAME_SECONDS, 0), CRAZYHOUSE)
+    game = GameModel(TimeModel(GAME_SECONDS, GAME_INCREMENT), CRAZYHOUSE)
     game.setPlayers(players)
     ended = asyncio.Event()
     game.connect("game_ended", lambda *args: ended.set())
