@@ -50,7 +50,11 @@ TEST_F(MoveTextTest, ParseMoveReadsEveryNotationAndRefusesTheRest) {
       {kInitialFen, "o-o", "e1g1"},
       {kInitialFen, "O-O-O", "e1c1"},
       {kInitialFen, "E1C1", "e1c1"},
-      {kAfterE4, "e1g1", "e8g8"},  // the side to move castles, whatever the text names
+      {kAfterE4, "e1g1", "e8g8"},     // the side to move castles, whatever the text names
+      {kInitialFen, "e1h1", "e1g1"},  // the king onto its rook, as pychess writes castling
+      {kInitialFen, "e1a1", "e1c1"},
+      {kAfterE4, "e8h8", "e8g8"},
+      {kAfterE4, "E8A8", "e8c8"},
       {kAfterE4, "O-O-O+", "e8c8"},
       {kAfterE4, "e5", "e7e5"},
       {kInitialFen, "P@e4", "P@e4"},

@@ -49,6 +49,13 @@ bool isOrigin(std::string_view text) {
   return i == text.size();
 }
 
+// Castling written as the king taking its own rook (e1h1, e8a8), as pychess
+// sends it: a king never moves onto its own rook otherwise.
+bool kingOntoRook(const Board& board, const char* text, const char* kingToRook, int kingSquare, int rookSquare) {
+  return kingOn(board, kingSquare) && board.squares[rookSquare] == kRook &&
+         colorOn(board, rookSquare) == colorOn(board, kingSquare) && startsWithIgnoringCase(text, kingToRook);
+}
+
 }  // namespace
 
 char pieceToChar(int piece) {
@@ -114,11 +121,13 @@ void giveMove(Move move) {
 Move parseCoordinateMove(const Board& board, const char* text) {
   if (!std::strncmp(text, "0-0-0", 5) || !std::strncmp(text, "o-o-o", 5) || !std::strncmp(text, "O-O-O", 5) ||
       (kingOn(board, 32) && startsWithIgnoringCase(text, "e1c1")) ||
-      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8c8")))
+      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8c8")) || kingOntoRook(board, text, "e1a1", 32, 0) ||
+      kingOntoRook(board, text, "e8a8", 39, 7))
     return castlingMove(board, false);
   if (!std::strncmp(text, "0-0", 3) || !std::strncmp(text, "o-o", 3) || !std::strncmp(text, "O-O", 3) ||
       (kingOn(board, 32) && startsWithIgnoringCase(text, "e1g1")) ||
-      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8g8")))
+      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8g8")) || kingOntoRook(board, text, "e1h1", 32, 56) ||
+      kingOntoRook(board, text, "e8h8", 39, 63))
     return castlingMove(board, true);
   const size_t length = std::strlen(text);
   if (length < 4 || !isFileLetter(text[2]) || !isRankDigit(text[3])) return kNoMove;
