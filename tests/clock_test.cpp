@@ -103,16 +103,23 @@ TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   timeControl.moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
   allocateTime();
-  changeBudget(timeBudget * 2);
+  changeTimeBudget(timeBudget * 2);
   EXPECT_EQ(timeBudget, 950);
-  changeBudget(timeBudget - 300);
+  changeTimeBudget(timeBudget - 300);
   EXPECT_EQ(timeBudget, 650);
-  changeBudget(timeBudget * 2);
+  changeTimeBudget(timeBudget * 2);
   EXPECT_EQ(timeBudget, 950);
-  timeControl.moveTimeMs = 0;
+  timeControl.moveTimeMs = 3000;
+  setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
   allocateTime();
-  changeBudget(timeBudget * 4);
-  EXPECT_EQ(timeBudget, 4 * 1000000 / 80) << "without a time per move the changes are the search's own";
+  EXPECT_EQ(timeBudget, 100);
+  changeTimeBudget(timeBudget * 100);
+  EXPECT_EQ(timeBudget, 500) << "a quarter of the clock";
+  timeControl.moveTimeMs = 0;
+  setClocks(kWhite, 1000000, 1000000);
+  allocateTime();
+  changeTimeBudget(timeBudget * 4);
+  EXPECT_EQ(timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {

@@ -12,7 +12,10 @@
 // engine wrote in answer to them, up to a marker line sent after them.
 class Session {
  public:
-  explicit Session(const std::vector<std::string>& arguments = {}) : engine(arguments) { startUp = answer(""); }
+  explicit Session(const std::vector<std::string>& arguments = {}, const std::vector<EngineProcess::File>& files = {})
+      : engine(arguments, files) {
+    startUp = answer("");
+  }
 
   std::string answer(const std::string& lines) {
     const std::string sync = "tellics sync" + std::to_string(++serial_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
+#include "search/state.h"
 
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
@@ -37,6 +39,10 @@ std::vector<PerftRow> perftRows(uint64_t maxNodes) {
     if (row.nodes <= maxNodes) rows.push_back(row);
   }
   return rows;
+}
+
+void emptyLearnTable() {
+  for (int side = 0; side < 2; side++) std::fill_n(learnTable[side], kLearnEntries, LearnEntry{});
 }
 
 Move moveFromText(const Board& board, const std::string& text) {

@@ -24,6 +24,9 @@ struct PerftRow {
 };
 std::vector<PerftRow> perftRows(uint64_t maxNodes);  // the rows of at most maxNodes leaves
 
+// Sets every learn entry to zeros; a new transposition table keeps them.
+void emptyLearnTable();
+
 // A move in coordinate text (e2e4, P@e4, e7e8Q) for tests, with the moving
 // piece read from the board.
 Move moveFromText(const Board& board, const std::string& text);

@@ -13,13 +13,22 @@
 namespace {
 const auto processStart = std::chrono::steady_clock::now();
 constexpr double kUnlimited = 100000000.0;
-
-// What the running search's budget may grow to; no bound unless a time per move is in force.
-double budgetCeiling = std::numeric_limits<double>::infinity();
+constexpr int kSmallestBudget = 20;
+// However the root search changes a budget from the clock, it never takes
+// more than this share of the engine's clock: a quarter leaves the engine
+// time for its next moves also when one long search follows another.
+constexpr double kLargestClockShare = 0.25;
 
 // Stopping takes up to one poll interval of the search, and the move still has to reach the interface.
 constexpr int kMoveTimeMarginMs = 50;
 constexpr int kMoveTimeMarginShare = 20;  // a twentieth of a long move time
+
+// What the root search may change the running search's budget to; set with the budget.
+struct BudgetBounds {
+  double lowest = -std::numeric_limits<double>::infinity();
+  double highest = std::numeric_limits<double>::infinity();
+};
+BudgetBounds budgetBounds;
 
 // The budget from the engine's clock: a share of it, less when the opponent has more.
 double clockBudget(int own, int opp) {
@@ -27,7 +36,7 @@ double clockBudget(int own, int opp) {
   int budget = own / 80;
   if (own <= 20000) budget = own / 50;
   if (own <= 4000) budget = 100;
-  if (own <= 800) budget = 20;
+  if (own <= 800) budget = kSmallestBudget;
   return own < opp ? budget * 0.5 : budget;
 }
 
@@ -53,17 +62,22 @@ void allocateTime() {
   const int own = clockOf(searchBoard, searchBoard.engineColor);
   const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
   const int moveTime = timeControl.moveTimeMs;
-  budgetCeiling = std::numeric_limits<double>::infinity();
-  if (analyzeMode) {
+  const double clockShare = kLargestClockShare * own;
+  if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
     timeBudget = kUnlimited;
+    budgetBounds = BudgetBounds{};
+  } else if (moveTime > 0 && own >= moveTime) {
+    timeBudget = moveTimeBudget(moveTime);
+    budgetBounds = {kSmallestBudget, timeBudget};
   } else if (moveTime > 0) {
-    budgetCeiling = moveTimeBudget(moveTime);
-    timeBudget = own >= moveTime ? budgetCeiling : std::min(clockBudget(own, opp), budgetCeiling);
-  } else if (maxDepth != 0) {
-    timeBudget = kUnlimited;
+    timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
+    budgetBounds = {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))};
   } else {
     timeBudget = clockBudget(own, opp);
+    budgetBounds = {kSmallestBudget, clockShare};
   }
 }
 
-void changeBudget(double budget) { timeBudget = std::min(budget, budgetCeiling); }
+void changeTimeBudget(double budget) {
+  timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
+}

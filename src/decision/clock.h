@@ -12,6 +12,8 @@ void allocateTime();  // sets timeBudget for the search about to start on search
 // for stopping the search and for the way to the interface.
 double moveTimeBudget(int moveTimeMs);
 
-// Changes the running search's budget; with a time per move in force the
-// budget never passes that move's budget.
-void changeBudget(double budget);
+// Sets the budget of the running search to budget, but a budget from the
+// clock to no more than a quarter of the engine's clock and no less than the
+// smallest budget, and under a time per move to no more than that move's
+// budget. Without a time limit ("sd", analysis) budget is taken as it is.
+void changeTimeBudget(double budget);

@@ -98,7 +98,7 @@ void playMoveLine(const Words& words) {
   if (!gameInProgress || protocol.editing) return illegalMove(words);
   const Move move = parseMove(gameBoard, words.word[0]);
   if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move");
+  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move\n");
   if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
   positionChanged();
 }
@@ -192,11 +192,13 @@ void endGameWithResult(const Words& words) {
   learnFromResult(words.word[1]);
   abandonDecision();
   gameInProgress = 0;
+  countGameStartOrEnd();
 }
 
 void resign(const Words&) {
   output(gameBoard.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
   gameInProgress = 0;
+  countGameStartOrEnd();
 }
 
 // An empty name ends the partnership. The server may put a bell before the
@@ -293,16 +295,21 @@ void removeTwoMoves(const Words&) {
   requestStop();
 }
 
-// A version-2 interface ends analysis with "exit"; one that sends "force"
-// while analysing (before it sets up the next position) wants the analysis
-// to go on.
+// In a game the engine's own search, a sitting one too, ends at once
+// without a move; the table is cleared as for a new search. A version-2
+// interface ends analysis with "exit"; one that sends "force" while
+// analysing (before it sets up the next position) wants the analysis to go on.
 void force(const Words&) {
   if (analyzeMode && protocol.version >= 2) return;
   forceMode = 1;
-  if (gameInProgress && analyzeMode)
+  if (gameInProgress && analyzeMode) {
     requestStop();
-  else if (gameInProgress)
-    restartSearch();
+  } else if (gameInProgress) {
+    stopSearch = 1;
+    moveNow = 1;
+    searchAgain = 0;
+    clearTrans();
+  }
   analyzeMode = 0;
 }
 
@@ -487,6 +494,7 @@ void startNewGame(const char* variantWord) {
   abandonDecision();
   gameInProgress = 1;
   gameEndSent = 0;
+  countGameStartOrEnd();
   if (std::strcmp(variantWord, "bughouse") == 0) {
     crazyhouseMode = 0;
     useBughouseRules(gameBoard);

@@ -15,6 +15,9 @@ void setConsoleOffline(bool offline);
 
 int pollInput();      // 1 if at least one line was handed to the interpreter
 void waitForInput();  // returns once at least one line has been handled
+// Waits until a line has arrived or a few milliseconds have passed, without
+// using the processor meanwhile, then polls; for the loops that wait on a flag.
+int pollInputAfterPause();
 // Waits for input until a command asks the search to stop or ends the
 // analysis; returns at once when the console is offline.
 void waitForStopRequest();

@@ -10,6 +10,25 @@
 // game stops taking moves that far before the arrays end.
 constexpr int kMaxGamePly = kMaxPly - kMaxHeight - 2;
 
+// Where the game stands. A move decision notes it when it begins, and the
+// move it finds is played only while the game still stands there: commands
+// taken during the search may start or end a game, take moves back, play a
+// move or give the turn to the other side.
+struct GameTurn {
+  uint32_t changes;      // games started and ended and moves taken back so far
+  HashKey placementKey;  // gameBoard's key without its hands
+  int32_t ply;
+  int32_t sideToMove;
+  int32_t engineColor;
+  bool operator==(const GameTurn&) const = default;
+};
+GameTurn currentGameTurn();
+void countGameStartOrEnd();
+
+// A game of kMaxGamePly plies takes no more moves.
+inline bool gameRecordFull(const Board& board) { return board.ply >= kMaxGamePly; }
+void announceFullGameRecord();
+
 int playMove(Board& board, Move move, int announce);  // 0 played, -1 not legal (nothing changes)
 int takeBackMove(Board& board);                       // 0, or -1 when nothing is left to take back
 // Sets the board to the position of the text (X-FEN, see position/fen.h):

@@ -166,6 +166,15 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
   return first;
 }
 
+// A learned bonus shortens the search of a root move known to be good and
+// lengthens that of one known to be bad, four milliseconds a point.
+void spendLearnedBonus(int bonus) {
+  if (bonus != 0) changeTimeBudget(timeBudget - 4 * bonus);
+}
+
+// A budget doubles only while the side to move's clock holds more than four budgets.
+bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
+
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
   return decided && !analyzeMode && (!sitting || pondering);
@@ -176,7 +185,7 @@ bool shouldStopAfterIteration(const SearchResult& result) {
 int searchFirstRootMove(Move move, int depth, int previousScore) {
   makeMove(searchBoard, move);
   const int bonus = learnBonus(searchBoard);
-  changeBudget(timeBudget - 4 * bonus);
+  spendLearnedBonus(bonus);
   const int e = search(bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
   unmakeMove(searchBoard);
   if (stopSearch) return 0;
@@ -190,7 +199,7 @@ int searchFirstRootMove(Move move, int depth, int previousScore) {
 int searchRootMove(Move move, int depth, int bestScore) {
   makeMove(searchBoard, move);
   const int bonus = learnBonus(searchBoard);
-  changeBudget(timeBudget - 4 * bonus);
+  spendLearnedBonus(bonus);
   const bool tactical = isInCheck(searchBoard, searchBoard.sideToMove) ||
                         moveCreatesThreat(searchBoard, toSquare(move)) ||
                         moveAnswersThreat(searchBoard, fromSquare(move), toSquare(move));
@@ -274,7 +283,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
   bool limitReached = false;  // the time or the depth limit ended the search
   for (iteration = first; iteration < maxIterations || sitting; iteration++) {
     rootIndex = 0;
-    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5) changeBudget(timeBudget * 2);
+    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5 && clockAllowsDoubling())
+      changeTimeBudget(timeBudget * 2);
     if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitting) {
       stopSearch = 1;
       limitReached = true;
@@ -298,9 +308,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
     }
     setRootLine(rootMoves()[0]);
     printThinking(result.score);
-    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 &&
-        clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget)
-      changeBudget(timeBudget * 2);
+    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 && clockAllowsDoubling())
+      changeTimeBudget(timeBudget * 2);
     for (rootIndex = 1; rootIndex < count; rootIndex++) {
       const Move move = rootMoves()[rootIndex];
       score = searchRootMove(move, depth, result.score);

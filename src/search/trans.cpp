@@ -33,14 +33,21 @@ LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }
 
-void releaseTables() {
+void releaseTransTables() {
   for (int side = 0; side < 2; side++) {
     std::free(transTable[side]);
-    std::free(learnTable[side]);
     transTable[side] = nullptr;
-    learnTable[side] = nullptr;
   }
   transEntries = 0;
+}
+
+// The learn table has one size for the whole run; it is made by the first
+// allocation and kept, with what it has learned, when the transposition
+// table is made again.
+bool ensureLearnTables() {
+  for (int side = 0; side < 2; side++)
+    if (!learnTable[side]) learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+  return learnTable[kWhite] && learnTable[kBlack];
 }
 
 uint64_t physicalMemory() {
@@ -54,11 +61,10 @@ uint64_t physicalMemory() {
 // start-up and "hash" fast.
 bool allocateZeroedTables(uint64_t entries) {
   if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
-  bool allocated = true;
+  bool allocated = ensureLearnTables();
   for (int side = 0; side < 2; side++) {
-    learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
     transTable[side] = static_cast<TransEntry*>(std::calloc(entries, sizeof(TransEntry)));
-    allocated = allocated && learnTable[side] && transTable[side];
+    allocated = allocated && transTable[side];
   }
   return allocated;
 }
@@ -66,14 +72,14 @@ bool allocateZeroedTables(uint64_t entries) {
 }  // namespace
 
 int allocTables(uint64_t bytes) {
-  releaseTables();
+  releaseTransTables();
   if (bytes < kMinTableBytes) {
     output("The transposition table size must be > 16777216 bytes\n");
     return -1;
   }
   const uint64_t entries = std::min(std::bit_floor(bytes / 32), kMaxTransEntries);
   if (!allocateZeroedTables(entries)) {
-    releaseTables();
+    releaseTransTables();
     output("Not enough memory to make the transposition tables\n");
     return -1;
   }
