@@ -202,11 +202,13 @@ void sendGameEndLines() {
 }
 
 void mainLoopCycle() {
+  answerDeferredPings();
   if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
   if (!gameInProgress || forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
     if (!analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
+    answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
   } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {
