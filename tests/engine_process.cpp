@@ -175,6 +175,13 @@ bool EngineProcess::readUntil(const std::string& text, int timeoutMs) {
   }
 }
 
+bool EngineProcess::readUntilOutput(const std::function<bool(const std::string&)>& holds, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!holds(output_))
+    if (!readSome(millisecondsLeft(deadline))) return false;
+  return true;
+}
+
 int EngineProcess::waitForExit(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (pid_ > 0) {

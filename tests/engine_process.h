@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class EngineProcess {
   // Reads standard output until text appears after the end of the previous
   // match, and moves past it. False if the time runs out or the output ends.
   bool readUntil(const std::string& text, int timeoutMs = kTimeoutMs);
+  // Reads standard output until the test holds for all of it read so far;
+  // false if the time runs out or the output ends.
+  bool readUntilOutput(const std::function<bool(const std::string&)>& holds, int timeoutMs = kTimeoutMs);
   const std::string& output() const { return output_; }  // all standard output read so far
 
   // The exit status, 128 + the signal number if a signal ended the engine,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "session.h"
 
 namespace {
 
@@ -31,34 +32,6 @@ const std::string kGeneralHelp =
     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
     "tellics ptell I also understand dead (or I am forcedly mated), x, fast, slow, move [MOVE], time N and otim N.\n";
 const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
-
-// One engine, talked to in exchanges: some lines, sent at once, and all the
-// engine wrote in answer to them, up to a marker line sent after them.
-class Session {
- public:
-  explicit Session(const std::vector<std::string>& arguments = {}, const std::vector<EngineProcess::File>& files = {})
-      : engine(arguments, files) {
-    startUp = answer("");
-  }
-
-  std::string answer(const std::string& lines) {
-    const std::string sync = "tellics sync" + std::to_string(++serial_);
-    const std::string marker = "\n" + sync + "\n";
-    engine.sendRaw((lines.empty() ? "" : lines + "\n") + sync + "\n");
-    if (!engine.readUntil(marker)) return "(no answer; output: " + engine.output().substr(read_) + ")";
-    const size_t end = engine.output().find(marker, read_);
-    const std::string text = engine.output().substr(read_, end - read_);
-    read_ = end + marker.size();
-    return text;
-  }
-
-  EngineProcess engine;
-  std::string startUp;  // the banner and whatever start-up and the options wrote
-
- private:
-  size_t read_ = 0;
-  int serial_ = 0;
-};
 
 struct Step {
   std::string lines;  // one or more, separated by "\n"

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "front/startup.h"
 #include "front/state.h"
@@ -17,6 +19,26 @@ void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   crazyhouseMode = crazyhouse ? 1 : 0;
   std::string error;
   ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
+}
+
+std::vector<PerftRow> perftRows(uint64_t maxNodes) {
+  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/perft.tsv");
+  std::vector<PerftRow> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    PerftRow row;
+    std::string depth, nodes;
+    std::getline(fields, row.variant, '\t');
+    std::getline(fields, row.fen, '\t');
+    std::getline(fields, depth, '\t');
+    std::getline(fields, nodes, '\t');
+    row.depth = std::stoi(depth);
+    row.nodes = std::stoull(nodes);
+    if (row.nodes <= maxNodes) rows.push_back(row);
+  }
+  return rows;
 }
 
 void emptyLearnTable() {

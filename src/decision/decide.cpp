@@ -209,10 +209,11 @@ void decideMove(Move& move) {
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;
-    if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
+    // An analysis plays nothing, so it has nothing to tell the partner.
+    if (!crazyhouseMode && !analyzeMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
-  if (!crazyhouseMode) endBughouseDecision();
-  if (!crazyhouseMode && currentGameTurn() == decidedFor) {
+  if (!crazyhouseMode && !analyzeMode) endBughouseDecision();
+  if (!crazyhouseMode && !analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
     judgeSittingPartner();
   }

@@ -202,6 +202,10 @@ void waitForInput() {
   }
 }
 
+void waitForStopRequest() {
+  while (!consoleOffline && !stopSearch && analyzeMode) waitForInput();
+}
+
 void requestStop() {
   if (!sitting || pondering) stopSearch = 1;
 }

@@ -18,6 +18,9 @@ void waitForInput();  // returns once at least one line has been handled
 // Waits until a line has arrived or a few milliseconds have passed, without
 // using the processor meanwhile, then polls; for the loops that wait on a flag.
 int pollInputAfterPause();
+// Waits for input until a command asks the search to stop or ends the
+// analysis; returns at once when the console is offline.
+void waitForStopRequest();
 void requestStop();  // stops the search unless the engine sits and is not pondering
 void stopReader();   // tells the reader thread to end; it is not waited for
 

@@ -7,6 +7,7 @@
 #include "front/state.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/state.h"
 #include "search/state.h"
@@ -86,6 +87,13 @@ int takeBackMove(Board& board) {
   stampTurnStart(board);
   ageCounter = (ageCounter + 7) % 8;
   return 0;
+}
+
+bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
+  const int engineColor = board.engineColor;
+  if (!loadFen(board, fen, reason)) return false;
+  board.engineColor = engineColor;
+  return true;
 }
 
 void announceMate(int matedColor) { output(matedColor == kWhite ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n"); }

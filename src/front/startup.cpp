@@ -203,11 +203,13 @@ void sendGameEndLines() {
 }
 
 void mainLoopCycle() {
+  answerDeferredPings();
   if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
   if (!gameInProgress || forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
     if (!analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
+    answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks

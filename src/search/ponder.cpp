@@ -58,7 +58,7 @@ void ponder() {
   int reduction = 0;
   const int limit = iterationLimit();
   while (!stopSearch && iteration < limit) {
-    if (iteration > 5) printPonderLine(moves[0], scores[0], reduction);
+    if (iteration > 5 && thinkingOutput.shown) printPonderLine(moves[0], scores[0], reduction);
     reduction = 0;
     for (int i = 0; i < count && !stopSearch; i++) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
