@@ -41,9 +41,9 @@ int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs);
 // Our clock now. A decision restarts the turn's budget when it searches
 // again, so within one it counts from the moment the turn began.
 int ourClockLeft() {
-  const int began = partner.deciding ? partner.ourTurnStartMs : gameBoard.turnStartTime;
-  const int running = gameBoard.sideToMove == gameBoard.engineColor ? nowMs() - began : 0;
-  return clockOf(gameBoard, gameBoard.engineColor) - running;
+  const int color = gameBoard.engineColor;
+  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameBoard, color);
+  return clockOf(gameBoard, color) - (nowMs() - partner.ourTurnStartMs);
 }
 
 bool partnerSitsToo() { return partner.sits || partner.dead; }
