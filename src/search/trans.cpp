@@ -1,5 +1,6 @@
 #include "search/trans.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,9 +34,35 @@ LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }
 
+// The transposition table is probed all over at random, so it is asked for
+// in 2 MB pages where the system offers them: one address translation then
+// covers 512 times as much of it. Anonymous memory comes zeroed and costs
+// nothing until a page is first used, which keeps start-up and "hash" fast.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+TransEntry* allocateTransArray(uint64_t entries) {
+  const size_t bytes = entries * sizeof(TransEntry), padded = bytes + kHugePageBytes;
+  void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  // Keep the part that starts on a huge-page boundary.
+  const uintptr_t start = uintptr_t(mapped);
+  const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const size_t tail = padded - (aligned - start) - bytes;
+  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // refused: ordinary pages serve
+#endif
+  return reinterpret_cast<TransEntry*>(aligned);
+}
+
+void releaseTransArray(TransEntry* array, uint64_t entries) {
+  if (array) munmap(array, entries * sizeof(TransEntry));
+}
+
 void releaseTables() {
   for (int side = 0; side < 2; side++) {
-    std::free(transTable[side]);
+    releaseTransArray(transTable[side], transEntries);
     std::free(learnTable[side]);
     transTable[side] = nullptr;
     learnTable[side] = nullptr;
@@ -49,15 +76,15 @@ uint64_t physicalMemory() {
 }
 
 // Tables beyond the machine's memory are refused: the allocation itself may
-// be granted lazily, and filling it would then end the process. Zeroed
-// memory from calloc costs nothing until a page is first used, which keeps
-// start-up and "hash" fast.
+// be granted lazily, and filling it would then end the process. The entry
+// count is set first so that a failure releases what was allocated.
 bool allocateZeroedTables(uint64_t entries) {
   if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
+  transEntries = uint32_t(entries);
   bool allocated = true;
   for (int side = 0; side < 2; side++) {
     learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
-    transTable[side] = static_cast<TransEntry*>(std::calloc(entries, sizeof(TransEntry)));
+    transTable[side] = allocateTransArray(entries);
     allocated = allocated && learnTable[side] && transTable[side];
   }
   return allocated;
@@ -77,7 +104,6 @@ int allocTables(uint64_t bytes) {
     output("Not enough memory to make the transposition tables\n");
     return -1;
   }
-  transEntries = uint32_t(entries);
   char text[128];
   std::snprintf(text, sizeof text, "Created %llu byte transposition table and %llu byte learn table.\n\n",
                 static_cast<unsigned long long>(2 * sizeof(TransEntry) * entries),
