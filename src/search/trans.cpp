@@ -148,15 +148,29 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   entry.move = isMove(move) ? move : entry.move | kNoMove;
 }
 
+// Every entry is rewritten as two 64-bit words, AND with the bits that stay
+// and OR with the stale age; the masks are built from entries, so the field
+// layout and byte order need not be spelt out.
 void clearTrans() {
-  const int staleAge = (ageCounter + 7) % 8;
-  for (int side = 0; side < 2; side++)
-    for (uint32_t i = 0; i < transEntries; i++) {
-      TransEntry& entry = transTable[side][i];
-      entry.checkLow = 0;
-      entry.checkHigh = 0;
-      entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (staleAge << 4));
+  TransEntry keep{}, stale{};
+  keep.boundAndAge = 0x0F;  // the bound
+  keep.depth = 0xFF;
+  keep.score = -1;
+  keep.unused = 0xFFFF;
+  keep.move = 0xFFFFFFFF;
+  stale.boundAndAge = uint8_t(((ageCounter + 7) % 8) << 4);
+  uint64_t keepWords[2], staleWords[2];
+  std::memcpy(keepWords, &keep, sizeof keep);
+  std::memcpy(staleWords, &stale, sizeof stale);
+  for (int side = 0; side < 2; side++) {
+    uint64_t words[2];
+    for (TransEntry *entry = transTable[side], *end = entry + transEntries; entry < end; entry++) {
+      std::memcpy(words, entry, sizeof words);
+      words[0] = (words[0] & keepWords[0]) | staleWords[0];
+      words[1] = (words[1] & keepWords[1]) | staleWords[1];
+      std::memcpy(entry, words, sizeof words);
     }
+  }
 }
 
 int learnBonus(const Board& board) {
