@@ -6,6 +6,10 @@
 // history entry.
 #pragma once
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 #include "eval/state.h"
 #include "movegen/attacks.h"
 #include "position/state.h"
@@ -36,12 +40,35 @@ inline Bitboard attackSet(const Board& b, int col, int pc, int sq) {
   return pc == kPawn ? pawnAttacks(col, sq) : pieceAttacks(b, pc, sq);
 }
 
-inline void countUp(int16_t* counts, Bitboard set) {
-  while (set) counts[popLowest(set)]++;
+// Adds Delta (1 or -1) to one colour's count of every square in the set.
+// With vector instructions the whole board is updated at once, whatever the
+// set's size: no loop whose end the processor would have to guess.
+template <int Delta>
+inline void addToCounts(int16_t* counts, Bitboard set) {
+#if defined(__AVX512BW__)
+  const __m512i delta = _mm512_set1_epi16(Delta);
+  for (int half = 0; half < 2; half++) {
+    int16_t* lanes = counts + 32 * half;
+    const __m512i c = _mm512_loadu_si512(lanes);
+    _mm512_storeu_si512(lanes, _mm512_mask_add_epi16(c, __mmask32(set >> (32 * half)), c, delta));
+  }
+#elif defined(__AVX2__)
+  const __m256i bits =
+      _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, int16_t(0x8000));
+  for (int quarter = 0; quarter < 4; quarter++) {
+    __m256i* lanes = reinterpret_cast<__m256i*>(counts + 16 * quarter);
+    const __m256i chunk = _mm256_set1_epi16(int16_t(set >> (16 * quarter)));
+    const __m256i hit = _mm256_cmpeq_epi16(_mm256_and_si256(chunk, bits), bits);  // -1 on the set's squares
+    const __m256i c = _mm256_loadu_si256(lanes);
+    _mm256_storeu_si256(lanes, Delta > 0 ? _mm256_sub_epi16(c, hit) : _mm256_add_epi16(c, hit));
+  }
+#else
+  while (set) counts[popLowest(set)] += Delta;
+#endif
 }
-inline void countDown(int16_t* counts, Bitboard set) {
-  while (set) counts[popLowest(set)]--;
-}
+
+inline void countUp(int16_t* counts, Bitboard set) { addToCounts<1>(counts, set); }
+inline void countDown(int16_t* counts, Bitboard set) { addToCounts<-1>(counts, set); }
 
 inline Bitboard addAttacks(Board& b, int col, int pc, int sq) {
   const Bitboard set = attackSet(b, col, pc, sq);
