@@ -262,10 +262,10 @@ TEST(BenchTool, NodeCountIsThePublishedSignature) {
   std::string line;
   while (std::getline(readme, line) && line.find(prefix) == std::string::npos) {
   }
-  const size_t at = line.find(prefix);
-  ASSERT_NE(at, std::string::npos) << "no signature line in " << TARNWICK_README;
+  const size_t at = line.find(prefix), nodesAt = line.find("Nodes: ", at);
+  ASSERT_NE(nodesAt, std::string::npos) << "no signature line in " << TARNWICK_README;
   const std::string depth = line.substr(at + prefix.size(), line.find(')', at) - at - prefix.size());
-  const std::string nodes = line.substr(line.find("Nodes: ", at));
+  const std::string nodes = line.substr(nodesAt);
   EngineProcess bench({"bench", depth});
   ASSERT_TRUE(bench.readUntil("nodes/s\n", 300000));
   EXPECT_EQ(bench.waitForExit(), 0);
