@@ -7,11 +7,14 @@
 
 namespace {
 
-// The rook, bishop or queen standing directly behind `from` on the line through `to`.
+// The rook, bishop or queen standing directly behind `from` on the line
+// through `to`: the first piece past `from` on that ray, if it slides along
+// the line. Squares grow along a ray that leads away from a lower square.
 inline Bitboard xrayBehind(const Board& b, int from, int to) {
-  const int slider = lineType[from][to];
-  if (!slider) return 0;
-  return pieceAttacks(b, slider, from) & rayBeyond[to][from] & (b.pieceBoard[kQueen] | b.pieceBoard[slider]);
+  const Bitboard beyond = rayBeyond[to][from] & occupied(b);
+  if (!beyond) return 0;
+  const int first = from > to ? lowestSquare(beyond) : highestSquare(beyond);
+  return squareMask[first] & (b.pieceBoard[kQueen] | b.pieceBoard[lineType[from][to]]);
 }
 
 inline int leastValuableAttacker(const Board& b, Bitboard attackers, int side) {

@@ -57,7 +57,7 @@ void buildZoneLanes(int color, int king) {
   ZoneLanes& lanes = kingZoneLanes[color][king];
   lanes = {};
   lanes.firstFile = fileOf(lowestSquare(zone));
-  lanes.files = fileOf(63 - __builtin_clzll(zone)) - lanes.firstFile + 1;
+  lanes.files = fileOf(highestSquare(zone)) - lanes.firstFile + 1;
   for (int i = 0; i < lanes.files; i++)
     for (int rank = 0; rank < 8; rank++) {
       const int s = makeSquare(lanes.firstFile + i, rank);
