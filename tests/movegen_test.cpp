@@ -121,11 +121,13 @@ TEST_F(MoveGenTest, StaticExchange) {
       {"4k3/r2r4/8/8/8/8/3R4/3RK3[] w - - 0 1", "d2d7", 200},
       {"4k3/r2r4/8/8/8/8/3R4/4K3[] w - - 0 1", "d2d7", 0},
       {"4k3/8/8/8/8/8/3p4/4K3[] w - - 0 1", "e1d2", 100},
-      // Sliders behind the capturer on rays that run down and up the square
+      // Sliders behind the capturer on rays that run up and down the square
       // numbers; an enemy one behind it recaptures although no enemy piece
-      // attacks the target yet.
+      // attacks the target yet, unless a piece nearer the capturer shields it.
       {"4k3/8/8/4n3/8/2B5/8/b3K3[] w - - 0 1", "c3e5", -3},
+      {"4k3/8/8/4n3/8/2B5/1p6/b3K3[] w - - 0 1", "c3e5", 192},
       {"4k3/8/8/3n2Rr/8/8/8/4K3[] w - - 0 1", "g5d5", -8},
+      {"4k3/8/8/3n1RNr/8/8/8/4K3[] w - - 0 1", "f5d5", 192},
       {"4k3/8/4p3/3p4/8/8/6B1/4K2Q[] w - - 0 1", "g2d5", 5},
   };
   for (const Exchange& c : cases) {
