@@ -78,23 +78,26 @@ int controlScore(const Board& b) {
 // scores d + 1 + (1 if empty); that also gives the single point of an empty,
 // once-defended square that the king would not want to stand on. Each of the
 // zone's files has its conditions worked out for its eight squares at once;
-// only the scored squares then run the ordered sum.
+// only the scored squares then run the ordered sum, in one pass.
 int kingDanger(const Board& b, int color) {
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
   const ZoneLanes& zone = kingZoneLanes[color][b.kingSquare[color]];
   const Bitboard empties = ~occupied(b);
-  int total = 0;
+  Bitboard scoredSquares = 0;
   FileLanes relief = {};
   for (int i = 0; i < zone.files; i++) {
     const int file = zone.firstFile + i;
     const FileLanes e = fileLanes(enemy, file), o = fileLanes(own, file), d = e - o;
     const FileLanes empty = rankLanes(empties, file);
     const FileLanes scored = ((d >= 0) & zone.zone[i]) | ((d == -1) & empty & zone.poor[i]);
-    const FileLanes increment = d + 1 - empty;  // an empty lane is -1
+    scoredSquares |= Bitboard(laneBits(scored)) << (8 * file);
     relief += o & ((e == 0) & (o > 1) & empty & zone.zone[i]);
-    for (int ranks = laneBits(scored); ranks; ranks &= ranks - 1)
-      total += (total >> 2) + increment[__builtin_ctz(ranks)];  // total is never negative
+  }
+  int total = 0;  // never negative
+  while (scoredSquares) {
+    const int s = popLowest(scoredSquares);
+    total += (total >> 2) + enemy[s] - own[s] + 1 + int((empties >> s) & 1);
   }
   return std::max(total - laneSum(relief), 0) * nkfactor;
 }
