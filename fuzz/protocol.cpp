@@ -7,14 +7,15 @@
 // After every line and every decision the game Board must be consistent.
 //
 // Lines the target does not execute, and why:
-// - "quit" and "exit" end the process;
-// - "hash" with tables the machine could really give beyond those of 64
-//   megabytes: the fuzzer's memory limit would report the allocation itself
-//   (sizes below the minimum or beyond the memory are executed: refused);
+// - "quit", and "exit" outside analysis, end the process;
+// - "hash" and "memory" with tables the machine could really give beyond
+//   those of 64 megabytes: the fuzzer's memory limit would report the
+//   allocation itself (sizes below the minimum or beyond the memory are
+//   executed: refused);
 // - "personality" with a name holding '/': the name would reach files
 //   outside the scratch directory (devices that never end, for instance);
 // - lines that read the learn file, make or clear the tables or learn from
-//   a game ("learn", "hash", "variant", "reset", "result", "force", "go"),
+//   a game ("learn", "hash", "memory", "variant", "reset", "result", "force", "go"),
 //   beyond 32 of them in one input: each costs milliseconds, and an input
 //   made of thousands of them would be reported as a hang.
 #include <signal.h>
@@ -92,16 +93,16 @@ uint64_t tableBytesFor(int64_t megabytes) {
 }
 
 bool costly(const std::string& word) {
-  for (const char* name : {"learn", "hash", "variant", "reset", "force", "go"})
+  for (const char* name : {"learn", "hash", "memory", "variant", "reset", "force", "go"})
     if (word == name) return true;
   return word.rfind("result", 0) == 0;
 }
 
 bool skipped(const std::string& line) {
   const LineWords words = firstTwoWords(line);
-  if (words.first == "quit" || words.first == "exit") return true;
+  if (words.first == "quit" || (words.first == "exit" && !analyzeMode)) return true;
   if (costly(words.first) && costlyLinesLeft-- <= 0) return true;
-  if (words.first == "hash") {
+  if (words.first == "hash" || words.first == "memory") {
     const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
     return bytes > tableBytesFor(kMaxFuzzedTableMegabytes) && bytes <= physicalBytes();
   }
@@ -165,6 +166,9 @@ void takeStartUpState() {
 // The tables as start-up made them: of the start-up size, and all zero.
 void restoreStartUpState() {
   forEachScalar(startState, [](int32_t& saved, int32_t& live) { live = saved; });
+  resetProtocolState();
+  resetThinkingOutput();
+  resetTimeControl();
   timeBudget = startState.budget;
   randomState = startState.random;
   std::memcpy(partnerName, startState.partner, sizeof partnerName);

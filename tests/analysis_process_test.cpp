@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine_process.h"
+#include "session.h"
 
 namespace {
 
@@ -38,6 +42,96 @@ TEST(Analysis, FollowsTheGameWithoutPlaying) {
   EXPECT_EQ(count(text, "Found move:"), 0u);  // no summary in analysis
   EXPECT_EQ(count(text, "tellics whisper"), 0u);
   EXPECT_GT(text.size(), blackToMove);
+}
+
+// The colour whose move begins a line, read from the rank it starts on
+// (no drops in these positions): 0 white, 1 black.
+int moverOf(const ThinkingLine& line) {
+  const std::string move = line.firstMove();
+  return move.size() >= 4 && (move[1] == '7' || move[1] == '8') ? 1 : 0;
+}
+
+// The first thinking line after `from`; waits for it.
+ThinkingLine firstLineAfter(EngineProcess& engine, size_t from) {
+  ThinkingLine first{};
+  engine.readUntilOutput([&](const std::string& out) {
+    const std::vector<ThinkingLine> lines = thinkingLines(out.substr(from));
+    if (lines.empty() || lines.front().ending.empty()) return false;
+    first = lines.front();
+    return true;
+  });
+  return first;
+}
+
+// A new analysis starts as soon as the position or the side to move
+// changes, at the first move of a game too, for the side now to move.
+TEST(Analysis, AnalysesTheSideToMoveAtOnceAndAfterEveryChange) {
+  struct Step {
+    const char* lines;
+    int mover;  // of the new analysis' first line; -1: a new search, of either side
+  };
+  const Step steps[] = {
+      {"variant crazyhouse\nanalyze", 0},  // ply 1
+      {"e2e4", 1},
+      {"undo", 0},
+      {"black", 1},
+      {"white", 0},
+      {"new\nvariant crazyhouse", 0},
+      {"exit\nblack\nanalyze", 1},
+      {"variant bughouse", 0},  // no partner talk, no sitting: nothing is played
+      {"holding [Q] []", -1},   // the hands changed
+  };
+  Session session;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.lines);
+    session.answer(step.lines);
+    const size_t after = session.answered();
+    const ThinkingLine line = firstLineAfter(session.engine, after);
+    ASSERT_FALSE(line.line.empty()) << "no new analysis; output: " << session.engine.output().substr(after);
+    if (step.mover >= 0) {
+      EXPECT_EQ(moverOf(line), step.mover) << line.line;
+    } else {
+      EXPECT_LE(line.depth, 2) << "a new search begins at the first iterations";
+    }
+  }
+  session.engine.send("quit");
+  EXPECT_EQ(session.engine.waitForExit(), 0);
+  EXPECT_EQ(session.engine.output().find("\nmove "), std::string::npos);
+}
+
+// "exit" leaves analysis (interfaces send it for that) and the engine goes
+// on in force mode; outside analysis it ends the engine.
+TEST(Analysis, ExitLeavesAnalysisAndTheEngineRunsOnInForceMode) {
+  for (const char* handshake : {"", "xboard\nprotover 2"}) {
+    SCOPED_TRACE(handshake);
+    Session session;
+    session.answer(handshake);
+    session.answer("variant crazyhouse\nanalyze");
+    firstLineAfter(session.engine, session.answered());
+    session.answer("exit");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(session.answer("ping 1"), "pong 1\n") << "no analysis any more";
+    EXPECT_EQ(session.answer("e2e4\ne7e5\nping 2"), "pong 2\n") << "force mode: moves are followed, not answered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(session.answer(""), "");
+    session.engine.send("exit");
+    EXPECT_EQ(session.engine.waitForExit(), 0);
+  }
+}
+
+// With a depth limit an analysis ends by itself; it then waits for the
+// next position instead of searching this one again and again.
+TEST(Analysis, AnAnalysisAtItsDepthLimitWaitsForTheNextPosition) {
+  Session session;
+  session.answer("variant crazyhouse\nsd 3\nanalyze\ne2e4");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string black = session.answer("");
+  const size_t lines = thinkingLines(black).size();
+  EXPECT_GE(lines, 2u) << black;
+  EXPECT_LE(lines, 20u) << "the analysis repeats itself: " << black.substr(0, 2000);
+  session.answer("e7e5");
+  const ThinkingLine white = firstLineAfter(session.engine, session.answered());
+  EXPECT_EQ(moverOf(white), 0) << white.line;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -162,6 +163,35 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
   settle();
   const std::string move = game.untilMove("ptell go");
   EXPECT_TRUE(move == "move P@g3\n" || move == "move P@f2\n") << move;  // either blocks the check
+}
+
+// An engine that waits for a piece or for its partner sleeps until a line
+// comes: over two seconds it uses a small share of one processor (a loose
+// bound, for a shared machine).
+TEST(Bughouse, AWaitingEngineLeavesTheProcessorFree) {
+  struct Case {
+    const char* name;
+    std::string setUp;
+    std::string waiting;  // the last thing it writes before it waits
+  };
+  const Case cases[] = {
+      {"no legal move", forcedGame(kWhiteWithoutMoves), "#-0"},
+      {"mated, sitting", forcedGame(kBlackMated, kWhiteHoldsRookAndQueen), kMatedTells},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Conversation game(c.setUp);
+    game.untilText("go", c.waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long cpuBefore = game.engine.cpuTimeMs();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long cpu = game.engine.cpuTimeMs() - cpuBefore;
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_GE(cpuBefore, 0);
+    EXPECT_LT(cpu, wall.count() / 4) << cpu << " ms of processor time in " << wall.count() << " ms";
+    std::printf("%s: %ld ms of processor time in %ld ms of waiting\n", c.name, cpu, long(wall.count()));
+  }
 }
 
 TEST(Bughouse, ThePartnersSitGoAndSuggestedMovesDecideWhenAndWhatTheEngineMoves) {

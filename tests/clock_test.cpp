@@ -25,6 +25,7 @@ class TimeBudget : public ::testing::Test {
     analyzeMode = 0;
     crazyhouseMode = 1;
     timeBudget = 0;
+    resetTimeControl();
   }
   static void setClocks(int engineColor, int own, int opponent) {
     searchBoard.engineColor = engineColor;
@@ -63,6 +64,62 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
     allocateTime();
     EXPECT_EQ(timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
   }
+}
+
+// "st": every move gets its time less a margin, with a depth limit too,
+// unless the clock holds less; analysis stays unlimited.
+TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
+  struct Case {
+    int moveTimeMs, own, opponent, depth, analyzing;
+    double budget;
+  };
+  const Case cases[] = {
+      {1000, 1000000, 1000000, 0, 0, 950},   // a twentieth, at least 50 ms, is kept
+      {20000, 60000, 90000, 0, 0, 19000},    // the opponent's clock does not halve it
+      {60000, 6000000, 60000, 0, 0, 57000},  // a twentieth of a long time
+      {1000, 1000, 1000, 0, 0, 950},         // the clock holds just the move's time
+      {1000, 999, 999, 0, 0, 100},           // less: the clock's budget
+      {1000, 500, 500, 0, 0, 20},            // less: the clock's budget
+      {20000, 10000, 10000, 0, 0, 200},      // less: the clock's budget
+      {2000, 100000, 100000, 8, 0, 1900},    // with a depth limit both hold
+      {2000, 500, 500, 8, 0, 20},            // and the clock still wins when it holds less
+      {2000, 100000, 100000, 0, 1, 1e8},     // analysis has no time limit
+      {40, 100000, 100000, 0, 0, 0},         // too short for the margin: one iteration
+      {0, 60000, 60000, 0, 0, 750},          // none: the clock's rule
+  };
+  for (const Case& c : cases) {
+    timeControl.moveTimeMs = c.moveTimeMs;
+    maxDepth = c.depth;
+    analyzeMode = c.analyzing;
+    setClocks(kWhite, c.own, c.opponent);
+    allocateTime();
+    EXPECT_EQ(timeBudget, c.budget) << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
+  }
+}
+
+// The search's own changes of the budget (doubling, the learned bonus)
+// never take it past the time per move.
+TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
+  timeControl.moveTimeMs = 1000;
+  setClocks(kWhite, 1000000, 1000000);
+  allocateTime();
+  changeTimeBudget(timeBudget * 2);
+  EXPECT_EQ(timeBudget, 950);
+  changeTimeBudget(timeBudget - 300);
+  EXPECT_EQ(timeBudget, 650);
+  changeTimeBudget(timeBudget * 2);
+  EXPECT_EQ(timeBudget, 950);
+  timeControl.moveTimeMs = 3000;
+  setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
+  allocateTime();
+  EXPECT_EQ(timeBudget, 100);
+  changeTimeBudget(timeBudget * 100);
+  EXPECT_EQ(timeBudget, 500) << "a quarter of the clock";
+  timeControl.moveTimeMs = 0;
+  setClocks(kWhite, 1000000, 1000000);
+  allocateTime();
+  changeTimeBudget(timeBudget * 4);
+  EXPECT_EQ(timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {

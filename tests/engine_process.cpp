@@ -75,7 +75,9 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 
 }  // namespace
 
-EngineProcess::EngineProcess(const std::vector<std::string>& arguments) : directory_(makeTemporaryDirectory()) {
+EngineProcess::EngineProcess(const std::vector<std::string>& arguments, const std::vector<File>& files)
+    : directory_(makeTemporaryDirectory()) {
+  for (const File& file : files) std::ofstream(directory_ + "/" + file.name, std::ios::binary) << file.bytes;
   ::signal(SIGPIPE, SIG_IGN);  // a write to an engine that has exited must fail, not kill the tests
   std::vector<std::string> argumentStrings{TARNWICK_BINARY};
   argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
@@ -173,6 +175,13 @@ bool EngineProcess::readUntil(const std::string& text, int timeoutMs) {
   }
 }
 
+bool EngineProcess::readUntilOutput(const std::function<bool(const std::string&)>& holds, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!holds(output_))
+    if (!readSome(millisecondsLeft(deadline))) return false;
+  return true;
+}
+
 int EngineProcess::waitForExit(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (pid_ > 0) {
@@ -209,6 +218,22 @@ bool EngineProcess::waitForLog(const std::string& text, int timeoutMs) {
 }
 
 std::string EngineProcess::errorOutput() const { return readFile(directory_ + "/" + kErrorName); }
+
+// Fields 14 and 15 of /proc/PID/stat, after the command name in parentheses
+// (which may hold spaces), are the user and system time in clock ticks.
+long EngineProcess::cpuTimeMs() const {
+  if (pid_ <= 0) return -1;
+  const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+  const size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(nameEnd + 2));
+  std::string field;
+  for (int i = 3; i < 14 && fields >> field; i++) {
+  }
+  long user = -1, system = -1;
+  if (!(fields >> user >> system)) return -1;
+  return (user + system) * 1000 / sysconf(_SC_CLK_TCK);
+}
 
 OutputCapture::OutputCapture()
     : savedStandardOutput_(dup(STDOUT_FILENO)),

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,12 @@ class EngineProcess {
  public:
   static constexpr int kTimeoutMs = 20000;
 
-  explicit EngineProcess(const std::vector<std::string>& arguments = {});
+  struct File {
+    std::string name;  // in the engine's directory
+    std::string bytes;
+  };
+  // The files are written into the directory before the engine starts.
+  explicit EngineProcess(const std::vector<std::string>& arguments = {}, const std::vector<File>& files = {});
   ~EngineProcess();  // kills the engine if it still runs, removes the directory
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -33,6 +39,9 @@ class EngineProcess {
   // Reads standard output until text appears after the end of the previous
   // match, and moves past it. False if the time runs out or the output ends.
   bool readUntil(const std::string& text, int timeoutMs = kTimeoutMs);
+  // Reads standard output until the test holds for all of it read so far;
+  // false if the time runs out or the output ends.
+  bool readUntilOutput(const std::function<bool(const std::string&)>& holds, int timeoutMs = kTimeoutMs);
   const std::string& output() const { return output_; }  // all standard output read so far
 
   // The exit status, 128 + the signal number if a signal ended the engine,
@@ -45,6 +54,9 @@ class EngineProcess {
   // has taken; false if the time runs out.
   bool waitForLog(const std::string& text, int timeoutMs = kTimeoutMs);
   std::string errorOutput() const;  // everything written to standard error
+  // The processor time the running engine has used so far, all its threads
+  // together, in milliseconds; -1 if it cannot be read.
+  long cpuTimeMs() const;
   const std::string& directory() const { return directory_; }
 
  private:

@@ -28,6 +28,9 @@ class FrontEndTest : public ::testing::Test {
     startUpOnce();
     personalityCount = 0;
     xboardMode = analyzeMode = learningOn = partnerPresent = 0;
+    resetProtocolState();
+    resetThinkingOutput();
+    resetTimeControl();
     partnerName[0] = '\0';
     if (!transTable[0]) {
       OutputCapture quiet;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "front/state.h"
 #include "search/state.h"
 #include "search/trans.h"
+#include "support.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ class LearnFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     outputOf([] { ASSERT_EQ(allocTables(16777216), 0); });
+    emptyLearnTable();
     oldDirectory = fs::current_path();
     char pattern[] = "/tmp/learnfile_test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -96,7 +99,7 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(kFileBytes - 19));
   EXPECT_FALSE(fs::exists(tempName));
 
-  outputOf([] { allocTables(16777216); });
+  emptyLearnTable();
   EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), "");
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(sameEntry(learnTable[kWhite][5], entryWith(-123, 0x89ABCDEF, 0x4567)));
@@ -104,6 +107,7 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
   EXPECT_TRUE(sameEntry(learnTable[kBlack][131071], entryWith(1, 2, 3)));
 }
 
+// A damaged file is used as far as it goes, and the engine says so.
 TEST_F(LearnFileTest, AShortFileFillsOnlyTheWholeEntriesItCovers) {
   // Records 0-4, the white entry of record 5, and 7 bytes of its black entry.
   std::vector<unsigned char> bytes(5 * 32 + 16 + 7, 0);
@@ -116,7 +120,9 @@ TEST_F(LearnFileTest, AShortFileFillsOnlyTheWholeEntriesItCovers) {
   for (int side = 0; side < 2; side++)
     for (int i = 0; i < 7; i++) learnTable[side][i] = before;
   int result = 99;
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), "");
+  EXPECT_EQ(
+      outputOf([&] { result = loadLearnFile(); }),
+      "The learn file " + name + " is shorter than 4194304 bytes: only the 11 whole entries it holds were read.\n");
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(sameEntry(learnTable[kWhite][0], entryWith(11, 0, 0)));
   EXPECT_TRUE(sameEntry(learnTable[kBlack][0], entryWith(0, 0, 0)));
@@ -127,25 +133,44 @@ TEST_F(LearnFileTest, AShortFileFillsOnlyTheWholeEntriesItCovers) {
   EXPECT_EQ(fileBytes(name), bytes);  // loading never writes
 }
 
+TEST_F(LearnFileTest, ALongerFileGivesItsFirstBytesAndANotice) {
+  std::vector<unsigned char> bytes(kFileBytes + 1, 0);
+  bytes[kFileBytes - 14] = 5;  // the last black-to-move entry scores 5
+  bytes[kFileBytes] = 1;
+  writeFile(name, bytes);
+  int result = 99;
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }),
+            "The learn file " + name + " is longer than 4194304 bytes: only its first 4194304 bytes were read.\n");
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(sameEntry(learnTable[kBlack][131071], entryWith(5, 0, 0)));
+}
+
+// Something that is not a readable file stands under the name, or there is
+// none and none can be made: nothing is replaced, learning goes on in the
+// table, and the message gives the reason.
 TEST_F(LearnFileTest, AFileThatCannotBeReadOrCreatedLeavesLearningInMemory) {
   learnTable[kWhite][3] = entryWith(70, 1, 1);
-  // Something that is not a readable file stands under the name: it is neither read nor replaced.
-  const std::string unreadable = "Cannot read the learn file " + name + "; learning goes on in memory.\n";
+  const auto unreadable = [&](const std::string& reason) {
+    return "Cannot read the learn file " + name + " (" + reason + "); learning goes on in memory.\n";
+  };
   int result = 99;
-  fs::create_directory(name);  // opens, but every read fails
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable);
+  fs::create_directory(name);
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable("not a regular file"));
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(fs::is_directory(name));
   fs::remove(name);
+  ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);  // opening it would wait for a writer
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable("not a regular file"));
+  EXPECT_EQ(result, -1);
+  fs::remove(name);
   fs::create_symlink(name, name);  // exists, but cannot be opened
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable);
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable("Too many levels of symbolic links"));
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(fs::is_symlink(name));
   fs::remove(name);
-  // No file, and none can be made beside it.
   fs::create_directory(tempName);
   EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }),
-            "Cannot create the learn file " + name + "; learning goes on in memory.\n");
+            "Cannot create the learn file " + name + " (Is a directory); learning goes on in memory.\n");
   EXPECT_EQ(result, -1);
   EXPECT_FALSE(fs::exists(name));
   EXPECT_TRUE(sameEntry(learnTable[kWhite][3], entryWith(70, 1, 1)));
@@ -156,17 +181,19 @@ TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
   outputOf([] { ASSERT_EQ(saveLearnFile(), 0); });
   const std::vector<unsigned char> saved = fileBytes(name);
   learnTable[kWhite][9] = entryWith(-55, 0x33, 0x44);
-  const std::string failure = "Cannot save the learn file " + name + "; the old file is left as it was.\n";
+  const auto failure = [&](const std::string& reason) {
+    return "Cannot save the learn file " + name + " (" + reason + "); the old file is left as it was.\n";
+  };
 
   fs::create_directory(tempName);  // the file beside it cannot be created
   int result = 99;
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), failure);
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), failure("Is a directory"));
   EXPECT_EQ(result, -1);
   EXPECT_EQ(fileBytes(name), saved);
   fs::remove(tempName);
 
   fs::create_symlink("/dev/full", tempName);  // the disk fills up while writing
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), failure);
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), failure("No space left on device"));
   EXPECT_EQ(result, -1);
   EXPECT_EQ(fileBytes(name), saved);
   EXPECT_FALSE(fs::exists(fs::symlink_status(tempName)));
@@ -177,6 +204,22 @@ TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
   const std::vector<unsigned char> bytes = fileBytes(name);
   ASSERT_EQ(bytes.size(), kFileBytes);
   EXPECT_EQ(bytes[9 * 32 + 2], 0xC9);  // -55
+  EXPECT_FALSE(fs::exists(tempName));
+}
+
+// With no old file, or something else under the name, no old file is promised.
+TEST_F(LearnFileTest, AFailedSaveWithoutAnOldFileSaysOnlyWhy) {
+  int result = 99;
+  fs::create_directory(tempName);
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), "Cannot save the learn file " + name + " (Is a directory).\n");
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(fs::exists(name));
+  fs::remove(tempName);
+  fs::create_directory(name);
+  fs::create_directory(name + "/inside");  // a directory that is not empty cannot be replaced
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), "Cannot save the learn file " + name + " (Is a directory).\n");
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(fs::is_directory(name + "/inside"));
   EXPECT_FALSE(fs::exists(tempName));
 }
 

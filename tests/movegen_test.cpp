@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "eval/exchange.h"
@@ -322,32 +320,6 @@ TEST_F(MoveGenTest, PseudoLegalCheckAcceptsExactlyTheGeneratedMoves) {
   EXPECT_FALSE(isPseudoLegalMove(board, kNoMove));
   EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(kDropFrom, 20, kKnight)));  // nothing in hand
   EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(12, 14, kPawn)));           // b5-b7: no pawn on b5
-}
-
-struct PerftRow {
-  std::string variant, fen;
-  int depth;
-  uint64_t nodes;
-};
-
-std::vector<PerftRow> perftRows(uint64_t maxNodes) {
-  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/perft.tsv");
-  std::vector<PerftRow> rows;
-  std::string line;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    PerftRow row;
-    std::string depth, nodes;
-    std::getline(fields, row.variant, '\t');
-    std::getline(fields, row.fen, '\t');
-    std::getline(fields, depth, '\t');
-    std::getline(fields, nodes, '\t');
-    row.depth = std::stoi(depth);
-    row.nodes = std::stoull(nodes);
-    if (row.nodes <= maxNodes) rows.push_back(row);
-  }
-  return rows;
 }
 
 TEST_F(MoveGenTest, PerftMatchesTheReferenceCounts) {

@@ -50,7 +50,11 @@ TEST_F(MoveTextTest, ParseMoveReadsEveryNotationAndRefusesTheRest) {
       {kInitialFen, "o-o", "e1g1"},
       {kInitialFen, "O-O-O", "e1c1"},
       {kInitialFen, "E1C1", "e1c1"},
-      {kAfterE4, "e1g1", "e8g8"},  // the side to move castles, whatever the text names
+      {kAfterE4, "e1g1", "e8g8"},     // the side to move castles, whatever the text names
+      {kInitialFen, "e1h1", "e1g1"},  // the king onto its rook, as pychess writes castling
+      {kInitialFen, "e1a1", "e1c1"},
+      {kAfterE4, "e8h8", "e8g8"},
+      {kAfterE4, "E8A8", "e8c8"},
       {kAfterE4, "O-O-O+", "e8c8"},
       {kAfterE4, "e5", "e7e5"},
       {kInitialFen, "P@e4", "P@e4"},
@@ -110,7 +114,19 @@ TEST_F(MoveTextTest, ParseMoveReadsEveryNotationAndRefusesTheRest) {
       continue;
     }
     EXPECT_EQ(parsed, moveFromText(board, c.move)) << std::hex << parsed;
+    EXPECT_TRUE(looksLikeMove(c.text)) << "a version-2 interface would be told the move is no command";
   }
+}
+
+// After protocol 2 a word that is not written like a move is an unknown
+// command, not an illegal move.
+TEST(MoveTextShape, WordsWrittenLikeMovesAreToldFromOtherWords) {
+  for (const char* move : {"e2e5", "a7a8q", "e7e8=N", "P@h8", "q@a1", "Nxe5", "R1e2", "Qh4xe1+", "bxc3", "e8=Q#",
+                           "O-O-O", "0-0", "h1", "E2E4"})
+    EXPECT_TRUE(looksLikeMove(move)) << move;
+  for (const char* other : {"", "xyzzy", "nps", "uci", "bk", "hint", "foo", "@@@@", "e9", "i2i4", "P@", "Z@e4", "Ke",
+                            "e2e4e", "O-O-O-O", "12", "e4=", "ping"})
+    EXPECT_FALSE(looksLikeMove(other)) << other;
 }
 
 TEST_F(MoveTextTest, WrittenMovesAndTheirFailureLines) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "session.h"
 
 namespace {
 
@@ -29,31 +30,6 @@ const std::string kGeneralHelp =
     "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n";
 const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
-
-// One engine, talked to in exchanges: some lines, sent at once, and all the
-// engine wrote in answer to them, up to a marker line sent after them.
-class Session {
- public:
-  explicit Session(const std::vector<std::string>& arguments = {}) : engine(arguments) { startUp = answer(""); }
-
-  std::string answer(const std::string& lines) {
-    const std::string sync = "tellics sync" + std::to_string(++serial_);
-    const std::string marker = "\n" + sync + "\n";
-    engine.sendRaw((lines.empty() ? "" : lines + "\n") + sync + "\n");
-    if (!engine.readUntil(marker)) return "(no answer; output: " + engine.output().substr(read_) + ")";
-    const size_t end = engine.output().find(marker, read_);
-    const std::string text = engine.output().substr(read_, end - read_);
-    read_ = end + marker.size();
-    return text;
-  }
-
-  EngineProcess engine;
-  std::string startUp;  // the banner and whatever start-up and the options wrote
-
- private:
-  size_t read_ = 0;
-  int serial_ = 0;
-};
 
 struct Step {
   std::string lines;  // one or more, separated by "\n"
@@ -127,9 +103,10 @@ TEST(Protocol, MovesOutsideAGameAreIllegal) {
                      {"reset\nresign\ne2e4", " \n0-1 {White Resigns}\n" + illegal("e2e4")}});
 }
 
+// The answer is a line of its own: what follows starts a new line.
 TEST(Protocol, AMoveWhileTheEngineIsToMoveIsAnsweredAndPlayed) {
   Session session;
-  EXPECT_EQ(session.answer("reset\ne2e4\ne7e5\nforce"), " \nIt is not your move");
+  EXPECT_EQ(session.answer("reset\ne2e4\ne7e5\nfoo\nforce"), " \nIt is not your move\nIllegal move: foo\n");
   EXPECT_EQ(session.answer("undo\nundo\nundo"), "Cannot undo move\n");
 }
 
@@ -324,6 +301,54 @@ TEST(Protocol, LearningCreatesTheLearnFileAndQuittingSavesIt) {
     EXPECT_EQ(std::filesystem::file_size(path), 4194304u);
     EXPECT_EQ(learnedScores(path), (std::map<int, int>{{60, 1}, {119, 1}}));
   }
+}
+
+const std::string kLearnFile = "tw-" + kLabel + ".bin";
+
+// A learn file of the full size with one learned white-to-move entry in record 0.
+std::string learnFileWithOneEntry(int16_t score) {
+  std::string bytes(4194304, '\0');
+  bytes[2] = char(score & 0xFF);
+  bytes[3] = char(score >> 8);
+  bytes[4] = 1;  // a check word, so that the entry is not empty
+  return bytes;
+}
+
+// What was learned, from the game just played or from the file, is kept when
+// a "hash" command makes a new transposition table, and saved at the end.
+TEST(Protocol, TheLearnTableSurvivesANewTranspositionTable) {
+  {
+    Session session;
+    const std::string path = session.engine.directory() + "/" + kLearnFile;
+    EXPECT_EQ(session.answer("learn"), "Created empty learn file.\n\nLearning is on.\n");
+    EXPECT_EQ(session.answer("reset\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nresult 0-1"), " \n");
+    EXPECT_EQ(session.answer("hash 32"), "Created 33554432 byte transposition table and 4194304 byte learn table.\n\n");
+    session.engine.send("quit");
+    ASSERT_EQ(session.engine.waitForExit(), 0);
+    EXPECT_EQ(learnedScores(path), (std::map<int, int>{{60, 1}, {119, 1}}));
+  }
+  // A configuration file that switches learning on before it sizes the tables.
+  const std::string learned = learnFileWithOneEntry(-321);
+  Session session({}, {{"tw-" + kLabel + ".ini", "learn\nhash 32\n"}, {kLearnFile, learned}});
+  EXPECT_NE(session.startUp.find("Learning is on.\nCreated 33554432 byte"), std::string::npos) << session.startUp;
+  session.engine.send("quit");
+  ASSERT_EQ(session.engine.waitForExit(), 0);
+  EXPECT_EQ(learnedScores(session.engine.directory() + "/" + kLearnFile), (std::map<int, int>{{-321, 1}}));
+}
+
+// A cut-short file is read as far as it goes, with a notice; the file left
+// beside it by a save that was killed is overwritten by the next save.
+TEST(Protocol, ADamagedLearnFileIsReadAsFarAsItGoesAndAStaleSaveIsReplaced) {
+  Session session({}, {{kLearnFile, learnFileWithOneEntry(77).substr(0, 100)}, {kLearnFile + ".tmp", "stale"}});
+  const std::string path = session.engine.directory() + "/" + kLearnFile;
+  EXPECT_EQ(session.answer("learn"), "The learn file " + kLearnFile +
+                                         " is shorter than 4194304 bytes: only the 6 whole entries it holds were "
+                                         "read.\nLearning is on.\n");
+  session.engine.send("quit");
+  ASSERT_EQ(session.engine.waitForExit(), 0);
+  EXPECT_EQ(std::filesystem::file_size(path), 4194304u);
+  EXPECT_EQ(learnedScores(path), (std::map<int, int>{{77, 1}}));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST(Protocol, PersonalitiesFromTheCommandLineAreChosenAtEveryNewGame) {

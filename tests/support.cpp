@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
+#include "search/state.h"
 
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
@@ -15,6 +19,30 @@ void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   crazyhouseMode = crazyhouse ? 1 : 0;
   std::string error;
   ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
+}
+
+std::vector<PerftRow> perftRows(uint64_t maxNodes) {
+  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/perft.tsv");
+  std::vector<PerftRow> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    PerftRow row;
+    std::string depth, nodes;
+    std::getline(fields, row.variant, '\t');
+    std::getline(fields, row.fen, '\t');
+    std::getline(fields, depth, '\t');
+    std::getline(fields, nodes, '\t');
+    row.depth = std::stoi(depth);
+    row.nodes = std::stoull(nodes);
+    if (row.nodes <= maxNodes) rows.push_back(row);
+  }
+  return rows;
+}
+
+void emptyLearnTable() {
+  for (int side = 0; side < 2; side++) std::fill_n(learnTable[side], kLearnEntries, LearnEntry{});
 }
 
 Move moveFromText(const Board& board, const std::string& text) {

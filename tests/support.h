@@ -1,7 +1,9 @@
 // Shared fixtures for the unit tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "position/board.h"
 
@@ -12,6 +14,18 @@ void initEngineTables(int defactorValue = 1);
 // Loads a position into the board (asserting that it loads) with the
 // variant's make and unmake installed; sets crazyhouseMode to match.
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse = true);
+
+// A row of tests/data/perft.tsv: the reference engine's leaf count of a
+// position at a depth.
+struct PerftRow {
+  std::string variant, fen;
+  int depth;
+  uint64_t nodes;
+};
+std::vector<PerftRow> perftRows(uint64_t maxNodes);  // the rows of at most maxNodes leaves
+
+// Sets every learn entry to zeros; a new transposition table keeps them.
+void emptyLearnTable();
 
 // A move in coordinate text (e2e4, P@e4, e7e8Q) for tests, with the moving
 // piece read from the board.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -58,6 +59,20 @@ size_t occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
   return count;
+}
+
+// The sum of the numbers that follow each occurrence of label.
+long long summed(const std::string& text, const std::string& label) {
+  long long sum = 0;
+  for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+    sum += std::atoll(text.c_str() + at + label.size());
+  return sum;
+}
+
+// The number after the last occurrence of label, -1 without one.
+long long total(const std::string& text, const std::string& label) {
+  const size_t at = text.rfind(label);
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + label.size());
 }
 
 bool endsWith(const std::string& text, const std::string& tail) {
@@ -128,16 +143,18 @@ TEST(TestMode, NumberAndColourSelectOnePosition) {
   }
   EXPECT_TRUE(isLegalMove(board, parseCoordinateMove(board, suggested.c_str()))) << suggested;
 
-  // The last move mates: the game record announces it and the totals follow.
+  // The last move mates: the game record announces it and the totals of the
+  // one search follow.
   EXPECT_NE(output.find("22.1-0 {White Mates}\n\n\n Searches overall: "), std::string::npos) << output;
   EXPECT_TRUE(std::regex_search(output, std::regex(" Searches overall: \\d+\nQSearches overall: \\d+\n"
-                                                   "ClockTicks       : [1-9]\\d*\nmNPS             : \\d+\n\n$")))
+                                                   "ClockTicks       : [1-9]\\d*\nmNPS             : [1-9]\\d*\n\n$")))
       << output;
+  EXPECT_EQ(summed(output, "  searches: "), total(output, " Searches overall: "));
+  EXPECT_EQ(summed(output, " quiesces: "), total(output, "QSearches overall: "));
 }
 
-// With four arguments the number is ignored and every position is searched.
-// The totals take a decision's node counts in when the next one starts, so
-// the second search makes them non-zero.
+// With four arguments the number is ignored and every position is searched;
+// the totals add up the searches, the last one included.
 TEST(TestMode, WithoutAColourEveryPositionIsSearched) {
   const ScratchGameFile game("[Event \"two moves\"]\n1A. e4 {1.0} 1a. e5 {1.0} 1-0\n");
   const std::string output = runMode({"test", game.path(), "7"});
@@ -145,6 +162,9 @@ TEST(TestMode, WithoutAColourEveryPositionIsSearched) {
   EXPECT_NE(output.find("1.e4 \n\n"), std::string::npos);
   EXPECT_NE(output.find("\n\ne5 \n\n"), std::string::npos);
   EXPECT_TRUE(std::regex_search(output, std::regex("\n\n2\\.\n\n Searches overall: [1-9]\\d*\n"))) << output;
+  EXPECT_EQ(occurrences(output, "  searches: "), 2u);
+  EXPECT_EQ(summed(output, "  searches: "), total(output, " Searches overall: "));
+  EXPECT_EQ(summed(output, " quiesces: "), total(output, "QSearches overall: "));
 }
 
 TEST(TestMode, HowTheReplayEnds) {

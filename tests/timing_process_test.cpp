@@ -124,4 +124,60 @@ TEST(Timing, WithASecondOrLessOnItsClockTheEngineMovesWithinItsBudget) {
   }
 }
 
+// A crazyhouse game of the engine (white) against Sjeng, 30 s each, in which
+// black has just promoted on b1: white is lost, and its searches score
+// -10000 or worse iteration after iteration.
+const char* const kLostForWhite =
+    "e2e4 e7e6 d2d4 d8h4 b1c3 f8b4 e4e5 b4c3 b2c3 N@e4 c1e3 e4c3 B@g5 h4e4 d1f3 P@b2 a1d1 e4c2 f1d3 c2a4 g1h3 "
+    "P@c2 d3c2 a4c2 e1g1 B@e2 d1d2 b2b1r";
+
+std::string linesOf(const std::string& words) {
+  std::string lines = words;
+  for (char& c : lines)
+    if (c == ' ') c = '\n';
+  return lines;
+}
+
+// Ten games lost by black after 1. e4 e5 2. Nf3 Nc6, learned: black's
+// replies there carry large negative bonuses.
+std::string tenLearnedLosses() {
+  std::string lines = "learn";
+  for (int game = 0; game < 10; game++)
+    lines += "\nvariant crazyhouse\nwhite\nforce\ne2e4\ne7e5\ng1f3\nb8c6\nresult 1-0";
+  return lines;
+}
+
+// The root search doubles the budget while the score is lost, and a learned
+// bonus below zero adds time for every root move searched; however often,
+// the search never takes more than a quarter of the engine's clock.
+TEST(Timing, NoChangeOfTheBudgetTakesMoreThanAQuarterOfTheClock) {
+  struct Case {
+    const char* name;
+    std::string setUp;
+    std::string lastLine;  // the line after which the engine searches
+    int clockMs;
+  };
+  const Case cases[] = {
+      {"lost position", "variant crazyhouse\neasy\nforce\n" + linesOf(kLostForWhite) + "\ntime 800\notim 800", "go",
+       8000},
+      {"learned losses", tenLearnedLosses() + "\nvariant crazyhouse\neasy\nwhite\ntime 300\notim 300", "e2e4", 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineProcess engine;
+    engine.send(c.setUp + "\ntellics ready");
+    ASSERT_TRUE(engine.readUntil("\ntellics ready\n", 60000)) << engine.output();
+    const auto sent = Clock::now();
+    engine.send(c.lastLine);
+    ASSERT_TRUE(engine.readUntil("Time Alloc: ", 30000)) << engine.output();
+    ASSERT_TRUE(engine.readUntil("move ", 30000)) << engine.output();
+    const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+    const std::string& out = engine.output();
+    const int finalBudget = std::atoi(out.c_str() + out.rfind("Time Alloc: ") + 12);
+    EXPECT_LE(finalBudget, c.clockMs / 4);
+    EXPECT_LE(elapsed, c.clockMs / 4 + kGenerousBoundMs);
+    std::printf("%s: clock %d ms, final budget %d ms, move after %d ms\n", c.name, c.clockMs, finalBudget, elapsed);
+  }
+}
+
 }  // namespace

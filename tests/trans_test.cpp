@@ -59,13 +59,14 @@ TEST(TransAllocation, SizesAndMessages) {
     EXPECT_EQ(transEntries, c.entries);
     for (int side = 0; side < 2; side++) {
       EXPECT_EQ(transTable[side] != nullptr, c.result == 0);
-      EXPECT_EQ(learnTable[side] != nullptr, c.result == 0);
+      EXPECT_NE(learnTable[side], nullptr);  // kept whatever became of the transposition table
     }
   }
   allocDefaultTables();
 }
 
 TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
+  allocDefaultTables();
   const uint64_t memory = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
   if (memory > (uint64_t(1) << 36)) GTEST_SKIP() << "this machine could hold the largest tables";
   // A negative "hash" argument times 1048576, sizes whose entry count overflows
@@ -80,20 +81,29 @@ TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
     EXPECT_EQ(transEntries, 0u);
     for (int side = 0; side < 2; side++) {
       EXPECT_EQ(transTable[side], nullptr);
-      EXPECT_EQ(learnTable[side], nullptr);
+      EXPECT_NE(learnTable[side], nullptr);
     }
   }
   allocDefaultTables();
 }
 
-TEST(TransAllocation, EveryAllocationStartsFromZeroedTables) {
+// What was learned survives every new transposition table, of any size,
+// and a failed allocation too.
+TEST(TransAllocation, EveryAllocationZeroesTheTranspositionTableAndKeepsTheLearnTable) {
   allocDefaultTables();
   learnTable[1][77] = LearnEntry{0, 500, 1, 2, {}};
-  transTable[0][5].checkLow = 9;
-  allocDefaultTables();
-  EXPECT_EQ(learnTable[1][77].score, 0);
-  EXPECT_EQ(learnTable[1][77].checkLow, 0u);
-  EXPECT_EQ(transTable[0][5].checkLow, 0u);
+  for (uint64_t bytes : {kDefaultBytes, uint64_t(32) * 1048576, uint64_t(8) * 1048576, kDefaultBytes}) {
+    SCOPED_TRACE(bytes);
+    if (transTable[0]) transTable[0][5].checkLow = 9;
+    outputOf([&] { allocTables(bytes); });
+    EXPECT_EQ(learnTable[1][77].score, 500);
+    EXPECT_EQ(learnTable[1][77].checkLow, 1u);
+    EXPECT_EQ(learnTable[1][77].checkHigh, 2u);
+    if (transTable[0]) {
+      EXPECT_EQ(transTable[0][5].checkLow, 0u);
+    }
+  }
+  learnTable[1][77] = LearnEntry{};
 }
 
 // The probes and stores read only the side to move and the key.
@@ -295,6 +305,7 @@ class LearnWalkTest : public ::testing::Test {
   // Fresh tables and the whole game played on gameBoard.
   void startCase() {
     allocDefaultTables();
+    emptyLearnTable();
     resetBoard(gameBoard);
     useCrazyhouseRules(gameBoard);
     crazyhouseMode = 1;

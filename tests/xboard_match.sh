@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Plays a crazyhouse match of the engine against Sjeng under XBoard, headless
-# under Xvfb, and checks the saved games with pgn_check: every move legal,
-# every game finished, no loss on time or by forfeit for the engine, every
-# mate a real mate.
+# Plays a crazyhouse match of the engine against Sjeng under XBoard with its
+# default protocol, headless under Xvfb, and checks the saved games with
+# pgn_check: every move legal, every game finished, no loss on time or by
+# forfeit for the engine, every mate a real mate. The engine must answer
+# XBoard's "protover 2" with its features at once, or XBoard waits for them.
 #
 #   xboard_match.sh ENGINE PGN_CHECK [GAMES [SECONDS [INCREMENT [KEEP_DIR]]]]
 #
@@ -103,15 +104,14 @@ limit=$(awk -v g="$games" -v s="$seconds" -v i="$increment" 'BEGIN { printf "%d"
 
 echo "Match: $(basename "$engine") against Sjeng, $games games at $clock + ${increment} s, display $display, in $work"
 start=$(date +%s)
-# The engine announces no features, so it gets protocol 1 (with protocol 2
-# XBoard would wait for feature lines first). XBoard reads and saves its
-# settings in a file of its own here, so that neither the machine's settings
-# get into the match nor the match's into the machine.
+# XBoard reads and saves its settings in a file of its own here, so that
+# neither the machine's settings get into the match nor the match's into the
+# machine.
 DISPLAY="$display" timeout -k 5 "$limit" "$xboard" -noGUI \
   -variant crazyhouse -mg "$games" -tc "$clock" -inc "$increment" -xponder -autoflag \
   -popupExitMessage false -popupMoveErrors false -matchPause 1000 -soundProgram "" \
   -settingsFile "$work/xboardrc" -saveSettingsFile "$work/xboardrc" \
-  -fcp "$engine" -fd "$work/first" -firstProtocolVersion 1 \
+  -fcp "$engine" -fd "$work/first" \
   -scp "$sjeng" -sd "$work/second" \
   -sgf "$work/games.pgn" -debug -nameOfDebugFile "$work/xboard.debug" \
   >"$work/xboard.out" 2>&1
@@ -123,8 +123,18 @@ grep -v -e '^ALSA' -e '^aplay' "$work/xboard.out" | grep -i -e 'match' -e 'error
 [ "$status" -eq 0 ] || fail "XBoard ended with status $status"
 if grep -q -i 'exited unexpectedly' "$work/xboard.out"; then fail "a chess program ended during the match"; fi
 
-# An engine that refused a move of its opponent says so in its log.
-if grep -h '^> Illegal move' "$work"/first/tw-*.txt; then fail "the engine refused a move of its opponent"; fi
-"$checker" "$work/games.pgn" "$(basename "$engine")" "$games" || fail "the games did not pass the check"
+# XBoard's debug file stamps every line with its milliseconds: from
+# "xboard" to the engine's done=1, which ends XBoard's wait for features.
+handshake=$(awk '/>first : xboard/ && !start { start = $1 } /<first : feature .*done=1/ && start { print $1 - start; exit }' \
+  "$work/xboard.debug")
+[ -n "$handshake" ] || fail "the engine sent no features with done=1"
+echo "Handshake: done=1 ${handshake} ms after \"xboard\""
+[ "$handshake" -lt 2000 ] || fail "XBoard waited ${handshake} ms for the features"
+
+# An engine that refused a line of XBoard says so in its log.
+if grep -h -e '^> Illegal move' -e '^> Error' "$work"/first/tw-*.txt; then fail "the engine refused a line of XBoard"; fi
+# Under protocol 2 XBoard names the engine in the games by its feature myname.
+name=$(sed -n 's/^> feature myname="\([^"]*\)".*/\1/p' "$work"/first/tw-*.txt | head -n 1)
+"$checker" "$work/games.pgn" "$name" "$games" || fail "the games did not pass the check"
 [ -n "$keep" ] || rm -rf "$work"
 exit 0

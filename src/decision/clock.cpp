@@ -1,6 +1,8 @@
 #include "decision/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "decision/state.h"
 #include "front/state.h"
@@ -11,6 +13,33 @@
 namespace {
 const auto processStart = std::chrono::steady_clock::now();
 constexpr double kUnlimited = 100000000.0;
+constexpr int kSmallestBudget = 20;
+// However the root search changes a budget from the clock, it never takes
+// more than this share of the engine's clock: a quarter leaves the engine
+// time for its next moves also when one long search follows another.
+constexpr double kLargestClockShare = 0.25;
+
+// Stopping takes up to one poll interval of the search, and the move still has to reach the interface.
+constexpr int kMoveTimeMarginMs = 50;
+constexpr int kMoveTimeMarginShare = 20;  // a twentieth of a long move time
+
+// What the root search may change the running search's budget to; set with the budget.
+struct BudgetBounds {
+  double lowest = -std::numeric_limits<double>::infinity();
+  double highest = std::numeric_limits<double>::infinity();
+};
+BudgetBounds budgetBounds;
+
+// The budget from the engine's clock: a share of it, less when the opponent has more.
+double clockBudget(int own, int opp) {
+  if (!crazyhouseMode) return (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
+  int budget = own / 80;
+  if (own <= 20000) budget = own / 50;
+  if (own <= 4000) budget = 100;
+  if (own <= 800) budget = kSmallestBudget;
+  return own < opp ? budget * 0.5 : budget;
+}
+
 }  // namespace
 
 int nowMs() {
@@ -22,19 +51,33 @@ int clockOf(const Board& board, int color) { return board.clock[color]; }
 
 bool timeUp() { return nowMs() - gameBoard.turnStartTime >= timeBudget; }
 
+double moveTimeBudget(int moveTimeMs) {
+  return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
+}
+
+// A time per move gives every move that time, unless the clock holds less:
+// then the clock's budget wins. Without one, a depth limit or analysis
+// searches without a time limit.
 void allocateTime() {
   const int own = clockOf(searchBoard, searchBoard.engineColor);
   const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
-  if (maxDepth != 0 || analyzeMode) {
+  const int moveTime = timeControl.moveTimeMs;
+  const double clockShare = kLargestClockShare * own;
+  if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
     timeBudget = kUnlimited;
-  } else if (!crazyhouseMode) {
-    timeBudget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
+    budgetBounds = BudgetBounds{};
+  } else if (moveTime > 0 && own >= moveTime) {
+    timeBudget = moveTimeBudget(moveTime);
+    budgetBounds = {kSmallestBudget, timeBudget};
+  } else if (moveTime > 0) {
+    timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
+    budgetBounds = {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))};
   } else {
-    int budget = own / 80;
-    if (own <= 20000) budget = own / 50;
-    if (own <= 4000) budget = 100;
-    if (own <= 800) budget = 20;
-    timeBudget = budget;
-    if (own < opp) timeBudget *= 0.5;
+    timeBudget = clockBudget(own, opp);
+    budgetBounds = {kSmallestBudget, clockShare};
   }
+}
+
+void changeTimeBudget(double budget) {
+  timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
 }

@@ -7,3 +7,13 @@ int nowMs();  // wall time since the process started, in milliseconds
 int clockOf(const Board& board, int color);
 bool timeUp();        // the side to move on gameBoard has used its timeBudget
 void allocateTime();  // sets timeBudget for the search about to start on searchBoard
+
+// The budget of a move that may take at most moveTimeMs: a margin is kept
+// for stopping the search and for the way to the interface.
+double moveTimeBudget(int moveTimeMs);
+
+// Sets the budget of the running search to budget, but a budget from the
+// clock to no more than a quarter of the engine's clock and no less than the
+// smallest budget, and under a time per move to no more than that move's
+// budget. Without a time limit ("sd", analysis) budget is taken as it is.
+void changeTimeBudget(double budget);

@@ -52,7 +52,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     if (!sitting) {
       output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
       sitting = 1;
-      while (!searchAgain && sitting) pollInputFromSearch();
+      while (!searchAgain && !moveNow && sitting) pollInputAfterPause();
     }
   } else if (result.score <= -20000 && !partnerSitting) {
     searchAgain = 1;
@@ -78,21 +78,31 @@ void endBughouseDecision() {
 
 }  // namespace
 
-void decideMove(Move& move) {
+void addSearchCountsToTotals() {
   totalSearches += searchCount;
   totalQuiesces += quiesceCount;
+  searchCount = quiesceCount = 0;
+}
+
+void decideMove(Move& move) {
+  addSearchCountsToTotals();
   pondering = 0;
-  searchCount = quiesceCount = ttHits = ttFills = 0;
+  ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
+  const GameTurn decidedFor = currentGameTurn();
   do {
     copyBoard(gameBoard, searchBoard);
     partnerMove = kNoMove;
     if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) assumePiecesForOpponent();
     moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
     rootSearch(32, result);
-    if (!crazyhouseMode) talkToPartnerAboutTheResult(result);
+    // A command taken during the search has changed the game: the result is
+    // void (the main loop drops it), and the partner hears nothing of it.
+    if (currentGameTurn() != decidedFor) break;
+    // An analysis plays nothing, so it has nothing to tell the partner.
+    if (!crazyhouseMode && !analyzeMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
-  if (!crazyhouseMode) endBughouseDecision();
+  if (!crazyhouseMode && !analyzeMode) endBughouseDecision();
   pollInput();
   historyAge();
   // The partner asked for its move: play it when it is legal here.

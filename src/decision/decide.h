@@ -6,3 +6,7 @@
 #include "position/types.h"
 
 void decideMove(Move& move);  // no move when there is none to play
+
+// Moves the node counts of the last decision into the totals of the test
+// mode; a decision does it for the one before it when it starts.
+void addSearchCountsToTotals();

@@ -1,6 +1,8 @@
 #include "decision/state.h"
 
 double timeBudget;
+TimeControl timeControl;
+void resetTimeControl() { timeControl = TimeControl{}; }
 int32_t sitting;
 int32_t announcedSitting;
 int32_t partnerSitting;

@@ -8,6 +8,13 @@
 
 extern double timeBudget;  // milliseconds the current search may use; 1e8 = unlimited
 
+// Time rules an interface sets beyond the two clocks.
+struct TimeControl {
+  int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
+};
+extern TimeControl timeControl;
+void resetTimeControl();
+
 extern int32_t sitting;            // told to sit: keep thinking, do not move
 extern int32_t announcedSitting;   // told the partner we sit waiting for a piece
 extern int32_t partnerSitting;     // the partner sits: no pieces will come to this board

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "decision/state.h"
 #include "eval/state.h"
 #include "front/config.h"
 #include "front/console.h"
+#include "front/edit.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/partner.h"
@@ -19,6 +21,7 @@
 #include "position/placement.h"
 #include "position/state.h"
 #include "search/learnfile.h"
+#include "search/root.h"
 #include "search/state.h"
 #include "search/trans.h"
 
@@ -79,15 +82,102 @@ void writeLine(const char* format, const char* first, const char* second = "") {
 
 void illegalMove(const Words& words) { writeLine("Illegal move: %s\n", words.line); }
 
-// A line whose first word is no command.
-void playMoveLine(const Words& words) {
-  if (!gameInProgress) return illegalMove(words);
-  const Move move = parseMove(gameBoard, words.word[0]);
-  if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move");
-  if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
+// The game's position has changed: a running search stops, and an analysis
+// goes on with the side now to move.
+void positionChanged() {
   requestStop();
   if (analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+}
+
+// A line whose first word is no command. A version-2 interface reads
+// "Illegal move" as the refusal of the move it sent last, so there a line
+// that is not even written like a move is answered as an unknown command.
+void playMoveLine(const Words& words) {
+  if (protocol.version >= 2 && !looksLikeMove(words.word[0]))
+    return writeLine("Error (unknown command): %s\n", words.line);
+  if (!gameInProgress || protocol.editing) return illegalMove(words);
+  const Move move = parseMove(gameBoard, words.word[0]);
+  if (!isLegalMove(gameBoard, move)) return illegalMove(words);
+  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move\n");
+  if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
+  positionChanged();
+}
+
+// "protover N": from version 2 on, the interface learns at once what the
+// engine does beyond version 1, and the thinking lines take the standard form.
+void negotiateProtocol(const Words& words) {
+  const int32_t version = argument(words);
+  if (version < 2) return;
+  protocol.version = version;
+  thinkingOutput.standard = 1;
+  writeLine(
+      "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
+      "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 done=1\n",
+      kVersionLabel);
+}
+
+void writePong(int32_t number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "pong %d\n", number);
+  output(text);
+}
+
+bool engineIsToMove() {
+  return gameInProgress && !forceMode && !analyzeMode && gameBoard.sideToMove == gameBoard.engineColor;
+}
+
+// Every earlier line has been carried out when a ping is taken. While the
+// engine is to move the answer waits until it has moved (the pongs keep
+// their order); pondering and analysis are no reason to wait.
+void answerPing(const Words& words) {
+  if (!engineIsToMove() && protocol.deferredPongCount == 0) return writePong(argument(words));
+  if (protocol.deferredPongCount == ProtocolState::kMaxDeferredPongs) {  // the latest ones matter
+    std::memmove(protocol.deferredPongs, protocol.deferredPongs + 1, sizeof protocol.deferredPongs - sizeof(int32_t));
+    protocol.deferredPongCount--;
+  }
+  protocol.deferredPongs[protocol.deferredPongCount++] = argument(words);
+}
+
+// The text after the command word, e.g. the whole FEN of "setboard".
+const char* restOfLine(const Words& words) {
+  const char* rest = words.line;
+  while (isBlank(*rest)) rest++;
+  while (*rest && !isBlank(*rest)) rest++;
+  while (isBlank(*rest)) rest++;
+  return rest;
+}
+
+void setUpFromText(const std::string& fen) {
+  std::string reason;
+  if (!setUpPosition(gameBoard, fen, &reason))
+    return writeLine("tellusererror Illegal position (%s): %s\n", reason.c_str(), fen.c_str());
+  positionChanged();
+}
+
+void setBoard(const Words& words) { setUpFromText(restOfLine(words)); }
+
+// "exit" leaves analysis, in force mode; outside analysis it ends the engine.
+void leaveAnalysisOrQuit(const Words&) {
+  if (!analyzeMode) return quitEngine();
+  analyzeMode = 0;
+  forceMode = 1;
+  requestStop();
+}
+
+void analyze(const Words&) {
+  forceMode = 0;
+  analyzeMode = 1;
+  positionChanged();
+}
+
+// "st N": every move takes at most N seconds.
+void setMoveTime(const Words& words) {
+  timeControl.moveTimeMs = std::clamp(argument(words), 0, INT32_MAX / 1000) * 1000;
+}
+
+// "." asks for the analysis status line.
+void showStatus(const Words&) {
+  if (analyzeMode && gameInProgress) printStatusLine();
 }
 
 void doNothing(const Words&) {}
@@ -102,11 +192,13 @@ void endGameWithResult(const Words& words) {
   learnFromResult(words.word[1]);
   abandonDecision();
   gameInProgress = 0;
+  countGameStartOrEnd();
 }
 
 void resign(const Words&) {
   output(gameBoard.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
   gameInProgress = 0;
+  countGameStartOrEnd();
 }
 
 // An empty name ends the partnership. The server may put a bell before the
@@ -171,11 +263,13 @@ void setOpponentClock(const Words& words) {
 void engineTakesBlack(const Words&) {
   setSideToMove(gameBoard, kWhite);
   gameBoard.engineColor = kBlack;
+  if (analyzeMode) positionChanged();
 }
 
 void engineTakesWhite(const Words&) {
   setSideToMove(gameBoard, kBlack);
   gameBoard.engineColor = kWhite;
+  if (analyzeMode) positionChanged();
 }
 
 void go(const Words&) {
@@ -191,8 +285,7 @@ void quit(const Words&) { quitEngine(); }
 
 void undo(const Words&) {
   if (takeBackMove(gameBoard) != 0) output("Cannot undo move\n");
-  requestStop();
-  if (analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  positionChanged();
 }
 
 void removeTwoMoves(const Words&) {
@@ -202,12 +295,21 @@ void removeTwoMoves(const Words&) {
   requestStop();
 }
 
+// In a game the engine's own search, a sitting one too, ends at once
+// without a move; the table is cleared as for a new search. A version-2
+// interface ends analysis with "exit"; one that sends "force" while
+// analysing (before it sets up the next position) wants the analysis to go on.
 void force(const Words&) {
+  if (analyzeMode && protocol.version >= 2) return;
   forceMode = 1;
-  if (gameInProgress && analyzeMode)
+  if (gameInProgress && analyzeMode) {
     requestStop();
-  else if (gameInProgress)
-    restartSearch();
+  } else if (gameInProgress) {
+    stopSearch = 1;
+    moveNow = 1;
+    searchAgain = 0;
+    clearTrans();
+  }
   analyzeMode = 0;
 }
 
@@ -222,6 +324,7 @@ void takeHoldings(const Words& words) {
   char text[2 * kLineSize];
   std::snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
   setHoldingsFromText(text);
+  if (analyzeMode) return positionChanged();  // analysed again with the new hands
   const int waiting = otherColor(gameBoard.sideToMove);
   addAssumedPiece(waiting, kPawn);
   addAssumedPiece(waiting, kKnight);
@@ -253,16 +356,12 @@ constexpr Command kCommands[] = {
     {"name", doNothing},
     {"set", doNothing},
     {"iset", doNothing},
-    {"post", doNothing},
+    {"post", [](const Words&) { thinkingOutput.shown = 1; }},
     {"computer", doNothing},
-    {"protover", doNothing},
+    {"protover", negotiateProtocol},
     {"xboard", [](const Words&) { xboardMode = 1; }},
     {"learn", startLearning},
-    {"analyze",
-     [](const Words&) {
-       forceMode = 0;
-       analyzeMode = 1;
-     }},
+    {"analyze", analyze},
     {"hard", [](const Words&) { ponderEnabled = 1; }},
     {"easy", [](const Words&) { ponderEnabled = 0; }},
     {"result", endGameWithResult, true},
@@ -295,12 +394,26 @@ constexpr Command kCommands[] = {
     {"black", engineTakesWhite},
     {"go", go},
     {"quit", quit},
-    {"exit", quit},
+    {"exit", leaveAnalysisOrQuit},
     {"undo", undo},
     {"remove", removeTwoMoves},
     {"force", force},
     {"holding", takeHoldings},
     {"ptell", takePartnerTell},
+    // Beyond the version-1 table: asked for by the features, or answered
+    // quietly because interfaces send them whatever the engine announces.
+    {"nopost", [](const Words&) { thinkingOutput.shown = 0; }},
+    {"ping", answerPing},
+    {"setboard", setBoard},
+    {"edit", [](const Words&) { beginEdit(gameBoard); }},
+    {"st", setMoveTime},
+    {"memory", resizeTables},
+    {".", showStatus},
+    {"hint", doNothing},
+    {"bk", doNothing},
+    {"ics", doNothing},
+    {"accepted", doNothing},
+    {"rejected", doNothing},
 };
 
 bool matches(const Command& command, const char* word) {
@@ -325,6 +438,11 @@ const char* countHoldingGroup(const char* text, int counts[7]) {
 void interpretCommand(const char* line) {
   Words words;
   splitWords(line, words);
+  if (protocol.editing) {
+    const EditLine edit = takeEditLine(words.word[0]);
+    if (edit == EditLine::kFinished) return setUpFromText(editedPosition(gameBoard.sideToMove));
+    if (edit == EditLine::kTaken) return;
+  }
   for (const Command& command : kCommands)
     if (matches(command, words.word[0])) return command.action(words);
   playMoveLine(words);
@@ -341,6 +459,12 @@ void abandonDecision() {
   stopSearch = 1;
   moveNow = 1;
   searchAgain = 0;
+}
+
+void answerDeferredPings() {
+  if (engineIsToMove()) return;
+  for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
+  protocol.deferredPongCount = 0;
 }
 
 void restartSearch() {
@@ -370,6 +494,7 @@ void startNewGame(const char* variantWord) {
   abandonDecision();
   gameInProgress = 1;
   gameEndSent = 0;
+  countGameStartOrEnd();
   if (std::strcmp(variantWord, "bughouse") == 0) {
     crazyhouseMode = 0;
     useBughouseRules(gameBoard);

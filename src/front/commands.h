@@ -10,6 +10,8 @@ void interpretCommand(const char* line);
 
 // Ends the running decision without a move, for a game that ends or begins.
 void abandonDecision();
+// Answers the pings that came while the engine was to move, once it no longer is.
+void answerDeferredPings();
 // Stops the search and has the decision search again with a cleared table.
 void restartSearch();
 // Sets gameBoard's holdings from a text such as "[PNN][p]" (white's hand

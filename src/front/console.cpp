@@ -39,9 +39,13 @@ int truncatedLineStart = -1;  // ring position of a line that lost its tail, or 
 int32_t linesWaiting;         // complete lines not yet taken; -1 once the reader must end
 std::mutex inputLock;         // guards everything above
 std::condition_variable spaceFreed;
+std::condition_variable lineArrived;
 bool readerStarted;
 
 constexpr auto kReadRetryPause = std::chrono::milliseconds(10);
+// A wait for input wakes at least this often, to notice the termination
+// request and the time test between lines.
+constexpr auto kInputWaitPause = std::chrono::milliseconds(5);
 constexpr char kTruncatedLineNotice[] = "Ignored an input line of more than 511 characters\n";
 
 void writeToStandardOutput(const char* text, size_t length) {
@@ -94,6 +98,7 @@ bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
     storeByte('\0');
     receivedLength = 0;
     linesWaiting++;
+    lineArrived.notify_one();
   } else {
     storeByte(byte);
     receivedLength++;
@@ -180,9 +185,23 @@ int pollInput() {
 
 void setConsoleOffline(bool offline) { consoleOffline = offline; }
 
-void waitForInput() {
-  while (!consoleOffline && !pollInput()) {
+int pollInputAfterPause() {
+  if (consoleOffline) return 0;
+  ensureReader();
+  {
+    std::unique_lock lock(inputLock);
+    lineArrived.wait_for(lock, kInputWaitPause, [] { return linesWaiting != 0; });
   }
+  return pollInput();
+}
+
+void waitForInput() {
+  while (!consoleOffline && !pollInputAfterPause()) {
+  }
+}
+
+void waitForStopRequest() {
+  while (!consoleOffline && !stopSearch && analyzeMode) waitForInput();
 }
 
 void requestStop() {

@@ -15,8 +15,14 @@ void setConsoleOffline(bool offline);
 
 int pollInput();      // 1 if at least one line was handed to the interpreter
 void waitForInput();  // returns once at least one line has been handled
-void requestStop();   // stops the search unless the engine sits and is not pondering
-void stopReader();    // tells the reader thread to end; it is not waited for
+// Waits until a line has arrived or a few milliseconds have passed, without
+// using the processor meanwhile, then polls; for the loops that wait on a flag.
+int pollInputAfterPause();
+// Waits for input until a command asks the search to stop or ends the
+// analysis; returns at once when the console is offline.
+void waitForStopRequest();
+void requestStop();  // stops the search unless the engine sits and is not pondering
+void stopReader();   // tells the reader thread to end; it is not waited for
 
 // Flushes every open stream (the log among them) and ends the process at
 // once, without running destructors under the still-running reader thread.

@@ -7,10 +7,14 @@
 #include "front/state.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/fen.h"
 #include "position/hashkeys.h"
+#include "position/state.h"
 #include "search/state.h"
 
 namespace {
+
+uint32_t gameChanges;  // see GameTurn
 
 // In bughouse the make routines leave promotedBoard alone; the game record
 // keeps it for gameBoard so that captured promoted pieces are known.
@@ -38,10 +42,23 @@ void matchKeyToHands(Board& board) {
 
 }  // namespace
 
+// In bughouse the interface sends the hands whenever the partner's game
+// changes them, during the engine's search too, which goes on: the hands are
+// left out, so that such a line does not cost the decided move. A drop whose
+// piece has gone meanwhile is refused by playMove's legality test.
+GameTurn currentGameTurn() {
+  return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
+          gameBoard.engineColor};
+}
+
+void countGameStartOrEnd() { gameChanges++; }
+
+void announceFullGameRecord() { output("The game record is full: no further move can be played\n"); }
+
 int playMove(Board& board, Move move, int announce) {
   if (!isLegalMove(board, move)) return -1;
-  if (board.ply >= kMaxGamePly) {
-    output("The game record is full: no further move can be played\n");
+  if (gameRecordFull(board)) {
+    announceFullGameRecord();
     return -1;
   }
   makeMove(board, move);
@@ -51,6 +68,7 @@ int playMove(Board& board, Move move, int announce) {
     forceMode = 1;
     announceMate(board.sideToMove);
     gameInProgress = 0;
+    countGameStartOrEnd();
   }
   stampTurnStart(board);
   ageCounter = (ageCounter + 1) % 8;
@@ -65,9 +83,17 @@ int takeBackMove(Board& board) {
   board.sideToMove = otherColor(colorOn(board, toSquare(board.moveHistory[board.ply - 1])));
   unmakeMove(board);
   if (!crazyhouseMode) matchKeyToHands(board);
+  gameChanges++;
   stampTurnStart(board);
   ageCounter = (ageCounter + 7) % 8;
   return 0;
+}
+
+bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
+  const int engineColor = board.engineColor;
+  if (!loadFen(board, fen, reason)) return false;
+  board.engineColor = engineColor;
+  return true;
 }
 
 void announceMate(int matedColor) { output(matedColor == kWhite ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n"); }

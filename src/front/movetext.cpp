@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "front/console.h"
 #include "movegen/legal.h"
@@ -31,6 +32,29 @@ struct SanReader {
   const char* text;
   int pos;  // index of the current character, read from the end backwards
 };
+
+// The shape of a move word, for telling moves from other words: file
+// letters in either case, as the castling forms read them (E1G1).
+bool isPieceLetter(char c) { return charToPiece(c) != kEmpty; }
+bool isFileLetterOfAnyCase(char c) { return isFileLetter(char(std::tolower(static_cast<unsigned char>(c)))); }
+bool isSquareText(std::string_view text) {
+  return text.size() == 2 && isFileLetterOfAnyCase(text[0]) && isRankDigit(text[1]);
+}
+
+// What may stand before the target square: a file, a rank, both or neither.
+bool isOrigin(std::string_view text) {
+  size_t i = 0;
+  if (i < text.size() && isFileLetterOfAnyCase(text[i])) i++;
+  if (i < text.size() && isRankDigit(text[i])) i++;
+  return i == text.size();
+}
+
+// Castling written as the king taking its own rook (e1h1, e8a8), as pychess
+// sends it: a king never moves onto its own rook otherwise.
+bool kingOntoRook(const Board& board, const char* text, const char* kingToRook, int kingSquare, int rookSquare) {
+  return kingOn(board, kingSquare) && board.squares[rookSquare] == kRook &&
+         colorOn(board, rookSquare) == colorOn(board, kingSquare) && startsWithIgnoringCase(text, kingToRook);
+}
 
 }  // namespace
 
@@ -97,11 +121,13 @@ void giveMove(Move move) {
 Move parseCoordinateMove(const Board& board, const char* text) {
   if (!std::strncmp(text, "0-0-0", 5) || !std::strncmp(text, "o-o-o", 5) || !std::strncmp(text, "O-O-O", 5) ||
       (kingOn(board, 32) && startsWithIgnoringCase(text, "e1c1")) ||
-      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8c8")))
+      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8c8")) || kingOntoRook(board, text, "e1a1", 32, 0) ||
+      kingOntoRook(board, text, "e8a8", 39, 7))
     return castlingMove(board, false);
   if (!std::strncmp(text, "0-0", 3) || !std::strncmp(text, "o-o", 3) || !std::strncmp(text, "O-O", 3) ||
       (kingOn(board, 32) && startsWithIgnoringCase(text, "e1g1")) ||
-      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8g8")))
+      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8g8")) || kingOntoRook(board, text, "e1h1", 32, 56) ||
+      kingOntoRook(board, text, "e8h8", 39, 63))
     return castlingMove(board, true);
   const size_t length = std::strlen(text);
   if (length < 4 || !isFileLetter(text[2]) || !isRankDigit(text[3])) return kNoMove;
@@ -205,4 +231,22 @@ Move parseMove(Board& board, const char* text) {
     candidates++;
   }
   return candidates == 1 ? found : kNoMove;
+}
+
+bool looksLikeMove(const char* text) {
+  std::string_view word(text);
+  while (!word.empty() && (word.back() == '+' || word.back() == '#')) word.remove_suffix(1);
+  for (std::string_view castling : {"O-O", "O-O-O", "0-0", "0-0-0", "o-o", "o-o-o"})
+    if (word == castling) return true;
+  if (word.size() == 4 && word[1] == '@') return isPieceLetter(word[0]) && isSquareText(word.substr(2));
+  // A promotion piece after the target square, with or without "=".
+  if (word.size() >= 3 && isPieceLetter(word.back()) &&
+      (isRankDigit(word[word.size() - 2]) || word[word.size() - 2] == '=')) {
+    word.remove_suffix(1);
+    if (word.back() == '=') word.remove_suffix(1);
+  }
+  if (word.size() < 2 || !isSquareText(word.substr(word.size() - 2))) return false;
+  word.remove_suffix(2);
+  if (!word.empty() && (word.back() == 'x' || word.back() == 'X')) word.remove_suffix(1);
+  return isOrigin(word) || (!word.empty() && isPieceLetter(word[0]) && isOrigin(word.substr(1)));
 }

@@ -12,3 +12,7 @@ char colorToChar(int color);
 int charToPiece(char c);
 Move parseCoordinateMove(const Board& board, const char* text);
 Move parseMove(Board& board, const char* text);
+// True for a word written the way moves are, legal or not: coordinates
+// (e2e4, e7e8q), a drop (P@e4), castling (O-O, 0-0-0) or SAN (Nf3, exd5,
+// e8=Q+); false for words such as "xyzzy" or "nps".
+bool looksLikeMove(const char* text);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 #include "decision/clock.h"
@@ -96,6 +97,27 @@ void askPartnerToSitIfOpponentSlow() {
   timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
 
+// A full game record takes no further move: it is said once, and the engine
+// decides no more until the game has changed.
+std::optional<GameTurn> fullRecordAnnouncedAt;
+
+void refuseToDecideAtFullRecord() {
+  if (fullRecordAnnouncedAt == currentGameTurn()) return;
+  announceFullGameRecord();
+  fullRecordAnnouncedAt = currentGameTurn();
+}
+
+// A decided move is dropped when commands taken during the decision have
+// changed the game, taken the move away or given the turn to the other side;
+// the main loop then goes on and decides again when a decision is due.
+void decideAndPlay() {
+  const GameTurn decidedFor = currentGameTurn();
+  Move move;
+  decideMove(move);
+  if (isMove(move) && currentGameTurn() == decidedFor && gameInProgress && !forceMode && !analyzeMode)
+    playMove(gameBoard, move, 1);
+}
+
 }  // namespace
 
 void setDefaultParameters() {
@@ -180,13 +202,13 @@ void sendGameEndLines() {
 }
 
 void mainLoopCycle() {
+  answerDeferredPings();
   if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
   if (!gameInProgress || forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
-    Move move;
-    decideMove(move);
-    // Commands handled during the decision may have ended the game or taken the move away.
-    if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
+    if (!analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
+    decideAndPlay();
+    answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
   } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {

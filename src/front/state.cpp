@@ -14,6 +14,9 @@ int32_t gameEndSent;
 int32_t learningOn;
 int32_t ratingDiff;
 
+ProtocolState protocol;
+void resetProtocolState() { protocol = ProtocolState{}; }
+
 char partnerName[kLineSize];
 char personalityNames[kMaxPersonalities][kLineSize];
 int32_t personalityCount;

@@ -22,6 +22,22 @@ extern int32_t gameEndSent;  // game-end lines sent since the last new game
 extern int32_t learningOn;
 extern int32_t ratingDiff;  // engine rating minus opponent rating
 
+// What the interface has negotiated, and the set-up it is in the middle of.
+struct ProtocolState {
+  int32_t version = 1;  // "protover N" with N of 2 or more turns on the version-2 answers
+  // A "ping" while the engine is to move is answered after its move.
+  static constexpr int kMaxDeferredPongs = 8;
+  int32_t deferredPongs[kMaxDeferredPongs] = {};
+  int32_t deferredPongCount = 0;
+  // Between "edit" and ".": the squares being set up, as FEN letters (0 for
+  // an empty square), and the colour of the pieces the next lines place.
+  bool editing = false;
+  char editSquares[64] = {};
+  int32_t editColor = kWhite;
+};
+extern ProtocolState protocol;
+void resetProtocolState();
+
 extern char partnerName[kLineSize];
 constexpr int kMaxPersonalities = 10;
 extern char personalityNames[kMaxPersonalities][kLineSize];

@@ -1,5 +1,6 @@
 #include "position/fen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <sstream>
@@ -62,6 +63,23 @@ bool parsePlacement(const std::string& text, ParsedPosition& p, std::string* err
     }
   }
   if (rank != 0 || file != 8) return fail(error, "the board does not have 8 ranks of 8 squares");
+  return true;
+}
+
+// The holdings follow the board in brackets ("...RNBQKBNR[Qn]"), or as a
+// ninth group after a slash ("...RNBQKBNR/Qn"); without either the hands are empty.
+bool splitHoldings(std::string& placement, std::string& holdings, std::string* error) {
+  const size_t open = placement.find('[');
+  if (open != std::string::npos) {
+    const size_t close = placement.find(']', open);
+    if (close != placement.size() - 1) return fail(error, "holdings must be one bracketed group after the board");
+    holdings = placement.substr(open + 1, close - open - 1);
+    placement.resize(open);
+  } else if (std::count(placement.begin(), placement.end(), '/') == 8) {
+    const size_t slash = placement.rfind('/');
+    holdings = placement.substr(slash + 1);
+    placement.resize(slash);
+  }
   return true;
 }
 
@@ -185,15 +203,8 @@ bool loadFen(Board& board, const std::string& fen, std::string* error) {
   if (!(in >> placement)) return fail(error, "empty position");
   ParsedPosition p;
   std::string holdings;
-  const size_t open = placement.find('[');
-  if (open != std::string::npos) {
-    const size_t close = placement.find(']', open);
-    if (close != placement.size() - 1) return fail(error, "holdings must be one bracketed group after the board");
-    holdings = placement.substr(open + 1, close - open - 1);
-    placement.resize(open);
-  }
-  if (!parsePlacement(placement, p, error) || !parseHoldings(holdings, p, error) || !parseFields(in, p, error) ||
-      !validate(p, error))
+  if (!splitHoldings(placement, holdings, error) || !parsePlacement(placement, p, error) ||
+      !parseHoldings(holdings, p, error) || !parseFields(in, p, error) || !validate(p, error))
     return false;
   if (board.makeFn == makeCrazyhouse && !handsStayInRange(p, error)) return false;
   // Build on a scratch copy so that a rejected position leaves the board as it was.

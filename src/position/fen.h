@@ -1,6 +1,7 @@
-// A position loader and writer for tests and tools (not part of the engine
-// protocol): X-FEN with the holdings in brackets after the board, upper case
-// for white's hand, and '~' after a promoted piece.
+// The position loader and writer: X-FEN with the holdings in brackets after
+// the board (or as a ninth group after a slash), upper case for white's hand,
+// and '~' after a promoted piece. "setboard" and "edit" set up positions with
+// it; tests and tools use both directions.
 #pragma once
 
 #include <string>

@@ -75,11 +75,16 @@ HashKey keyFromScratch(const Board& board) {
   HashKey key = emptyBoardKey();
   for (int s = 0; s < 64; s++)
     if (board.squares[s]) key ^= pieceSquareKey[colorOn(board, s)][board.squares[s]][s];
-  for (int c = 0; c < 2; c++) {
+  for (int c = 0; c < 2; c++)
     for (int side = 0; side < 2; side++)
       if (board.castleRight[c][side]) key ^= castleKey[c][side];
+  return key ^ handsKey(board) ^ epKey[kNoEpSquare] ^ epKey[board.epSquare];
+}
+
+HashKey handsKey(const Board& board) {
+  HashKey key = 0;
+  for (int c = 0; c < 2; c++)
     for (int p = kPawn; p <= kQueen; p++)
       for (int n = 1; n <= board.holdings[c][p]; n++) key ^= holdingKey[c][p][n];
-  }
-  return key ^ epKey[kNoEpSquare] ^ epKey[board.epSquare];
+  return key;
 }

@@ -17,3 +17,6 @@ HashKey emptyBoardKey();
 // The key of any position from scratch, equal to the key make and unmake
 // keep for the same position reached by moves.
 HashKey keyFromScratch(const Board& board);
+
+// The part of the board's key that its hands give.
+HashKey handsKey(const Board& board);

@@ -1,10 +1,12 @@
 #include "search/learnfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "front/console.h"
 #include "front/state.h"
@@ -13,6 +15,9 @@
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "the file holds the entries as laid out in memory");
+
+constexpr long long kFileBytes = 2LL * kLearnEntries * sizeof(LearnEntry);
+constexpr char kNotARegularFile[] = "not a regular file";
 
 struct FileName {
   char text[kLineSize];
@@ -24,10 +29,19 @@ FileName learnFileName() {
   return name;
 }
 
-void report(const char* format, const FileName& name) {
-  char text[2 * kLineSize];
-  std::snprintf(text, sizeof text, format, name.text);
+// The system's error of the call that just failed; a failure that set none
+// counts as an input/output error.
+int lastError() { return errno ? errno : EIO; }
+
+void report(const char* format, const FileName& name, const char* reason) {
+  char text[3 * kLineSize];
+  std::snprintf(text, sizeof text, format, name.text, reason);
   output(text);
+}
+
+bool isRegularFile(const FileName& name) {
+  struct stat info;
+  return stat(name.text, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool writeEntries(FILE* file) {
@@ -39,54 +53,94 @@ bool writeEntries(FILE* file) {
 }
 
 // The table goes to a file beside the old one, which is replaced only once the
-// new one is wholly on disk: a full disk or a crash never leaves a damaged file.
-bool writeLearnFile(const FileName& name) {
+// new one is wholly on disk: a full disk or a crash never leaves a damaged
+// file. A file beside it left by an earlier save that was cut short is
+// overwritten. 0, or the error of the step that failed.
+int writeLearnFile(const FileName& name) {
   char tempName[kLineSize + 8];
   std::snprintf(tempName, sizeof tempName, "%s.tmp", name.text);
+  errno = 0;
   FILE* file = std::fopen(tempName, "wb");
-  if (!file) return false;
-  bool written = writeEntries(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  written = std::fclose(file) == 0 && written;
-  if (written && std::rename(tempName, name.text) == 0) return true;
-  std::remove(tempName);
-  return false;
+  if (!file) return lastError();
+  int error = 0;
+  if (!writeEntries(file) || std::fflush(file) != 0 || fsync(fileno(file)) != 0) error = lastError();
+  if (std::fclose(file) != 0 && error == 0) error = lastError();
+  if (error == 0 && std::rename(tempName, name.text) != 0) error = lastError();
+  if (error != 0) std::remove(tempName);
+  return error;
 }
 
-// An entry is taken only when all 16 of its bytes are there.
-void readEntries(FILE* file) {
+// An entry is taken only when all 16 of its bytes are there; the number of
+// entries taken.
+uint32_t readEntries(FILE* file) {
   LearnEntry entry;
+  uint32_t taken = 0;
   for (uint32_t i = 0; i < kLearnEntries; i++)
     for (int side = kWhite; side <= kBlack; side++) {
-      if (std::fread(&entry, sizeof entry, 1, file) != 1) return;
+      if (std::fread(&entry, sizeof entry, 1, file) != 1) return taken;
       learnTable[side][i] = entry;
+      taken++;
     }
+  return taken;
+}
+
+// A file of another size is used as far as it goes, and said so.
+void reportWrongSize(const FileName& name, uint32_t taken, bool longer) {
+  char text[3 * kLineSize];
+  if (longer)
+    std::snprintf(text, sizeof text,
+                  "The learn file %s is longer than %lld bytes: only its first %lld bytes were read.\n", name.text,
+                  kFileBytes, kFileBytes);
+  else
+    std::snprintf(text, sizeof text,
+                  "The learn file %s is shorter than %lld bytes: only the %u whole entries it holds were read.\n",
+                  name.text, kFileBytes, taken);
+  output(text);
+}
+
+int cannotRead(const FileName& name, const char* reason) {
+  report("Cannot read the learn file %s (%s); learning goes on in memory.\n", name, reason);
+  return -1;
+}
+
+// Only a missing file is created: anything else under the name is left alone.
+int createLearnFile(const FileName& name) {
+  const int error = writeLearnFile(name);
+  if (error == 0) {
+    output("Created empty learn file.\n\n");
+    return 0;
+  }
+  report("Cannot create the learn file %s (%s); learning goes on in memory.\n", name, std::strerror(error));
+  return -1;
 }
 
 }  // namespace
 
 int loadLearnFile() {
   const FileName name = learnFileName();
-  if (FILE* file = std::fopen(name.text, "rb")) {
-    readEntries(file);
-    const bool readFailed = std::ferror(file);
-    std::fclose(file);
-    if (!readFailed) return 0;
-  } else if (errno == ENOENT) {
-    if (writeLearnFile(name)) {
-      output("Created empty learn file.\n\n");
-      return 0;
-    }
-    report("Cannot create the learn file %s; learning goes on in memory.\n", name);
-    return -1;
-  }
-  // Only a missing file is created: one that exists but cannot be read is left alone.
-  report("Cannot read the learn file %s; learning goes on in memory.\n", name);
-  return -1;
+  struct stat info;
+  if (stat(name.text, &info) != 0)
+    return errno == ENOENT ? createLearnFile(name) : cannotRead(name, std::strerror(errno));
+  // A pipe or a device under the name could block the open or the reads.
+  if (!S_ISREG(info.st_mode)) return cannotRead(name, kNotARegularFile);
+  errno = 0;
+  FILE* file = std::fopen(name.text, "rb");
+  if (!file) return cannotRead(name, std::strerror(lastError()));
+  const uint32_t taken = readEntries(file);
+  const int error = std::ferror(file) ? lastError() : 0;
+  const bool longer = error == 0 && std::fgetc(file) != EOF;
+  std::fclose(file);
+  if (error != 0) return cannotRead(name, std::strerror(error));
+  if (taken < 2 * kLearnEntries || longer) reportWrongSize(name, taken, longer);
+  return 0;
 }
 
 int saveLearnFile() {
   const FileName name = learnFileName();
-  if (writeLearnFile(name)) return 0;
-  report("Cannot save the learn file %s; the old file is left as it was.\n", name);
+  const int error = writeLearnFile(name);
+  if (error == 0) return 0;
+  report(isRegularFile(name) ? "Cannot save the learn file %s (%s); the old file is left as it was.\n"
+                             : "Cannot save the learn file %s (%s).\n",
+         name, std::strerror(error));
   return -1;
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 // Reads the file, or creates it from the table when there is none; 0, or -1
-// (reported through output) when it can be neither read nor created, and
-// learning goes on in memory. A short file fills the entries it covers.
+// (reported through output with the system's reason) when it can be neither
+// read nor created, and learning goes on in memory. A file of another size
+// fills the entries it covers, with a notice.
 int loadLearnFile();
 
-// Replaces the file by the table; 0, or -1 (reported) with the old file left whole.
+// Replaces the file by the table; 0, or -1 (reported with the reason) with
+// the old file, if there is one, left whole.
 int saveLearnFile();

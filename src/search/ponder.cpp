@@ -1,5 +1,6 @@
 #include "search/ponder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -14,6 +15,12 @@
 #include "search/state.h"
 
 namespace {
+
+constexpr int kIterations = 32;
+
+// Pondering goes as deep as a decision may: 31 iterations, or as many as
+// the "sd" limit allows.
+int iterationLimit() { return maxDepth != 0 ? std::min(maxDepth, kIterations) : kIterations; }
 
 void sortByScore(Move* moves, int* scores, int count) {
   for (bool swapped = true; swapped;) {
@@ -49,8 +56,9 @@ void ponder() {
   const int count = generateLegalMoves(searchBoard, moves);
   for (int i = 0; i < count; i++) scores[i] = 0;
   int reduction = 0;
-  while (!stopSearch && iteration < 32) {
-    if (iteration > 5) printPonderLine(moves[0], scores[0], reduction);
+  const int limit = iterationLimit();
+  while (!stopSearch && iteration < limit) {
+    if (iteration > 5 && thinkingOutput.shown) printPonderLine(moves[0], scores[0], reduction);
     reduction = 0;
     for (int i = 0; i < count && !stopSearch; i++) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
@@ -67,7 +75,7 @@ void ponder() {
   pondering = 0;
   output("\n");
   // Everything is searched: wait for the opponent's move (or the end of the game).
-  if (iteration >= 32)
+  if (iteration >= limit)
     while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
       waitForInput();
 }

@@ -71,6 +71,22 @@ int writeLine(char* text, size_t size) {
   return made;
 }
 
+// "depth score time nodes line". The console form counts the time from the
+// previous line, pads the line to nine moves and, in analysis, lets a line
+// that follows within 200 ms overwrite the one before; the standard form
+// counts from the search's start and ends every line.
+void printThinkingLine(int score, const char* line, int now, int elapsed) {
+  const bool standard = thinkingOutput.standard;
+  char text[96];
+  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score,
+                (standard ? now - searchStartTime : elapsed) / 10, searchCount);
+  output(text);
+  output(line);
+  if (standard) return output("\n");
+  for (int i = pvLength[0]; i < kLineMoves; i++) output("     ");
+  output(analyzeMode && elapsed < 200 ? "\r" : "\n");
+}
+
 const char* faceFor(int score) {
   if (score > 500) {
     if (learnPly == 0) learnPly = gameBoard.ply;
@@ -139,14 +155,25 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
   std::swap(rootMoves()[0], rootMoves()[index]);
   skipFirst = 1;
   const int first = entry->depth / 4 + 1;
-  char move[8], text[64];
-  moveToText(entry->move, move);
-  std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
-  output(text);
-  output(move);
-  output(" <already searched>\n");
+  if (thinkingOutput.shown) {
+    char move[8], text[64];
+    moveToText(entry->move, move);
+    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
+    output(text);
+    output(move);
+    output(" <already searched>\n");
+  }
   return first;
 }
+
+// A learned bonus shortens the search of a root move known to be good and
+// lengthens that of one known to be bad, four milliseconds a point.
+void spendLearnedBonus(int bonus) {
+  if (bonus != 0) changeTimeBudget(timeBudget - 4 * bonus);
+}
+
+// A budget doubles only while the side to move's clock holds more than four budgets.
+bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
 
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
@@ -158,7 +185,7 @@ bool shouldStopAfterIteration(const SearchResult& result) {
 int searchFirstRootMove(Move move, int depth, int previousScore) {
   makeMove(searchBoard, move);
   const int bonus = learnBonus(searchBoard);
-  timeBudget -= 4 * bonus;
+  spendLearnedBonus(bonus);
   const int e = search(bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
   unmakeMove(searchBoard);
   if (stopSearch) return 0;
@@ -172,7 +199,7 @@ int searchFirstRootMove(Move move, int depth, int previousScore) {
 int searchRootMove(Move move, int depth, int bestScore) {
   makeMove(searchBoard, move);
   const int bonus = learnBonus(searchBoard);
-  timeBudget -= 4 * bonus;
+  spendLearnedBonus(bonus);
   const bool tactical = isInCheck(searchBoard, searchBoard.sideToMove) ||
                         moveCreatesThreat(searchBoard, toSquare(move)) ||
                         moveAnswersThreat(searchBoard, fromSquare(move), toSquare(move));
@@ -190,36 +217,38 @@ int searchRootMove(Move move, int depth, int bestScore) {
 void printThinking(int score) {
   const int now = nowMs();
   const int elapsed = now - lastLineTime;
-  const int centiseconds = elapsed / 10;
-  if (centiseconds < 2 && !analyzeMode) return;
-  char line[256];
-  const int made = writeLine(line, sizeof line);
-  if (crazyhouseMode && stopSearch) {
-    printFinalCrazyhouseLine(score, line);
-  } else {
-    char text[96];
-    std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score, centiseconds, searchCount);
-    output(text);
-    output(line);
-    for (int i = pvLength[0]; i < kLineMoves; i++) output("     ");
-    output(analyzeMode && elapsed < 200 ? "\r" : "\n");
+  if (elapsed / 10 < 2 && !analyzeMode) return;
+  const bool finalCrazyhouseLine = crazyhouseMode && stopSearch;
+  if (finalCrazyhouseLine || thinkingOutput.shown) {
+    char line[256];
+    const int made = writeLine(line, sizeof line);
+    if (finalCrazyhouseLine)
+      printFinalCrazyhouseLine(score, line);
+    else
+      printThinkingLine(score, line, now, elapsed);
+    for (int i = 0; i < made; i++) unmakeMove(searchBoard);
   }
-  for (int i = 0; i < made; i++) unmakeMove(searchBoard);
   lastLineTime = statusTime = now;
 }
 
 void printStatus() {
   const int now = nowMs();
   if (now - statusTime <= 4000 || statusTime - searchStartTime <= 200) return;
-  const Move move = rootMoves()[rootIndex];
-  if (isMove(move)) {
-    char text[128], moveText[8];
-    moveToText(move, moveText);
-    std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )\r",
-                  (now - lastLineTime) / 10, searchCount, moveText, percentFull());
-    output(text);
-  }
+  if (thinkingOutput.shown) printStatusLine();
   statusTime = now;
+}
+
+void printStatusLine() {
+  const Move move = rootMoves()[rootIndex];
+  if (!isMove(move)) return;
+  const int now = nowMs();
+  const bool standard = thinkingOutput.standard;
+  char text[128], moveText[8];
+  moveToText(move, moveText);
+  std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
+                (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCount, moveText, percentFull(),
+                standard ? "\n" : "\r");
+  output(text);
 }
 
 void rootSearch(int maxIterations, SearchResult& result) {
@@ -239,7 +268,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
     rootMoves()[0] |= kNoMove;
     rootIndex = 0;
     result.move = rootMoves()[0];
-    output("  0 -32000       0        0  #-0   \n");
+    if (thinkingOutput.shown) output("  0 -32000       0        0  #-0   \n");
     waitForInput();
     return;
   }
@@ -251,11 +280,14 @@ void rootSearch(int maxIterations, SearchResult& result) {
   if (!analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime();
 
+  bool limitReached = false;  // the time or the depth limit ended the search
   for (iteration = first; iteration < maxIterations || sitting; iteration++) {
     rootIndex = 0;
-    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5) timeBudget *= 2;
+    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5 && clockAllowsDoubling())
+      changeTimeBudget(timeBudget * 2);
     if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitting) {
       stopSearch = 1;
+      limitReached = true;
       break;
     }
     const int depth = iterDepth(iteration);
@@ -276,9 +308,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
     }
     setRootLine(rootMoves()[0]);
     printThinking(result.score);
-    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 &&
-        clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget)
-      timeBudget *= 2;
+    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 && clockAllowsDoubling())
+      changeTimeBudget(timeBudget * 2);
     for (rootIndex = 1; rootIndex < count; rootIndex++) {
       const Move move = rootMoves()[rootIndex];
       score = searchRootMove(move, depth, result.score);
@@ -303,5 +334,12 @@ void rootSearch(int maxIterations, SearchResult& result) {
     printSummary(result);
     totalTicks += searchEndTime - searchStartTime;
   }
-  if ((analyzeMode || forceMode) && iteration >= 32) waitForInput();
+  // An analysis that has gone as deep as it may waits for a new position
+  // instead of searching this one again.
+  if (analyzeMode && (limitReached || iteration >= maxIterations)) {
+    stopSearch = 0;
+    waitForStopRequest();
+  } else if (forceMode && iteration >= 32) {
+    waitForInput();
+  }
 }

@@ -16,4 +16,5 @@ void rootSearch(int maxIterations, SearchResult& result);
 int searchFirstRootMove(Move move, int depth, int previousScore);
 int searchRootMove(Move move, int depth, int bestScore);
 void printThinking(int score);
-void printStatus();
+void printStatus();      // the analysis status line, at most every four seconds
+void printStatusLine();  // the status line now ("." in analysis)

@@ -11,6 +11,9 @@ int32_t stopSearch;
 int32_t pondering;
 int32_t iteration;
 
+ThinkingOutput thinkingOutput;
+void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
+
 int32_t searchCount;
 int32_t quiesceCount;
 int32_t ttHits;

@@ -20,6 +20,14 @@ extern int32_t stopSearch;
 extern int32_t pondering;
 extern int32_t iteration;
 
+// How the thinking output is written.
+struct ThinkingOutput {
+  int32_t shown = 1;     // "post" and "nopost": the thinking, status and pondering lines
+  int32_t standard = 0;  // each line ends its line and its time counts from the search's start
+};
+extern ThinkingOutput thinkingOutput;
+void resetThinkingOutput();
+
 // Counters printed with the thinking output.
 extern int32_t searchCount;
 extern int32_t quiesceCount;

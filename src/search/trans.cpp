@@ -60,14 +60,21 @@ void releaseTransArray(TransEntry* array, uint64_t entries) {
   if (array) munmap(array, entries * sizeof(TransEntry));
 }
 
-void releaseTables() {
+void releaseTransTables() {
   for (int side = 0; side < 2; side++) {
     releaseTransArray(transTable[side], transEntries);
-    std::free(learnTable[side]);
     transTable[side] = nullptr;
-    learnTable[side] = nullptr;
   }
   transEntries = 0;
+}
+
+// The learn table has one size for the whole run; it is made by the first
+// allocation and kept, with what it has learned, when the transposition
+// table is made again.
+bool ensureLearnTables() {
+  for (int side = 0; side < 2; side++)
+    if (!learnTable[side]) learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+  return learnTable[kWhite] && learnTable[kBlack];
 }
 
 uint64_t physicalMemory() {
@@ -81,11 +88,10 @@ uint64_t physicalMemory() {
 bool allocateZeroedTables(uint64_t entries) {
   if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
   transEntries = uint32_t(entries);
-  bool allocated = true;
+  bool allocated = ensureLearnTables();
   for (int side = 0; side < 2; side++) {
-    learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
     transTable[side] = allocateTransArray(entries);
-    allocated = allocated && learnTable[side] && transTable[side];
+    allocated = allocated && transTable[side];
   }
   return allocated;
 }
@@ -93,14 +99,14 @@ bool allocateZeroedTables(uint64_t entries) {
 }  // namespace
 
 int allocTables(uint64_t bytes) {
-  releaseTables();
+  releaseTransTables();
   if (bytes < kMinTableBytes) {
     output("The transposition table size must be > 16777216 bytes\n");
     return -1;
   }
   const uint64_t entries = std::min(std::bit_floor(bytes / 32), kMaxTransEntries);
   if (!allocateZeroedTables(entries)) {
-    releaseTables();
+    releaseTransTables();
     output("Not enough memory to make the transposition tables\n");
     return -1;
   }

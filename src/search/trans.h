@@ -20,8 +20,10 @@ inline TransEntry& transSlot(const Board& board) {
 // Asks the memory for a position's slot ahead of its probe.
 inline void prefetchTrans(const Board& board) { __builtin_prefetch(&transSlot(board)); }
 
-// Replaces all four tables by zeroed ones sized from bytes; 0, or -1 with no
-// tables left (too small, or not enough memory). Reports through output.
+// Replaces the transposition table by a zeroed one sized from bytes; 0, or
+// -1 with none left (too small, or not enough memory). The learn table is
+// made zeroed by the first call and kept by every later one. Reports through
+// output.
 int allocTables(uint64_t bytes);
 
 // The entry of the board's position, made current, or nullptr.

@@ -96,6 +96,7 @@ void suggestMove() {
 }
 
 void outputSearchTotals() {
+  addSearchCountsToTotals();
   output("\n\n");
   outputNumber(" Searches overall: %lld\n", totalSearches);
   outputNumber("QSearches overall: %lld\n", totalQuiesces);

@@ -1,0 +1,213 @@
+// The running engine as an interface of protocol version 2 finds it (the
+// handshake, ping, unknown commands, set-up and the standard thinking
+// lines), and as protocol 1 keeps finding it; "st" and "nopost" in both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "front/movetext.h"
+#include "movegen/legal.h"
+#include "session.h"
+#include "support.h"
+
+namespace {
+
+const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
+const std::string kFeatures = "feature myname=\"Tarnwick " + kLabel +
+                              "\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 usermove=0 "
+                              "sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 done=1\n";
+const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
+const std::string kHello = "tellics kibitz Hello from Tarnwick " + kLabel + " \n";
+
+// XBoard waits two seconds for done=1 after "protover", and then goes on
+// without the features; pychess gives up.
+constexpr int kFeatureDeadlineMs = 2000;
+
+struct Step {
+  std::string lines;  // one or more, separated by "\n"
+  std::string answer;
+};
+
+void runSteps(Session& session, const std::vector<Step>& steps) {
+  for (const Step& step : steps) EXPECT_EQ(session.answer(step.lines), step.answer) << "lines: " << step.lines;
+}
+
+// Lines every interface may send, answered by nothing under either protocol.
+const Step kQuietLines = {
+    "accepted ping\nrejected usermove\nhint\nbk\nname Sjeng\nics -\ncomputer\ndraw\n.\nnopost\npost", ""};
+
+// The features come at once: XBoard waits two seconds for done=1 after
+// starting the engine and then goes on without them; pychess gives up.
+TEST(Interface, TheFeaturesComeWithinTheTimeXBoardWaitsForThem) {
+  EngineProcess engine;
+  engine.sendRaw("xboard\nprotover 2\n");
+  EXPECT_TRUE(engine.readUntil(kFeatures, kFeatureDeadlineMs)) << engine.output();
+}
+
+// The interpreter's answers in each protocol: the start, then the steps.
+void expectAnswers(const std::string& handshake, const std::string& start, const std::vector<Step>& steps) {
+  Session session;
+  std::string answer = session.answer(handshake);
+  // "xboard" without a game sends the lines of a game's end at the next cycle.
+  if (handshake.find("xboard") != std::string::npos) {
+    EXPECT_TRUE(session.engine.readUntil(kGameEndLines));
+    answer += session.answer("");
+  }
+  EXPECT_EQ(answer, start);
+  runSteps(session, steps);
+}
+
+TEST(Interface, AfterProtoverTwoUnknownCommandsAreAnsweredAsSuch) {
+  expectAnswers("xboard\nprotover 2", kFeatures + kGameEndLines,
+                {
+                    kQuietLines,
+                    {"ping 1", "pong 1\n"},
+                    {"variant crazyhouse\nforce\nping 2", kHello + "pong 2\n"},
+                    {"foo", "Error (unknown command): foo\n"},
+                    {"nps 1000", "Error (unknown command): nps 1000\n"},
+                    {"xyzzy e2e4", "Error (unknown command): xyzzy e2e4\n"},
+                    {"uci", "Error (unknown command): uci\n"},
+                    {"e2e5", "Illegal move: e2e5\n"},  // written like a move: refused as one
+                    {"Nf6", "Illegal move: Nf6\n"},
+                    {"e2e4\nNf6\nping 3", "pong 3\n"},
+                });
+}
+
+TEST(Interface, WithoutProtoverTheAnswersStayThoseOfProtocolOne) {
+  const std::vector<Step> steps = {
+      kQuietLines,
+      {"reset\nforce", " \n"},
+      {"foo", "Illegal move: foo\n"},
+      {"nps 1000", "Illegal move: nps 1000\n"},
+      {"e2e5", "Illegal move: e2e5\n"},
+      {"ping 4\ne2e4", "pong 4\n"},
+  };
+  expectAnswers("", "", steps);
+  expectAnswers("protover 1", "", steps);
+  std::vector<Step> inXboardMode = steps;
+  inXboardMode[1].answer = kHello;
+  expectAnswers("xboard", kGameEndLines, inXboardMode);
+}
+
+// A ping is answered once every line before it has been carried out: at
+// once while the engine analyses, after the move while it is to move.
+TEST(Interface, APingDuringAnAnalysisIsAnsweredAtOnceAndTheAnalysisGoesOn) {
+  Session session;
+  session.answer("xboard\nprotover 2\nvariant crazyhouse\nanalyze");
+  auto deepest = [](const std::string& output) {
+    int depth = 0;
+    for (const ThinkingLine& line : thinkingLines(output)) depth = std::max(depth, line.depth);
+    return depth;
+  };
+  ASSERT_TRUE(session.engine.readUntilOutput([&](const std::string& out) { return deepest(out) >= 6; }));
+  const int before = deepest(session.engine.output());
+  const size_t pingAt = session.engine.output().size();
+  session.engine.send("ping 5");
+  ASSERT_TRUE(session.engine.readUntil("pong 5\n"));
+  // The analysis was not started again: its next line is at least as deep.
+  ASSERT_TRUE(session.engine.readUntilOutput(
+      [&](const std::string& out) { return !thinkingLines(out.substr(out.find("pong 5\n", pingAt))).empty(); }));
+  const std::string after = session.engine.output().substr(session.engine.output().find("pong 5\n", pingAt));
+  EXPECT_GE(thinkingLines(after).front().depth, before) << after;
+  session.engine.send("quit");
+  EXPECT_EQ(session.engine.waitForExit(), 0);
+}
+
+TEST(Interface, APingWhileTheEngineIsToMoveIsAnsweredAfterItsMove) {
+  Session session;
+  session.answer("xboard\nprotover 2\nvariant crazyhouse\neasy\nsd 6\nforce\ne2e4");
+  session.engine.send("go\nping 6\nping 7");
+  ASSERT_TRUE(session.engine.readUntil("pong 7\n")) << session.engine.output();
+  const std::string& output = session.engine.output();
+  const size_t move = output.find("\nmove ");
+  ASSERT_NE(move, std::string::npos) << output;
+  EXPECT_LT(move, output.find("pong 6\n"));
+  EXPECT_LT(output.find("pong 6\n"), output.find("pong 7\n"));
+}
+
+// After "protover 2" the time counts from the start of the search, every
+// line ends its line, and the times never go back.
+TEST(Interface, VersionTwoAnalysisLinesEndTheirLinesAndCountTimeFromTheStart) {
+  Session session;
+  session.answer("xboard\nprotover 2\nvariant crazyhouse\nanalyze");
+  ASSERT_TRUE(session.engine.readUntilOutput([](const std::string& out) {
+    const std::vector<ThinkingLine> lines = thinkingLines(out);
+    return !lines.empty() && lines.back().depth >= 9;
+  }));
+  session.answer("exit");
+  const std::vector<ThinkingLine> lines = thinkingLines(session.engine.output());
+  ASSERT_GE(lines.size(), 9u);
+  for (size_t i = 0; i < lines.size(); i++) {
+    EXPECT_EQ(lines[i].ending, "\n") << i;
+    if (i > 0) {
+      EXPECT_GE(lines[i].time, lines[i - 1].time) << lines[i - 1].line << " / " << lines[i].line;
+    }
+  }
+  EXPECT_EQ(session.engine.output().find('\r'), std::string::npos);
+}
+
+TEST(Interface, SetboardAndEditSetUpThePositionTheEngineThenPlaysIn) {
+  Session session;
+  session.answer("protover 2\nvariant crazyhouse\neasy\nsd 4\nforce");  // no server lines without "xboard"
+  // A mate in one by a drop, white to move.
+  session.answer("setboard 6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1\ngo");
+  ASSERT_TRUE(session.engine.readUntil("move N@f7\n1-0 {White Mates}\n")) << session.engine.output();
+  session.answer("");
+  // Protocol 1's block for the same board, without the hands, black to move.
+  EXPECT_EQ(session.answer("force\nvariant crazyhouse\neasy\nsd 4\nforce\na2a3\nedit\n#\nPf2\nPg2\nPh2\nKg1\nc\n"
+                           "Rg8\nKh8\nPg7\nPh7\n.\nundo\ngo"),
+            " \nCannot undo move\n");
+  ASSERT_TRUE(session.engine.readUntil("\nmove ")) << session.engine.output();
+  ASSERT_TRUE(session.engine.readUntil("\n"));
+  const std::string& output = session.engine.output();
+  const size_t at = output.rfind("\nmove ") + 6;
+  initEngineTables();
+  static Board board;
+  loadPosition(board, "6rk/6pp/8/8/8/8/5PPP/6K1[] b - - 0 1");
+  EXPECT_TRUE(isLegalMove(board, parseMove(board, output.substr(at, output.find('\n', at) - at).c_str())))
+      << "a move of the set-up position: " << output.substr(at);
+}
+
+// "st N": the move comes within N seconds however long the clock; with
+// less than N seconds on the clock the clock's budget wins.
+TEST(Interface, StGivesEveryMoveItsSecondsWhateverTheClock) {
+  struct Case {
+    const char* centiseconds;  // on both clocks
+    const char* budgetLine;
+  };
+  for (const Case& c : {Case{"1000000", "Time Alloc: 950 "}, Case{"50", "Time Alloc: 20 "}}) {
+    SCOPED_TRACE(c.centiseconds);
+    Session session;
+    session.answer(std::string("variant crazyhouse\neasy\nst 1\ntime ") + c.centiseconds + "\notim " + c.centiseconds);
+    const auto start = std::chrono::steady_clock::now();
+    session.engine.send("go");
+    ASSERT_TRUE(session.engine.readUntil("\nmove ", 10000)) << session.engine.output();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(session.engine.output().find(c.budgetLine), std::string::npos) << session.engine.output();
+    std::printf("st 1 with %s cs on the clock: the move after %lld ms\n", c.centiseconds, (long long)elapsed);
+  }
+}
+
+TEST(Interface, NopostStopsTheThinkingLinesAndPostBringsThemBack) {
+  for (const char* handshake : {"", "xboard\nprotover 2"}) {
+    SCOPED_TRACE(handshake);
+    Session session;
+    session.answer(handshake);
+    // 400 ms for the move: thinking lines come at most every 20 ms.
+    session.answer("variant crazyhouse\neasy\ntime 2000\notim 2000\nnopost\ngo");
+    ASSERT_TRUE(session.engine.readUntil("\nmove ")) << session.engine.output();
+    const size_t firstMove = session.engine.output().size();
+    EXPECT_TRUE(thinkingLines(session.engine.output()).empty()) << session.engine.output();
+    EXPECT_NE(session.engine.output().find("Found move: "), std::string::npos) << "the summary stays";
+    session.answer("force\nvariant crazyhouse\neasy\ntime 2000\notim 2000\npost\ngo");
+    ASSERT_TRUE(session.engine.readUntil("\nmove ")) << session.engine.output();
+    EXPECT_FALSE(thinkingLines(session.engine.output().substr(firstMove)).empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#!/usr/bin/python3
+"""The engine under pychess's own engine code (Debian's pychess), headless.
+
+    pychess_client.py ENGINE
+
+1. Adds the engine as pychess's engine dialog does: the UCI check must fail,
+   the CECP check must pass, and pychess's discovery must find an engine
+   that plays and analyses crazyhouse.
+2. Plays a crazyhouse game of the engine against itself, 5 seconds a side
+   and 0.1 seconds a move:
+   it must end by the rules (mate, or a draw by repetition), not by an
+   illegal move, a dead engine or a fallen flag, and neither side may have
+   refused a line of pychess's.
+3. Analyses a set-up crazyhouse position with pieces in hand: the analysis
+   must give the mating drop N@f7 a mate score.
+
+Exits 77 when pychess is not installed. It runs on the system's Python 3,
+where pychess's modules are. Everything happens in a scratch directory,
+removed unless something fails.
+"""
+import asyncio
+import os
+import shutil
+import sys
+import tempfile
+import types
+
+
+def private_home():
+    """pychess keeps its settings and engine list under the user's directories."""
+    home = tempfile.mkdtemp(prefix="pychess-client.")
+    os.environ["HOME"] = home
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        os.environ[name] = os.path.join(home, name.lower())
+    return home
+
+
+HOME = private_home()  # before pychess is imported: it reads its settings at once
+
+try:
+    import gi
+
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import GLib
+    from pychess.Players import engineNest
+    from pychess.Utils import const
+    from pychess.Utils.GameModel import GameModel
+    from pychess.Utils.TimeModel import TimeModel
+    from pychess.Variants import variants
+except (ImportError, ValueError) as error:
+    shutil.rmtree(HOME)
+    print("SKIPPED: pychess is not installed (Debian package pychess): %s" % error)
+    sys.exit(77)
+
+MATE_POSITION = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1"
+GAME_SECONDS, GAME_INCREMENT = 5, 0.1  # the increment keeps a slow (sanitized) build within its clock
+TIME_LIMIT = 120  # for everything, in seconds
+CRAZYHOUSE = variants[const.CRAZYHOUSECHESS]
+
+started_engines = []  # the engine does not end at the end of its input: each is ended here
+
+
+class Failure(Exception):
+    pass
+
+
+def fail(message):
+    raise Failure(message)
+
+
+async def add_engine(path):
+    """The engine dialog's checks, then the discovery of the added engine."""
+    command = [path]
+    if engineNest.is_uci(command):
+        fail("pychess takes the engine for a UCI engine")
+    if not engineNest.is_cecp(command):
+        fail("pychess does not recognise the engine as a CECP engine")
+    discoverer = engineNest.discoverer
+    discoverer.engines = []
+    engineNest.ENGINES_LIST = []  # discover only this engine, none of the machine's
+    discoverer.addEngine("tarnwick", path, "xboard", None, None)
+    discovered = asyncio.Event()
+    discoverer.connect("all_engines_discovered", lambda *args: discovered.set())
+    discoverer.discover()
+    await discovered.wait()
+    engine = discoverer.getEngineByName("tarnwick")
+    if engine is None:
+        fail("pychess's discovery dropped the engine")
+    if "crazyhouse" not in engine.get("variants", []) or not engine.get("analyze"):
+        fail("pychess found no crazyhouse or no analysis: %s" % engine)
+    print("Added: %s, variants %s" % (engine["name"], ",".join(engine["variants"])))
+    return engine
+
+
+def refusals_in_log(directory):
+    """The lines of the interface that the engine's log shows refused."""
+    name = [entry for entry in os.listdir(directory) if entry.startswith("tw-")][0]
+    with open(os.path.join(directory, name), errors="replace") as log:
+        return [line.strip() for line in log if line.startswith(("> Illegal move", "> Error", "> tellusererror"))]
+
+
+async def play_game(engine):
+    """Each side runs in a directory of its own, where it writes its log."""
+    players, directories = [], []
+    for color in (const.WHITE, const.BLACK):
+        directories.append(os.path.join(HOME, "game-%d" % color))
+        os.mkdir(directories[-1])
+        side = dict(engine, workingDirectory=directories[-1])
+        players.append(await engineNest.discoverer.initPlayerEngine(
+            side, color, 20, CRAZYHOUSE, GAME_SECONDS, GAME_INCREMENT, forcePonderOff=True))
+    started_engines.extend(players)
+    game = GameModel(TimeModel(GAME_SECONDS, GAME_INCREMENT), CRAZYHOUSE)
+    game.setPlayers(players)
+    ended = asyncio.Event()
+    game.connect("game_ended", lambda *args: ended.set())
+    game.start()
+    await ended.wait()
+    print("Game: %s after %d plies, pychess's reason %d: %s" % (
+        const.reprResult[game.status], len(game.moves), game.reason, " ".join(str(move) for move in game.moves)))
+    if game.reason not in (const.WON_MATE, const.DRAW_REPETITION, const.DRAW_50MOVES, const.DRAW_STALEMATE):
+        fail("the game did not end by the rules")
+    for directory in directories:
+        refused = refusals_in_log(directory)
+        if refused:
+            fail("the engine refused lines of pychess: %s" % refused)
+
+
+async def analyse_position(engine):
+    analyser = await engineNest.discoverer.initAnalyzerEngine(engine, const.ANALYZING, CRAZYHOUSE)
+    started_engines.append(analyser)
+    found = asyncio.Event()
+    lines = []
+
+    def on_analyze(player, analysis):
+        for ply, moves, score, depth, nps in analysis:
+            lines.append((depth, score, moves))
+            if moves and moves[0] == "N@f7" and score > 20000:
+                found.set()
+
+    analyser.connect("analyze", on_analyze)
+    started, dead = asyncio.Event(), set()
+    analyser.start(started, dead)
+    await started.wait()
+    if dead:
+        fail("the analysing engine did not start")
+    analyser.setOptionInitialBoard(types.SimpleNamespace(boards=[CRAZYHOUSE(setup=MATE_POSITION)], moves=[]))
+    try:
+        await asyncio.wait_for(found.wait(), 20)
+    except asyncio.TimeoutError:
+        fail("no mate by N@f7 in the analysis of %s; the last lines: %s" % (MATE_POSITION, lines[-5:]))
+    print("Analysis of %s: depth %s, score %s, line %s" % ((MATE_POSITION,) + lines[-1]))
+
+
+async def run(path):
+    engine = await add_engine(path)
+    await play_game(engine)
+    await analyse_position(engine)
+
+
+def pump_glib(context, loop):
+    """pychess's own way of running GLib's sources (its clocks) under asyncio."""
+    while context.pending():
+        context.iteration(False)
+    loop.call_later(0.01, pump_glib, context, loop)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    path = os.path.realpath(sys.argv[1])
+    # pychess runs the engine in the directory of its file, where the engine
+    # writes its log: a link in the scratch directory keeps it out of the build.
+    link = os.path.join(HOME, "tarnwick")
+    os.symlink(path, link)
+    loop = asyncio.SelectorEventLoop()
+    asyncio.set_event_loop(loop)
+    pump_glib(GLib.MainContext.default(), loop)
+    try:
+        loop.run_until_complete(asyncio.wait_for(run(link), TIME_LIMIT))
+        print("pychess: the engine was added, played a game to its end and found the mate")
+        shutil.rmtree(HOME)
+        return 0
+    except asyncio.TimeoutError:
+        print("FAILED: pychess did not finish within %d s (everything is kept in %s)" % (TIME_LIMIT, HOME))
+    except Failure as failure:
+        print("FAILED: %s (everything is kept in %s)" % (failure, HOME))
+    finally:
+        for engine in started_engines:
+            engine.kill(const.UNKNOWN_REASON)  # "quit", then SIGTERM
+        loop.run_until_complete(asyncio.sleep(0.2))  # the lines reach the engines
+    return 1
+
+
+if __name__ == "__main__":
+    status = main()
+    sys.stdout.flush()
+    # pychess's reading tasks cannot be cancelled under this Python (its
+    # awaitable's cancel() takes no message): leave without tearing them down.
+    os._exit(status)
