@@ -2,11 +2,16 @@
 # standard input and output; "make test" builds everything and runs every test.
 BUILD := build
 JOBS := $(shell nproc)
+# The engine and its tests are built with clang++ where it is installed: its
+# engine searches about a tenth more nodes per second than g++'s. Give
+# ENGINE_CXX= (empty) or another compiler to choose otherwise; a build
+# directory keeps the compiler it was first made with when none is given.
+ENGINE_CXX ?= $(shell command -v clang++ 2>/dev/null)
 
 .PHONY: build run test sanitize fuzz
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(ENGINE_CXX),-DCMAKE_CXX_COMPILER=$(ENGINE_CXX))
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -15,9 +20,11 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# with the default compiler and for any x86-64 machine, so that the code
+# without vector instructions is tested too.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
 

@@ -114,9 +114,19 @@ struct Exchange {
 
 TEST_F(MoveGenTest, StaticExchange) {
   const Exchange cases[] = {
-      {"4k3/8/8/3n4/4P3/8/8/4K3[] w - - 0 1", "e4d5", 192},   {"4k3/4p3/3p4/8/8/8/8/3QK3[] w - - 0 1", "d1d6", -290},
-      {"4k3/r2r4/8/8/8/8/3R4/3RK3[] w - - 0 1", "d2d7", 200}, {"4k3/r2r4/8/8/8/8/3R4/4K3[] w - - 0 1", "d2d7", 0},
+      {"4k3/8/8/3n4/4P3/8/8/4K3[] w - - 0 1", "e4d5", 192},
+      {"4k3/4p3/3p4/8/8/8/8/3QK3[] w - - 0 1", "d1d6", -290},
+      {"4k3/r2r4/8/8/8/8/3R4/3RK3[] w - - 0 1", "d2d7", 200},
+      {"4k3/r2r4/8/8/8/8/3R4/4K3[] w - - 0 1", "d2d7", 0},
       {"4k3/8/8/8/8/8/3p4/4K3[] w - - 0 1", "e1d2", 100},
+      // Sliders behind the capturer on rays that run up and down the square
+      // numbers; an enemy one behind it recaptures although no enemy piece
+      // attacks the target yet, unless a piece nearer the capturer shields it.
+      {"4k3/8/8/4n3/8/2B5/8/b3K3[] w - - 0 1", "c3e5", -3},
+      {"4k3/8/8/4n3/8/2B5/1p6/b3K3[] w - - 0 1", "c3e5", 192},
+      {"4k3/8/8/3n2Rr/8/8/8/4K3[] w - - 0 1", "g5d5", -8},
+      {"4k3/8/8/3n1RNr/8/8/8/4K3[] w - - 0 1", "f5d5", 192},
+      {"4k3/8/4p3/3p4/8/8/6B1/4K2Q[] w - - 0 1", "g2d5", 5},
   };
   for (const Exchange& c : cases) {
     loadPosition(board, c.fen);

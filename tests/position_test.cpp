@@ -85,7 +85,7 @@ TEST_F(PositionTest, MoveWordEncoding) {
 TEST_F(PositionTest, RemovingAPieceOpensTheLinesThroughItsSquare) {
   loadPosition(board, "4k3/8/8/8/3N4/8/8/3RK3[] w - - 0 1");
   Board before = board;
-  removePiece(board, kWhite, kKnight, sq("d4"), true, true);
+  removePiece(board, kWhite, kKnight, sq("d4"), Placement::kUpdateAll);
   for (const char* s : {"d5", "d6", "d7", "d8"})
     EXPECT_EQ(board.attackCount[kWhite][sq(s)], before.attackCount[kWhite][sq(s)] + 1) << s;
   for (Bitboard t = knightAttacks[sq("d4")]; t;) {
@@ -93,7 +93,7 @@ TEST_F(PositionTest, RemovingAPieceOpensTheLinesThroughItsSquare) {
     EXPECT_EQ(board.attackCount[kWhite][s], before.attackCount[kWhite][s] - 1) << s;
   }
   EXPECT_EQ(boardInconsistency(board), "");
-  placePiece(board, kWhite, kKnight, sq("d4"), true, true);
+  placePiece(board, kWhite, kKnight, sq("d4"), Placement::kUpdateAll);
   EXPECT_EQ(std::memcmp(board.attackCount, before.attackCount, sizeof board.attackCount), 0);
   EXPECT_EQ(board.hashKey, before.hashKey);
   EXPECT_EQ(board.material, before.material);
@@ -103,7 +103,7 @@ TEST_F(PositionTest, RemovingAPieceOpensTheLinesThroughItsSquare) {
 TEST_F(PositionTest, PlacingShieldsOnlyTheLinesOfColoursThatReachTheSquare) {
   loadPosition(board, "3rk3/8/8/8/8/8/8/3RK3[] w - - 0 1");
   const Board before = board;
-  placePiece(board, kBlack, kKnight, sq("d4"), true, true);
+  placePiece(board, kBlack, kKnight, sq("d4"), Placement::kUpdateAll);
   // Both rooks were attacking d4 and lose everything past it.
   for (const char* s : {"d5", "d6", "d7"})
     EXPECT_EQ(board.attackCount[kWhite][sq(s)], before.attackCount[kWhite][sq(s)] - 1);
@@ -111,21 +111,21 @@ TEST_F(PositionTest, PlacingShieldsOnlyTheLinesOfColoursThatReachTheSquare) {
   EXPECT_EQ(boardInconsistency(board), "");
   loadPosition(board, "4k3/8/8/8/8/8/8/R3K3[] w - - 0 1");
   const Board quiet = board;
-  placePiece(board, kWhite, kPawn, sq("h4"), true, true);  // nothing black attacks h4
+  placePiece(board, kWhite, kPawn, sq("h4"), Placement::kUpdateAll);  // nothing black attacks h4
   EXPECT_EQ(std::memcmp(board.attackCount[kBlack], quiet.attackCount[kBlack], sizeof quiet.attackCount[kBlack]), 0);
 }
 
 TEST_F(PositionTest, ReplaceCountsBothPiecesInMaterial) {
   loadPosition(board, "4k3/8/8/3n4/8/8/8/4K3[] w - - 0 1");
   const int start = board.material;
-  replacePiece(board, kBlack, kKnight, kWhite, kBishop, sq("d5"), true, true);
+  replacePiece(board, kBlack, kKnight, kWhite, kBishop, sq("d5"), Placement::kUpdateAll);
   EXPECT_EQ(board.material - start, 192 + 195);
   EXPECT_EQ(boardInconsistency(board), "");
 }
 
 TEST_F(PositionTest, MovePieceRecordsNewlyAttackedSquares) {
   loadPosition(board, "4k3/8/8/8/8/8/8/R5K1[] w - - 0 1");
-  movePiece(board, kWhite, kRook, sq("a1"), sq("a4"), true, true);
+  movePiece(board, kWhite, kRook, sq("a1"), sq("a4"), Placement::kUpdateAll);
   Bitboard expected = Bitboard(1) << sq("a1");
   for (char f = 'b'; f <= 'h'; f++) expected |= Bitboard(1) << makeSquare(f - 'a', 3);
   EXPECT_EQ(board.newAttacks[board.ply + 1], expected);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "decision/clock.h"
@@ -251,6 +252,27 @@ TEST(BenchTool, NodeCountIsTheSameInEveryRun) {
     count = text.substr(at, text.find('\n', at) - at);
   }
   EXPECT_EQ(counts[0], counts[1]);
+}
+
+// The README publishes the node count that signs the search; a build whose
+// bench at that depth counts otherwise searches a different tree.
+TEST(BenchTool, NodeCountIsThePublishedSignature) {
+  std::ifstream readme(TARNWICK_README);
+  const std::string prefix = "bench signature (depth ";
+  std::string line;
+  while (std::getline(readme, line) && line.find(prefix) == std::string::npos) {
+  }
+  const size_t at = line.find(prefix), nodesAt = line.find("Nodes: ", at);
+  ASSERT_NE(nodesAt, std::string::npos) << "no signature line in " << TARNWICK_README;
+  const std::string depth = line.substr(at + prefix.size(), line.find(')', at) - at - prefix.size());
+  const std::string nodes = line.substr(nodesAt);
+  EngineProcess bench({"bench", depth});
+  ASSERT_TRUE(bench.readUntil("nodes/s\n", 300000));
+  EXPECT_EQ(bench.waitForExit(), 0);
+  const std::string& text = bench.output();
+  const size_t counted = text.find("\nNodes: ");
+  ASSERT_NE(counted, std::string::npos) << text;
+  EXPECT_EQ(text.substr(counted + 1, text.find('\n', counted + 1) - counted - 1), nodes);
 }
 
 }  // namespace

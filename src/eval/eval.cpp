@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "decision/state.h"
 #include "eval/state.h"
 #include "front/state.h"
@@ -12,8 +16,8 @@
 
 namespace {
 
-constexpr int kFirstControlSquare = 16;  // c1: files c to g
-constexpr int kLastControlSquare = 55;   // g8
+constexpr int kFirstControlFile = 2;  // board control counts files c to g
+constexpr int kLastControlFile = 6;
 
 // Bughouse hands are scored unless the partner sits (no pieces will come)
 // or has told us to go on.
@@ -27,20 +31,6 @@ int missingTypesValue(const Board& b, int color) {
     if (!hand[piece]) value += pieceValue[piece];
   return value;
 }
-
-}  // namespace
-
-int controlScore(const Board& b) {
-  int balance = 0;
-  for (int s = kFirstControlSquare; s <= kLastControlSquare; s++)
-    balance += b.attackCount[kWhite][s] - b.attackCount[kBlack][s];
-  return balance * bcfactor;
-}
-
-// One file's eight squares of attack counts, rank 1 in lane 0.
-using FileLanes = int16_t __attribute__((vector_size(16)));
-
-namespace {
 
 FileLanes fileLanes(const int16_t* counts, int file) {
   FileLanes lanes;
@@ -64,32 +54,50 @@ int laneSum(FileLanes v) {
   return v[0];
 }
 
+// Bit r set where lane r of a lane mask is -1.
+int laneBits(FileLanes mask) {
+#ifdef __SSE2__
+  return _mm_movemask_epi8(_mm_packs_epi16(__m128i(mask), _mm_setzero_si128()));
+#else
+  return laneSum(mask & kRankBits);
+#endif
+}
+
 }  // namespace
+
+// Whole files, eight squares at a time; a lane's sum stays far inside 16 bits.
+int controlScore(const Board& b) {
+  FileLanes balance = {};
+  for (int file = kFirstControlFile; file <= kLastControlFile; file++)
+    balance += fileLanes(b.attackCount[kWhite], file) - fileLanes(b.attackCount[kBlack], file);
+  return laneSum(balance) * bcfactor;
+}
 
 // Each scored square first adds a quarter of the running total, so the
 // ascending scan order is part of the result. A square with enemy - own = d
 // scores d + 1 + (1 if empty); that also gives the single point of an empty,
-// once-defended square that the king would not want to stand on. The zone
-// lies on at most three neighbouring files (four on the last rank, where the
-// zone wraps to the next file), so each file's conditions are worked out for
-// its eight squares at once; only the scored squares then run the ordered sum.
+// once-defended square that the king would not want to stand on. Each of the
+// zone's files has its conditions worked out for its eight squares at once;
+// only the scored squares then run the ordered sum, in one pass.
 int kingDanger(const Board& b, int color) {
-  const int king = b.kingSquare[color];
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
-  const Bitboard zone = kingZone[king][color];
+  const ZoneLanes& zone = kingZoneLanes[color][b.kingSquare[color]];
   const Bitboard empties = ~occupied(b);
-  const Bitboard emptyPoor = empties & poorKingSquares[color][king];
-  int total = 0;
+  Bitboard scoredSquares = 0;
   FileLanes relief = {};
-  for (int file = fileOf(lowestSquare(zone)), last = fileOf(63 - __builtin_clzll(zone)); file <= last; file++) {
+  for (int i = 0; i < zone.files; i++) {
+    const int file = zone.firstFile + i;
     const FileLanes e = fileLanes(enemy, file), o = fileLanes(own, file), d = e - o;
-    const FileLanes inZone = rankLanes(zone, file), empty = rankLanes(empties, file);
-    const FileLanes scored = ((d >= 0) | ((d == -1) & rankLanes(emptyPoor, file))) & inZone;
-    const FileLanes increment = d + 1 - empty;  // an empty lane is -1
-    relief += o & ((e == 0) & (o > 1) & empty & inZone);
-    for (int ranks = laneSum(scored & kRankBits); ranks; ranks &= ranks - 1)
-      total += (total >> 2) + increment[__builtin_ctz(ranks)];  // total is never negative
+    const FileLanes empty = rankLanes(empties, file);
+    const FileLanes scored = ((d >= 0) & zone.zone[i]) | ((d == -1) & empty & zone.poor[i]);
+    scoredSquares |= Bitboard(laneBits(scored)) << (8 * file);
+    relief += o & ((e == 0) & (o > 1) & empty & zone.zone[i]);
+  }
+  int total = 0;  // never negative
+  while (scoredSquares) {
+    const int s = popLowest(scoredSquares);
+    total += (total >> 2) + enemy[s] - own[s] + 1 + int((empties >> s) & 1);
   }
   return std::max(total - laneSum(relief), 0) * nkfactor;
 }

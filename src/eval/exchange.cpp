@@ -7,11 +7,14 @@
 
 namespace {
 
-// The rook, bishop or queen standing directly behind `from` on the line through `to`.
+// The rook, bishop or queen standing directly behind `from` on the line
+// through `to`: the first piece past `from` on that ray, if it slides along
+// the line. Squares grow along a ray that leads away from a lower square.
 inline Bitboard xrayBehind(const Board& b, int from, int to) {
-  const int slider = lineType[from][to];
-  if (!slider) return 0;
-  return pieceAttacks(b, slider, from) & rayBeyond[to][from] & (b.pieceBoard[kQueen] | b.pieceBoard[slider]);
+  const Bitboard beyond = rayBeyond[to][from] & occupied(b);
+  if (!beyond) return 0;
+  const int first = from > to ? lowestSquare(beyond) : highestSquare(beyond);
+  return squareMask[first] & (b.pieceBoard[kQueen] | b.pieceBoard[lineType[from][to]]);
 }
 
 inline int leastValuableAttacker(const Board& b, Bitboard attackers, int side) {
@@ -25,11 +28,17 @@ inline int leastValuableAttacker(const Board& b, Bitboard attackers, int side) {
 
 int staticExchange(const Board& b, int color, Move move) {
   const int from = fromSquare(move), to = toSquare(move);
+  const int enemy = otherColor(color);
+  // Nothing can recapture: no enemy piece attacks the target (the counts
+  // include the king, which the exchange leaves out, so this errs only
+  // towards the full exchange) and none stands behind the capturer.
+  const Bitboard behind = xrayBehind(b, from, to);
+  if (b.attackCount[enemy][to] == 0 && !(behind & b.colorBoard[enemy])) return pieceValue[b.squares[to]];
   int gain[33];
   gain[0] = pieceValue[b.squares[to]];
   int next = pieceValue[b.squares[from]];
   int sign = -1, n = 1;
-  Bitboard attackers = (attackersOf(b, to) ^ squareMask[from]) | xrayBehind(b, from, to);
+  Bitboard attackers = (attackersOf(b, to) ^ squareMask[from]) | behind;
   for (int side = color; attackers && n < 32;) {
     side = otherColor(side);
     const int w = leastValuableAttacker(b, attackers, side);

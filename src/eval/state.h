@@ -8,9 +8,21 @@
 
 extern int32_t pieceValue[7];               // by piece code; the king's entry is 0
 extern int32_t pieceSquareValue[2][7][64];  // [colour][piece code][square]
-// For each colour and king square, the squares the king would not want to
-// stand on: their piece-square value is more than 10 below the king's own.
-extern Bitboard poorKingSquares[2][64];
-extern int32_t defactor;  // scale of the piece-square tables, applied when they are built
-extern int32_t nkfactor;  // weight of king danger
-extern int32_t bcfactor;  // weight of board control
+// One file's eight squares, rank 1 in lane 0: attack counts, or lane masks
+// that are -1 on the squares of a set and 0 elsewhere.
+using FileLanes = int16_t __attribute__((vector_size(16)));
+
+// A king's zone as lane masks on its consecutive files: at most three, or
+// four on the last rank, where the zone wraps onto the next file. `poor`
+// marks the zone squares the king would not want to stand on: their
+// piece-square value is more than 10 below that of the king's own square.
+struct ZoneLanes {
+  FileLanes zone[4];
+  FileLanes poor[4];
+  int32_t firstFile;
+  int32_t files;
+};
+extern ZoneLanes kingZoneLanes[2][64];  // [colour][king square]
+extern int32_t defactor;                // scale of the piece-square tables, applied when they are built
+extern int32_t nkfactor;                // weight of king danger
+extern int32_t bcfactor;                // weight of board control

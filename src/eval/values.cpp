@@ -1,6 +1,7 @@
 #include "eval/values.h"
 
 #include "eval/state.h"
+#include "movegen/attacks.h"
 #include "position/types.h"
 
 namespace {
@@ -49,6 +50,23 @@ int sourceValue(int piece, int row, int file) {
   }
 }
 
+// Needs the attack tables (the zones) and the king's piece-square table.
+void buildZoneLanes(int color, int king) {
+  const Bitboard zone = kingZone[king][color];
+  const int32_t* value = pieceSquareValue[color][kKing];
+  ZoneLanes& lanes = kingZoneLanes[color][king];
+  lanes = {};
+  lanes.firstFile = fileOf(lowestSquare(zone));
+  lanes.files = fileOf(highestSquare(zone)) - lanes.firstFile + 1;
+  for (int i = 0; i < lanes.files; i++)
+    for (int rank = 0; rank < 8; rank++) {
+      const int s = makeSquare(lanes.firstFile + i, rank);
+      if (!(zone & squareMask[s])) continue;
+      lanes.zone[i][rank] = -1;
+      if (value[s] + 10 < value[king]) lanes.poor[i][rank] = -1;
+    }
+}
+
 }  // namespace
 
 void buildPieceSquareTables() {
@@ -60,10 +78,5 @@ void buildPieceSquareTables() {
         pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
       }
   for (int color = kWhite; color <= kBlack; color++)
-    for (int king = 0; king < 64; king++) {
-      const int32_t* value = pieceSquareValue[color][kKing];
-      poorKingSquares[color][king] = 0;
-      for (int s = 0; s < 64; s++)
-        if (value[s] + 10 < value[king]) poorKingSquares[color][king] |= Bitboard(1) << s;
-    }
+    for (int king = 0; king < 64; king++) buildZoneLanes(color, king);
 }

@@ -91,11 +91,13 @@ inline LinesFrom linesFrom(const Board& b, int s) {
 }
 
 // The colour's sliders on one line through s, each reaching past s exactly as
-// far as s itself sees in the direction away from the slider.
+// far as s itself sees in the direction away from the slider. Along every
+// line the squares on one side of s are numbered above it and those on the
+// other below, and s sees at most one piece on each side.
 inline Bitboard throughLine(int s, Bitboard sliders, Bitboard lineFromS) {
-  Bitboard result = 0;
-  for (Bitboard a = sliders & lineFromS; a;) result |= lineFromS & rayBeyond[popLowest(a)][s];
-  return result;
+  const Bitboard below = lineFromS & (squareMask[s] - 1), above = lineFromS & ~below;
+  const Bitboard fromBelow = (below & sliders) ? above : 0, fromAbove = (above & sliders) ? below : 0;
+  return fromBelow | fromAbove;
 }
 
 // Squares that the colour's sliders attacking the empty square s reach past

@@ -11,6 +11,8 @@ struct HistoryEntry {
   uint8_t castleRight[2][2];
   int32_t epSquare;
   HashKey hashKey;
+  int32_t material;  // the Board's balances before the move
+  int32_t positional;
   uint8_t capturedPromoted;  // crazyhouse: the captured piece was a promoted one
 };
 

@@ -173,7 +173,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.hashKey = emptyBoardKey();
   for (int s = 0; s < 64; s++) {
     if (!p.piece[s]) continue;
-    placePiece(b, p.color[s], p.piece[s], s, true, true);
+    placePiece(b, p.color[s], p.piece[s], s, Placement::kUpdateAll);
     if (p.piece[s] == kKing) b.kingSquare[p.color[s]] = s;
     if (p.promoted[s]) b.promotedBoard |= squareMask[s];
   }

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr bool kOn = true;
-constexpr bool kOff = false;
+constexpr Placement kAll = Placement::kUpdateAll;
+constexpr Placement kPieces = Placement::kPiecesOnly;
 
 inline void loseRight(Board& b, int color, int side) {
   if (b.castleRight[color][side]) b.hashKey ^= castleKey[color][side];
@@ -19,6 +19,17 @@ inline void saveHistory(Board& b, HistoryEntry& e) {
   std::memcpy(e.attackCount, b.attackCount, sizeof e.attackCount);
   e.epSquare = b.epSquare;
   e.hashKey = b.hashKey;
+  e.material = b.material;
+  e.positional = b.positional;
+}
+
+// Everything unmake does not recompute; a drop leaves the castling rights as they were.
+inline void restoreFromHistory(Board& b, const HistoryEntry& e) {
+  std::memcpy(b.attackCount, e.attackCount, sizeof b.attackCount);
+  b.epSquare = e.epSquare;
+  b.hashKey = e.hashKey;
+  b.material = e.material;
+  b.positional = e.positional;
 }
 
 inline int finishMake(Board& b, int opponent, Move move) {
@@ -45,7 +56,7 @@ int makeVariant(Board& b, Move move) {
   saveHistory(b, e);
 
   if (drop) {
-    newAttacks = placePiece(b, side, piece, to, kOn, kOn);
+    newAttacks = placePiece(b, side, piece, to, kAll);
     b.hashKey ^= holdingKey[side][piece][b.holdings[side][piece]--];
     b.material += (side == kWhite ? -1 : 1) * pieceValue[piece];
     b.hashKey ^= epKey[b.epSquare] ^ epKey[kNoEpSquare];
@@ -55,24 +66,24 @@ int makeVariant(Board& b, Move move) {
 
   if (piece == kPawn && to == b.epSquare) {
     // Bring the captured pawn onto the square passed over; then it is an ordinary capture.
-    movePiece(b, opponent, kPawn, side == kWhite ? to - 1 : to + 1, to, kOn, kOn);
+    movePiece(b, opponent, kPawn, side == kWhite ? to - 1 : to + 1, to, kAll);
   }
   const int captured = e.captured = b.squares[to];
 
   if (captured) {
-    newAttacks = ~removePiece(b, side, piece, from, kOn, kOn);
-    newAttacks &= replacePiece(b, opponent, captured, side, piece, to, kOn, kOn);
+    newAttacks = ~removePiece(b, side, piece, from, kAll);
+    newAttacks &= replacePiece(b, opponent, captured, side, piece, to, kAll);
     if constexpr (Crazyhouse) {
       const int gained = e.capturedPromoted ? kPawn : captured;
       b.hashKey ^= holdingKey[side][gained][++b.holdings[side][gained]];
     }
   } else {
-    movePiece(b, side, piece, from, to, kOn, kOn);
+    movePiece(b, side, piece, from, to, kAll);
   }
 
   if (promotion) {
-    newAttacks = ~removePiece(b, side, kPawn, to, kOn, kOn);
-    newAttacks &= placePiece(b, side, promotion, to, kOn, kOn);
+    newAttacks = ~removePiece(b, side, kPawn, to, kAll);
+    newAttacks &= placePiece(b, side, promotion, to, kAll);
     if constexpr (Crazyhouse) b.promotedBoard |= squareMask[to];
   }
 
@@ -89,8 +100,8 @@ int makeVariant(Board& b, Move move) {
 
   switch (piece) {
     case kKing:
-      if (to == from + 16) movePiece(b, side, kRook, from + 24, from + 8, kOn, kOn);
-      if (to == from - 16) movePiece(b, side, kRook, from - 32, from - 8, kOn, kOn);
+      if (to == from + 16) movePiece(b, side, kRook, from + 24, from + 8, kAll);
+      if (to == from - 16) movePiece(b, side, kRook, from - 32, from - 8, kAll);
       loseRight(b, side, 1);
       loseRight(b, side, 0);
       b.kingSquare[side] = to;
@@ -118,31 +129,28 @@ void unmakeVariant(Board& b) {
   const int from = fromSquare(m), to = toSquare(m), piece = movingPiece(m), promotion = promotionPiece(m);
 
   if (from == kDropFrom) {
-    removePiece(b, mover, piece, to, kOff, kOff);
+    removePiece(b, mover, piece, to, kPieces);
     b.holdings[mover][piece]++;
-    b.material += (mover == kWhite ? 1 : -1) * pieceValue[piece];
-    b.epSquare = e.epSquare;
-    b.hashKey = e.hashKey;
-    std::memcpy(b.attackCount, e.attackCount, sizeof b.attackCount);
+    restoreFromHistory(b, e);
     return;
   }
 
   if (piece == kKing) {
-    if (to == from + 16) movePiece(b, mover, kRook, from + 8, from + 24, kOff, kOff);
-    if (to == from - 16) movePiece(b, mover, kRook, from - 8, from - 32, kOff, kOff);
+    if (to == from + 16) movePiece(b, mover, kRook, from + 8, from + 24, kPieces);
+    if (to == from - 16) movePiece(b, mover, kRook, from - 8, from - 32, kPieces);
     b.kingSquare[mover] = from;
   }
   if (promotion) {
-    removePiece(b, mover, promotion, to, kOff, kOff);
-    placePiece(b, mover, kPawn, to, kOff, kOff);
+    removePiece(b, mover, promotion, to, kPieces);
+    placePiece(b, mover, kPawn, to, kPieces);
     if constexpr (Crazyhouse) b.promotedBoard ^= squareMask[to];
   }
   if constexpr (Crazyhouse) {
     if (b.promotedBoard & squareMask[to]) b.promotedBoard ^= squareMask[to] | squareMask[from];
   }
   if (e.captured) {
-    replacePiece(b, mover, piece, opponent, e.captured, to, kOff, kOff);
-    placePiece(b, mover, piece, from, kOff, kOff);
+    replacePiece(b, mover, piece, opponent, e.captured, to, kPieces);
+    placePiece(b, mover, piece, from, kPieces);
     if constexpr (Crazyhouse) {
       if (e.capturedPromoted) {
         b.holdings[mover][kPawn]--;
@@ -152,19 +160,17 @@ void unmakeVariant(Board& b) {
       }
     }
   } else {
-    movePiece(b, mover, piece, to, from, kOff, kOff);
+    movePiece(b, mover, piece, to, from, kPieces);
   }
 
-  std::memcpy(b.attackCount, e.attackCount, sizeof b.attackCount);
+  restoreFromHistory(b, e);
   std::memcpy(b.castleRight, e.castleRight, sizeof b.castleRight);
-  b.epSquare = e.epSquare;
-  b.hashKey = e.hashKey;
 
   if (e.captured == kPawn && to == b.epSquare) {
     if (mover == kWhite)
-      movePiece(b, kBlack, kPawn, b.epSquare, b.epSquare - 1, kOff, kOff);
+      movePiece(b, kBlack, kPawn, b.epSquare, b.epSquare - 1, kPieces);
     else
-      movePiece(b, kWhite, kPawn, b.epSquare, b.epSquare + 1, kOff, kOff);
+      movePiece(b, kWhite, kPawn, b.epSquare, b.epSquare + 1, kPieces);
   }
 }
 

@@ -1,13 +1,23 @@
 // Piece placement: every change to a Board's pieces goes through these
 // routines, which keep the squares, the occupancy Bitboards, material,
-// piece-square balance, per-square attack counts and (on request) the key
-// consistent at once. Make runs them with hashing and attack tracking on;
-// unmake runs them with both off and restores key and counts from history.
+// piece-square balance, per-square attack counts and the key consistent at
+// once. Make runs them updating everything; unmake moves the pieces only and
+// restores the key, the counts, material and piece-square balance from the
+// history entry.
 #pragma once
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "eval/state.h"
 #include "movegen/attacks.h"
 #include "position/state.h"
+
+enum class Placement {
+  kUpdateAll,   // key, attack counts (the routines return the attack sets), material, piece-square balance
+  kPiecesOnly,  // squares and occupancy alone; the caller restores the rest
+};
 
 inline void setBits(Board& b, int col, int pc, int sq) {
   b.colorBoard[col] |= squareMask[sq];
@@ -30,12 +40,35 @@ inline Bitboard attackSet(const Board& b, int col, int pc, int sq) {
   return pc == kPawn ? pawnAttacks(col, sq) : pieceAttacks(b, pc, sq);
 }
 
-inline void countUp(int16_t* counts, Bitboard set) {
-  while (set) counts[popLowest(set)]++;
+// Adds Delta (1 or -1) to one colour's count of every square in the set.
+// With vector instructions the whole board is updated at once, whatever the
+// set's size: no loop whose end the processor would have to guess.
+template <int Delta>
+inline void addToCounts(int16_t* counts, Bitboard set) {
+#if defined(__AVX512BW__)
+  const __m512i delta = _mm512_set1_epi16(Delta);
+  for (int half = 0; half < 2; half++) {
+    int16_t* lanes = counts + 32 * half;
+    const __m512i c = _mm512_loadu_si512(lanes);
+    _mm512_storeu_si512(lanes, _mm512_mask_add_epi16(c, __mmask32(set >> (32 * half)), c, delta));
+  }
+#elif defined(__AVX2__)
+  const __m256i bits =
+      _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, int16_t(0x8000));
+  for (int quarter = 0; quarter < 4; quarter++) {
+    __m256i* lanes = reinterpret_cast<__m256i*>(counts + 16 * quarter);
+    const __m256i chunk = _mm256_set1_epi16(int16_t(set >> (16 * quarter)));
+    const __m256i hit = _mm256_cmpeq_epi16(_mm256_and_si256(chunk, bits), bits);  // -1 on the set's squares
+    const __m256i c = _mm256_loadu_si256(lanes);
+    _mm256_storeu_si256(lanes, Delta > 0 ? _mm256_sub_epi16(c, hit) : _mm256_add_epi16(c, hit));
+  }
+#else
+  while (set) counts[popLowest(set)] += Delta;
+#endif
 }
-inline void countDown(int16_t* counts, Bitboard set) {
-  while (set) counts[popLowest(set)]--;
-}
+
+inline void countUp(int16_t* counts, Bitboard set) { addToCounts<1>(counts, set); }
+inline void countDown(int16_t* counts, Bitboard set) { addToCounts<-1>(counts, set); }
 
 inline Bitboard addAttacks(Board& b, int col, int pc, int sq) {
   const Bitboard set = attackSet(b, col, pc, sq);
@@ -57,28 +90,27 @@ inline void addValue(Board& b, int col, int pc, int sq, int sign) {
 }
 
 // The routines below are forced inline so that make and unmake, which pass
-// constant switches, carry no tests of them.
-[[gnu::always_inline]] inline Bitboard removePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
+// a constant mode, carry no tests of it. A returned attack set is empty when
+// only the pieces are placed.
+[[gnu::always_inline]] inline Bitboard removePiece(Board& b, int col, int pc, int sq, Placement mode) {
   b.squares[sq] = kEmpty;
-  addValue(b, col, pc, sq, -1);
   clearBits(b, col, pc, sq);
-  Bitboard attacks = 0;
-  if (tracking) {
-    attacks = subAttacks(b, col, pc, sq);
-    // Lines through the now empty square open up.
-    const LinesFrom lines = linesFrom(b, sq);
-    countUp(b.attackCount[kWhite], attacksThrough(b, lines, kWhite, sq));
-    countUp(b.attackCount[kBlack], attacksThrough(b, lines, kBlack, sq));
-  }
-  if (hashing) b.hashKey ^= pieceSquareKey[col][pc][sq];
+  if (mode == Placement::kPiecesOnly) return 0;
+  addValue(b, col, pc, sq, -1);
+  const Bitboard attacks = subAttacks(b, col, pc, sq);
+  // Lines through the now empty square open up.
+  const LinesFrom lines = linesFrom(b, sq);
+  countUp(b.attackCount[kWhite], attacksThrough(b, lines, kWhite, sq));
+  countUp(b.attackCount[kBlack], attacksThrough(b, lines, kBlack, sq));
+  b.hashKey ^= pieceSquareKey[col][pc][sq];
   return attacks;
 }
 
-[[gnu::always_inline]] inline Bitboard placePiece(Board& b, int col, int pc, int sq, bool hashing, bool tracking) {
+[[gnu::always_inline]] inline Bitboard placePiece(Board& b, int col, int pc, int sq, Placement mode) {
   b.squares[sq] = pc;
-  addValue(b, col, pc, sq, +1);
   Bitboard attacks = 0;
-  if (tracking) {
+  if (mode == Placement::kUpdateAll) {
+    addValue(b, col, pc, sq, +1);
     attacks = addAttacks(b, col, pc, sq);
     // While sq is still empty in the occupancy, the lines through it are
     // exactly the squares the new piece now shields.
@@ -90,33 +122,36 @@ inline void addValue(Board& b, int col, int pc, int sq, int sign) {
     }
   }
   setBits(b, col, pc, sq);
-  if (hashing) b.hashKey ^= pieceSquareKey[col][pc][sq];
+  if (mode == Placement::kUpdateAll) b.hashKey ^= pieceSquareKey[col][pc][sq];
   return attacks;
 }
 
 // Takes a piece off sq and puts one of the other colour there in one step;
 // the square stays occupied, so no line through it changes.
 [[gnu::always_inline]] inline Bitboard replacePiece(Board& b, int col1, int pc1, int col2, int pc2, int sq,
-                                                    bool hashing, bool tracking) {
+                                                    Placement mode) {
   b.squares[sq] = pc2;
+  clearBits(b, col1, pc1, sq);
+  if (mode == Placement::kPiecesOnly) {
+    setBits(b, col2, pc2, sq);
+    return 0;
+  }
   const int sign = col1 == kWhite ? 1 : -1;
   b.material -= sign * (pieceValue[pc1] + pieceValue[pc2]);
   b.positional -= sign * (pieceSquareValue[col1][pc1][sq] + pieceSquareValue[col2][pc2][sq]);
-  clearBits(b, col1, pc1, sq);
-  Bitboard attacks = 0;
-  if (tracking) attacks = subAttacks(b, col1, pc1, sq);
+  Bitboard attacks = subAttacks(b, col1, pc1, sq);
   setBits(b, col2, pc2, sq);
-  if (tracking) attacks |= addAttacks(b, col2, pc2, sq);
-  if (hashing) b.hashKey ^= pieceSquareKey[col1][pc1][sq] ^ pieceSquareKey[col2][pc2][sq];
+  attacks |= addAttacks(b, col2, pc2, sq);
+  b.hashKey ^= pieceSquareKey[col1][pc1][sq] ^ pieceSquareKey[col2][pc2][sq];
   return attacks;
 }
 
-// With attack tracking on, records the squares the piece attacks from `to`
+// Updating everything, also records the squares the piece attacks from `to`
 // and did not attack from `from` at the ply the Board will have after the move.
-[[gnu::always_inline]] inline void movePiece(Board& b, int col, int pc, int from, int to, bool hashing, bool tracking) {
-  const Bitboard before = removePiece(b, col, pc, from, hashing, tracking);
-  const Bitboard after = placePiece(b, col, pc, to, hashing, tracking);
-  if (tracking) b.newAttacks[b.ply + 1] = ~before & after;
+[[gnu::always_inline]] inline void movePiece(Board& b, int col, int pc, int from, int to, Placement mode) {
+  const Bitboard before = removePiece(b, col, pc, from, mode);
+  const Bitboard after = placePiece(b, col, pc, to, mode);
+  if (mode == Placement::kUpdateAll) b.newAttacks[b.ply + 1] = ~before & after;
 }
 
 inline void addToHolding(Board& b, int col, int pc, bool hashing) {

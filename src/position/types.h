@@ -56,6 +56,7 @@ constexpr Bitboard kNotFileH = 0x00FFFFFFFFFFFFFFULL;
 
 inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
 inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
+inline int highestSquare(Bitboard b) { return 63 - __builtin_clzll(b); }
 inline int popLowest(Bitboard& b) {
   int s = __builtin_ctzll(b);
   b &= b - 1;

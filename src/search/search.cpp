@@ -214,6 +214,9 @@ int quiesce(int alpha, int beta, int height) {
   if (!generateCaptures(b, list)) return eval(b);
   quiesceCount++;
   int best = eval(b);
+  // Standing pat already fails high: no capture would be searched, and no
+  // child reads the best capture gain that the ordering records.
+  if (best >= beta) return best;
   Move* good = orderCaptures(b, list);
   for (Move* m = list; m < good && best < beta; m++) {
     alpha = std::max(alpha, best);

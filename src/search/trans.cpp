@@ -1,5 +1,6 @@
 #include "search/trans.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,9 +34,35 @@ LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }
 
+// The transposition table is probed all over at random, so it is asked for
+// in 2 MB pages where the system offers them: one address translation then
+// covers 512 times as much of it. Anonymous memory comes zeroed and costs
+// nothing until a page is first used, which keeps start-up and "hash" fast.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+TransEntry* allocateTransArray(uint64_t entries) {
+  const size_t bytes = entries * sizeof(TransEntry), padded = bytes + kHugePageBytes;
+  void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  // Keep the part that starts on a huge-page boundary.
+  const uintptr_t start = uintptr_t(mapped);
+  const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const size_t tail = padded - (aligned - start) - bytes;
+  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // refused: ordinary pages serve
+#endif
+  return reinterpret_cast<TransEntry*>(aligned);
+}
+
+void releaseTransArray(TransEntry* array, uint64_t entries) {
+  if (array) munmap(array, entries * sizeof(TransEntry));
+}
+
 void releaseTransTables() {
   for (int side = 0; side < 2; side++) {
-    std::free(transTable[side]);
+    releaseTransArray(transTable[side], transEntries);
     transTable[side] = nullptr;
   }
   transEntries = 0;
@@ -56,14 +83,14 @@ uint64_t physicalMemory() {
 }
 
 // Tables beyond the machine's memory are refused: the allocation itself may
-// be granted lazily, and filling it would then end the process. Zeroed
-// memory from calloc costs nothing until a page is first used, which keeps
-// start-up and "hash" fast.
+// be granted lazily, and filling it would then end the process. The entry
+// count is set first so that a failure releases what was allocated.
 bool allocateZeroedTables(uint64_t entries) {
   if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
+  transEntries = uint32_t(entries);
   bool allocated = ensureLearnTables();
   for (int side = 0; side < 2; side++) {
-    transTable[side] = static_cast<TransEntry*>(std::calloc(entries, sizeof(TransEntry)));
+    transTable[side] = allocateTransArray(entries);
     allocated = allocated && transTable[side];
   }
   return allocated;
@@ -83,7 +110,6 @@ int allocTables(uint64_t bytes) {
     output("Not enough memory to make the transposition tables\n");
     return -1;
   }
-  transEntries = uint32_t(entries);
   char text[128];
   std::snprintf(text, sizeof text, "Created %llu byte transposition table and %llu byte learn table.\n\n",
                 static_cast<unsigned long long>(2 * sizeof(TransEntry) * entries),
@@ -128,15 +154,29 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   entry.move = isMove(move) ? move : entry.move | kNoMove;
 }
 
+// Every entry is rewritten as two 64-bit words, AND with the bits that stay
+// and OR with the stale age; the masks are built from entries, so the field
+// layout and byte order need not be spelt out.
 void clearTrans() {
-  const int staleAge = (ageCounter + 7) % 8;
-  for (int side = 0; side < 2; side++)
-    for (uint32_t i = 0; i < transEntries; i++) {
-      TransEntry& entry = transTable[side][i];
-      entry.checkLow = 0;
-      entry.checkHigh = 0;
-      entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (staleAge << 4));
+  TransEntry keep{}, stale{};
+  keep.boundAndAge = 0x0F;  // the bound
+  keep.depth = 0xFF;
+  keep.score = -1;
+  keep.unused = 0xFFFF;
+  keep.move = 0xFFFFFFFF;
+  stale.boundAndAge = uint8_t(((ageCounter + 7) % 8) << 4);
+  uint64_t keepWords[2], staleWords[2];
+  std::memcpy(keepWords, &keep, sizeof keep);
+  std::memcpy(staleWords, &stale, sizeof stale);
+  for (int side = 0; side < 2; side++) {
+    uint64_t words[2];
+    for (TransEntry *entry = transTable[side], *end = entry + transEntries; entry < end; entry++) {
+      std::memcpy(words, entry, sizeof words);
+      words[0] = (words[0] & keepWords[0]) | staleWords[0];
+      words[1] = (words[1] & keepWords[1]) | staleWords[1];
+      std::memcpy(entry, words, sizeof words);
     }
+  }
 }
 
 int learnBonus(const Board& board) {
