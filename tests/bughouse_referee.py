@@ -53,14 +53,14 @@ SEAT_NAMES = ["A-white", "A-black", "B-white", "B-black"]
 PARTNER = [3, 2, 1, 0]  # A's white plays with B's black, A's black with B's white
 
 
-def engine_command(spec):
-    return {"sjeng": SJENG, "fsf": FSF}.get(spec, spec)
+def engine_command(engine_name):
+    return {"sjeng": SJENG, "fsf": FSF}.get(engine_name, engine_name)
 
 
-def engine_label(spec):
-    if spec in ("sjeng", "fsf"):
-        return {"sjeng": "Sjeng", "fsf": "Fairy-Stockfish"}[spec]
-    return os.path.basename(spec).capitalize()
+def engine_label(engine_name):
+    if engine_name in ("sjeng", "fsf"):
+        return {"sjeng": "Sjeng", "fsf": "Fairy-Stockfish"}[engine_name]
+    return os.path.basename(engine_name).capitalize()
 
 
 # --- positions as FEN text with the hands in brackets --------------------
@@ -169,14 +169,14 @@ class RulesChecker:
 
 
 class Engine:
-    def __init__(self, seat, spec, workdir, events, record):
+    def __init__(self, seat, engine_name, workdir, events, record):
         self.seat = seat
-        self.spec = spec
-        self.label = engine_label(spec)
+        self.engine_name = engine_name
+        self.label = engine_label(engine_name)
         self.events = events
         self.record = record
         self.features = {}
-        self.proc = subprocess.Popen([engine_command(spec)], cwd=workdir, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([engine_command(engine_name)], cwd=workdir, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      bufsize=1, errors="replace")
         self.reader = threading.Thread(target=self.read, daemon=True)
@@ -240,9 +240,9 @@ def normal_move(text, colour):
 
 
 class Game:
-    def __init__(self, number, specs, teams, seconds, out_dir, verbose):
+    def __init__(self, number, engine_names, teams, seconds, out_dir, verbose):
         self.number = number
-        self.specs = specs  # by seat
+        self.engine_names = engine_names  # by seat
         self.teams = teams  # team number (1 or 2) by seat
         self.seconds = seconds
         self.out_dir = out_dir
@@ -285,7 +285,7 @@ class Game:
             for seat in range(4):
                 seat_dir = os.path.join(workdir, SEAT_NAMES[seat])
                 os.mkdir(seat_dir)
-                self.engines.append(Engine(seat, self.specs[seat], seat_dir, self.events, self.record))
+                self.engines.append(Engine(seat, self.engine_names[seat], seat_dir, self.events, self.record))
             self.set_up()
             self.play()
         finally:
@@ -529,15 +529,15 @@ class Game:
 # --- the match -------------------------------------------------------------
 
 
-def seat_specs(number, team1, team2):
+def seat_engines(number, team1, team2):
     """Team 1 is white on board A in odd games: seats 0 and 3; else seats 1 and 2."""
-    specs, teams = [None] * 4, [0] * 4
+    engine_names, teams = [None] * 4, [0] * 4
     first = (0, 3) if number % 2 == 1 else (1, 2)
     second = (1, 2) if number % 2 == 1 else (0, 3)
     for team, seats, engines in ((1, first, team1), (2, second, team2)):
         for board_engine, seat in zip(engines, sorted(seats, key=lambda s: s // 2)):
-            specs[seat], teams[seat] = board_engine, team
-    return specs, teams
+            engine_names[seat], teams[seat] = board_engine, team
+    return engine_names, teams
 
 
 def summarise(games, team1, team2):
@@ -601,7 +601,7 @@ def summarise(games, team1, team2):
 
 
 def ours(game):
-    return [s for s in range(4) if game.specs[s] not in ("sjeng", "fsf")]
+    return [s for s in range(4) if game.engine_names[s] not in ("sjeng", "fsf")]
 
 
 def ours_played_illegal(game):
@@ -628,9 +628,9 @@ def main():
         print("SKIPPED: the referee checks moves with %s (Debian package fairy-stockfish)" % FSF)
         return 77
     team1, team2 = args.team1.split(","), args.team2.split(",")
-    for spec in team1 + team2:
-        if not os.access(engine_command(spec), os.X_OK):
-            print("SKIPPED: %s is not installed" % engine_command(spec))
+    for engine_name in team1 + team2:
+        if not os.access(engine_command(engine_name), os.X_OK):
+            print("SKIPPED: %s is not installed" % engine_command(engine_name))
             return 77
     team1 = [e if e in ("sjeng", "fsf") else os.path.abspath(e) for e in team1]
     team2 = [e if e in ("sjeng", "fsf") else os.path.abspath(e) for e in team2]
@@ -646,8 +646,8 @@ def main():
                 number = numbers.get_nowait()
             except queue.Empty:
                 return
-            specs, teams = seat_specs(number, team1, team2)
-            game = Game(number, specs, teams, args.seconds, args.out, args.verbose).run()
+            engine_names, teams = seat_engines(number, team1, team2)
+            game = Game(number, engine_names, teams, args.seconds, args.out, args.verbose).run()
             with lock:
                 games.append(game)
                 print("game %d: %s: %s" % (number, game.result["pgn"], game.result["reason"]), flush=True)
