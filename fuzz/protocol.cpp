@@ -123,6 +123,7 @@ struct StartUpState {
   double budget;
   uint32_t random;
   char partner[kLineSize];
+  PartnerRecord partnerState;
   char personalities[kMaxPersonalities][kLineSize];
   Board game, search0;
   uint64_t history[64][7][2][2];
@@ -155,6 +156,7 @@ void takeStartUpState() {
   startState.budget = timeBudget;
   startState.random = randomState;
   std::memcpy(startState.partner, partnerName, sizeof partnerName);
+  startState.partnerState = partner;
   std::memcpy(startState.personalities, personalityNames, sizeof personalityNames);
   copyBoard(gameBoard, startState.game);
   copyBoard(searchBoard, startState.search0);
@@ -172,6 +174,7 @@ void restoreStartUpState() {
   timeBudget = startState.budget;
   randomState = startState.random;
   std::memcpy(partnerName, startState.partner, sizeof partnerName);
+  partner = startState.partnerState;
   std::memcpy(personalityNames, startState.personalities, sizeof personalityNames);
   copyBoard(startState.game, gameBoard);
   copyBoard(startState.search0, searchBoard);

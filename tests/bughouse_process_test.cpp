@@ -27,9 +27,18 @@ const char* const kBlackLost = "d2d4 f7f6 g1h3 e8f7 a2a4 a7a5 e2e4 g7g5 c2c4 f7e
 // White to move is checkmated unless a piece comes to block on g3.
 const char* const kWhiteWithoutMoves = "f2f3 e7e5 g2g4 d8h4";
 
+// Black to move with two queens and a rook in hand against nothing: winning.
+const char* const kBlackWinning = "e2e4";
+const char* const kBlackHoldsQueensAndRook = "holding [] [QQR]";
+
 const std::string kMatedTells = "tellics ptell sitting (I am mated)\ntellics ptell go\n";
 const std::string kTroubleTell = "tellics ptell sit (I am in trouble)\n";
 const std::string kOkTell = "tellics ptell go (I am ok)\n";
+const std::string kSitRequest = "tellics ptell sit (my opponent is waiting for something)\n";
+const std::string kBothSitGo = "tellics ptell go (we both sit)\n";
+const std::string kShortTimeGo = "tellics ptell go (your time is short)\n";
+const std::string kCannotWinGo = "tellics ptell go (I cannot win first)\n";
+const std::string kSjengDead = "ptell I am forcedly mated (dead). Tell me 'go' to start moving into it.";
 
 // A bughouse game in force mode after the moves (and the holding line).
 std::string forcedGame(const std::string& moves, const std::string& holding = "") {
@@ -204,6 +213,8 @@ TEST(Bughouse, ThePartnersSitGoAndSuggestedMovesDecideWhenAndWhatTheEngineMoves)
       {"ptell e7e4", ""},      // an illegal one ends the sitting all the same
       {"?", ""},
       {"ptell go", ""},
+      {"ptell move b7b5", "b7b5"},  // "move" with a move is a suggestion
+      {"ptell move", ""},           // and alone it is "?"
   };
   Conversation game(forcedGame("e2e4"));
   for (const Case& c : cases) {
@@ -231,7 +242,7 @@ TEST(Bughouse, APartnerWhoSitsOnItsOwnIsRemindedOfTheTimeEverySixthMove) {
 }
 
 TEST(Bughouse, AnOpponentThinkingForTenSecondsMakesTheEngineAskItsPartnerToSitOnce) {
-  const std::string ask = "tellics ptell sit (my opponent is waiting for something)\n";
+  const std::string& ask = kSitRequest;
   const auto start = std::chrono::steady_clock::now();
   Conversation game("variant bughouse");
   // A new game: the engine plays black and waits for white's move.
@@ -241,6 +252,129 @@ TEST(Bughouse, AnOpponentThinkingForTenSecondsMakesTheEngineAskItsPartnerToSitOn
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(game.sync(), "");  // once only
   EXPECT_EQ(tellsBeforeMove(game.untilMove("e2e4")), kOkTell);
+}
+
+// The engine, black, waits for white's first move.
+TEST(Bughouse, ADeadPartnerIsToldToGoAtOnceWhenTheEngineIsNotWinning) {
+  Conversation game("variant bughouse");
+  for (const std::string& dead : {kSjengDead, std::string("ptell DEAD")}) {
+    SCOPED_TRACE(dead);
+    EXPECT_EQ(game.untilText(dead, kCannotWinGo), kCannotWinGo);
+    EXPECT_EQ(game.sync(), "");  // once
+  }
+}
+
+TEST(Bughouse, ADeadPartnerWaitsForAWinningEngineUntilItsClockRunsShort) {
+  struct Case {
+    const char* why;
+    std::string tells;  // before the engine's move
+    int sitsAtLeastMs;  // from the tells to the "go"; 0: no "go"
+  };
+  const Case cases[] = {
+      // Its clock runs from 7 s, the mean of the clocks on the engine's board, to 6 s.
+      {"its clock estimated", "time 700\notim 700\n" + kSjengDead, 900},
+      {"its clock told", "ptell time 800\nptell dead", 1900},
+      {"no longer dead", "ptell time 700\nptell dead\nptell x", 0},
+      // The opponent, to move after the engine, has 5 s: its flag falls first.
+      {"the opponent has less time", "otim 500\nptell time 650\nptell dead", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Conversation game(forcedGame(kBlackWinning, kBlackHoldsQueensAndRook));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(game.sync(c.tells), "");
+    // The engine plays on while the partner's clock runs.
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+    if (c.sitsAtLeastMs) {
+      EXPECT_EQ(game.untilText("", kShortTimeGo), kShortTimeGo);
+      const auto sat = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      EXPECT_GE(sat.count(), c.sitsAtLeastMs);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      EXPECT_EQ(game.sync(), "");
+    }
+  }
+}
+
+TEST(Bughouse, APartnerAskedToSitIsToldToGoBeforeItsFlagFallsAndIsNotAskedAgain) {
+  // Its clock, 17 s when told, runs down to 6 s a second after the engine asks it to sit.
+  Conversation game("variant bughouse\nptell time 1700");
+  EXPECT_EQ(game.untilText("", kSitRequest, 20000), kSitRequest);
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(game.untilText("", kShortTimeGo), kShortTimeGo);
+  const auto sat = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  EXPECT_GE(sat.count(), 600);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(game.sync(), "");
+}
+
+TEST(Bughouse, WaitingForAPieceWhileThePartnerSitsTellsItToGoOnce) {
+  Conversation game(forcedGame(kWhiteWithoutMoves));
+  const std::string sitting =
+      "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
+      "move .\n";
+  EXPECT_EQ(game.sync("ptell sitting"), "");
+  // The waits take one line each, as in the test without a sitting partner.
+  EXPECT_EQ(game.untilText("go", "#-0"), "");
+  EXPECT_EQ(game.untilText("tellics nothing yet", kBothSitGo), sitting + kBothSitGo);
+  EXPECT_EQ(game.untilText("tellics still nothing", kMatedTells), kMatedTells);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(game.sync(), "");
+}
+
+TEST(Bughouse, ToldToSitWhileItsPartnerIsDeadTheEngineTellsThePartnerToGoAndSits) {
+  Conversation game(forcedGame("e2e4"));
+  EXPECT_EQ(game.sync("ptell dead\nptell sit"), "tellics ptell sitting\n" + kBothSitGo);
+  EXPECT_EQ(game.sync("go"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(game.sync(), "");  // sitting
+  // It moves when told to go (and may tell the dead partner to go again as it does).
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")).find("(no move"), std::string::npos);
+}
+
+TEST(Bughouse, MatedWhileItsPartnerSitsDeadTheLongerClockGoesOnAndThenTheOther) {
+  struct Case {
+    const char* clocks;
+    bool engineGoesOn;  // its clock against the partner's, taken as the mean of the two on its board
+  };
+  const Case cases[] = {{"time 3000\notim 1000", true}, {"time 1000\notim 3000", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clocks);
+    Conversation game(forcedGame(kBlackMated, kWhiteHoldsRookAndQueen));
+    EXPECT_EQ(game.sync(c.clocks), "");
+    EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
+    if (c.engineGoesOn) {
+      // The partner sits on: the opponent's 10 s run out before its 20 s.
+      EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell dead")), "");
+    } else {
+      EXPECT_EQ(game.sync("ptell dead"), kBothSitGo);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(game.sync(), "");  // still sitting
+      // A partner that sits through a second "go" cannot move: the engine goes on.
+      EXPECT_EQ(tellsBeforeMove(game.untilMove("")), kBothSitGo);
+    }
+  }
+}
+
+TEST(Bughouse, ASitEndsWhenTheEnginesOwnClockIsNearlyOut) {
+  Conversation game(forcedGame("e2e4"));
+  EXPECT_EQ(game.sync("time 400\nptell sit"), "tellics ptell sitting\n");
+  const auto start = std::chrono::steady_clock::now();
+  // "go" starts the engine's turn with 4 s on its clock; the sit ends at 3 s.
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+  const auto sat = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(sat.count(), 900);
+}
+
+TEST(Bughouse, TwoTarnwickPartnersTakeEachOthersGreetingWithoutAnAnswer) {
+  Conversation first("variant bughouse"), second("variant bughouse");
+  const std::string greeting = first.sync("partner second");
+  ASSERT_EQ(second.sync("partner first"), greeting);
+  ASSERT_EQ(greeting.rfind("tellics ptell Hi.", 0), 0u) << greeting;
+  // Each tell reaches the other engine as the interface relays it.
+  const std::string relayed = "ptell " + greeting.substr(std::string("tellics ptell ").size());
+  EXPECT_EQ(first.sync(relayed), "");
+  EXPECT_EQ(second.sync(relayed), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "decision/state.h"
 #include "front/state.h"
@@ -135,6 +136,29 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
   }
   EXPECT_EQ(lowest, 100);
   EXPECT_EQ(highest, 279);
+}
+
+TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDead) {
+  crazyhouseMode = 0;
+  setClocks(kBlack, 60000, 60000);
+  const auto budgets = [] {
+    seedRandom(777);
+    std::vector<double> drawn;
+    for (int i = 0; i < 50; i++) {
+      allocateTime();
+      drawn.push_back(timeBudget);
+    }
+    return drawn;
+  };
+  resetPartner();
+  const std::vector<double> usual = budgets();
+  for (int32_t* flag : {&partner.wantsFast, &partner.dead}) {
+    resetPartner();
+    *flag = 1;
+    const std::vector<double> fast = budgets();
+    for (size_t i = 0; i < usual.size(); i++) ASSERT_EQ(fast[i], usual[i] * 0.5) << "draw " << i;
+  }
+  resetPartner();
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {

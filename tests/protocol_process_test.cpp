@@ -26,9 +26,11 @@ const std::string kTooSmall = "The transposition table size must be > 16777216 b
 const std::string kGreeting =
     "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and please "
     "visit https://tarnwick.example.org/\n";
+// The first line names the words every partner knows, the second those other engines use too.
 const std::string kGeneralHelp =
     "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
-    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n";
+    "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+    "tellics ptell I also understand dead (or I am forcedly mated), x, fast, slow, move [MOVE], time N and otim N.\n";
 const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
 
 struct Step {
@@ -230,6 +232,35 @@ TEST(Protocol, PartnerTellsAreAnsweredByTheirFirstWord) {
                {"reset", " \n"},
                {"ptell sit\nptell thanks\nptell flag\nptell hello", ""},
                {"ptell help sit", "tellics ptell sit means to sit, go means to stop sitting. \n"},
+           });
+}
+
+TEST(Protocol, OtherEnginesPartnerWordsAreTakenWithShortAnswersOrNone) {
+  Session session;
+  // In force mode no decision runs, so nothing is told to the partner but the answers.
+  runSteps(session,
+           {
+               {"variant bughouse\nforce", " \n"},
+               // Another engine's handshake and a Tarnwick's greeting need no answer.
+               {"ptell partner Fairy-Stockfish is an engine. Ask it 'help' for supported commands.", ""},
+               {"ptell " + kGreeting.substr(std::string("tellics ptell ").size()), ""},
+               // Its clocks come in hundreds a game and are never answered, whatever they hold.
+               {"ptell time 1000\nptell otim 900\nptell time\nptell otim -5\nptell TIME 99999999999", ""},
+               {"ptell fast", "tellics ptell OK, I move fast\n"},
+               {"ptell SLOW", "tellics ptell OK, I move at my usual pace\n"},
+               {"ptell dead\nptell x\nptell I am forcedly mated (dead). Tell me 'go' to start moving into it.", ""},
+               {"ptell move\nptell move e2e4", ""},
+               {"ptell move e9e4", "tellics ptell Sorry, I cannot read the move e9e4\n"},
+               {"ptell help dead",
+                "tellics ptell dead means you are mated by force and sit; I tell you go when waiting cannot win for "
+                "us. x means you play on normally again.\n"},
+               {"ptell help slow", "tellics ptell fast makes me move quickly, slow at my usual pace again.\n"},
+               {"ptell help otim",
+                "tellics ptell time N tells me your clock in centiseconds, so that I know how long you can sit; otim N "
+                "I take without an answer.\n"},
+               // A crazyhouse game has no partner board.
+               {"reset", " \n"},
+               {"ptell fast\nptell move\nptell time 5", ""},
            });
 }
 

@@ -95,6 +95,7 @@ class MainLoopCycle : public ::testing::Test {
               forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting, ponderEnabled};
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
+    savedClocks_ = {gameBoard.clock[kWhite], gameBoard.clock[kBlack]};
     savedBudget_ = timeBudget;
     xboardMode = 1;
     gameInProgress = partnerPresent = analyzeMode = gameEndSent = 0;
@@ -109,6 +110,8 @@ class MainLoopCycle : public ::testing::Test {
     gameBoard.sideToMove = savedBoard_[0];
     gameBoard.engineColor = savedBoard_[1];
     gameBoard.turnStartTime = savedStart_;
+    gameBoard.clock[kWhite] = savedClocks_[0];
+    gameBoard.clock[kBlack] = savedClocks_[1];
     timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
@@ -118,10 +121,12 @@ class MainLoopCycle : public ::testing::Test {
     gameBoard.engineColor = kBlack;
     gameBoard.sideToMove = kWhite;
     gameBoard.turnStartTime = nowMs() - thinkingMs;
+    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 60000;  // a minute each: the partner can sit
   }
 
   std::vector<int32_t> saved_;
   std::vector<int32_t> savedBoard_;
+  std::vector<int32_t> savedClocks_;
   double savedStart_ = 0, savedBudget_ = 0;
 };
 

@@ -19,6 +19,10 @@ constexpr int kSmallestBudget = 20;
 // time for its next moves also when one long search follows another.
 constexpr double kLargestClockShare = 0.25;
 
+// A partner that asked for fast moves, or sits mated while its clock runs,
+// gets half the usual bughouse budget.
+constexpr double kFastShare = 0.5;
+
 // Stopping takes up to one poll interval of the search, and the move still has to reach the interface.
 constexpr int kMoveTimeMarginMs = 50;
 constexpr int kMoveTimeMarginShare = 20;  // a twentieth of a long move time
@@ -32,7 +36,10 @@ BudgetBounds budgetBounds;
 
 // The budget from the engine's clock: a share of it, less when the opponent has more.
 double clockBudget(int own, int opp) {
-  if (!crazyhouseMode) return (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
+  if (!crazyhouseMode) {
+    const double budget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
+    return partner.wantsFast || partner.dead ? budget * kFastShare : budget;
+  }
   int budget = own / 80;
   if (own <= 20000) budget = own / 50;
   if (own <= 4000) budget = 100;
@@ -48,6 +55,11 @@ int nowMs() {
 }
 
 int clockOf(const Board& board, int color) { return board.clock[color]; }
+
+int clockLeft(const Board& board, int color) {
+  const int running = board.sideToMove == color ? nowMs() - board.turnStartTime : 0;
+  return clockOf(board, color) - running;
+}
 
 bool timeUp() { return nowMs() - gameBoard.turnStartTime >= timeBudget; }
 

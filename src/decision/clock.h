@@ -5,8 +5,9 @@
 
 int nowMs();  // wall time since the process started, in milliseconds
 int clockOf(const Board& board, int color);
-bool timeUp();        // the side to move on gameBoard has used its timeBudget
-void allocateTime();  // sets timeBudget for the search about to start on searchBoard
+int clockLeft(const Board& board, int color);  // less the running turn when the colour is to move
+bool timeUp();                                 // the side to move on gameBoard has used its timeBudget
+void allocateTime();                           // sets timeBudget for the search about to start on searchBoard
 
 // The budget of a move that may take at most moveTimeMs: a margin is kept
 // for stopping the search and for the way to the interface.

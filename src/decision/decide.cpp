@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "decision/clock.h"
 #include "decision/state.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -17,6 +18,57 @@
 namespace {
 
 constexpr int kMatedSoon = -29910;  // mated within nine moves, or no legal move
+constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it may get
+// About a queen ahead: enough to hope to win before a dead partner's flag falls.
+constexpr int kWinningScore = 400;
+// A partner told to go needs some time left to play on.
+constexpr int kPartnerReserveMs = 6000;
+// Our thinking opponent's flag falls first, even should we have misjudged the
+// partner's clock by this much: then the partner's wait wins the game.
+constexpr int kFlagMarginMs = 1000;
+// A dead partner told to go may make one move and sit again, as it is still
+// mated; it hears "go" again while the reason holds, but not more often than this.
+constexpr int kRetellDeadPartnerMs = 2000;
+// A sit at our turn ends with this much left on our clock: a move may still
+// save what the flag would surely lose.
+constexpr int kOwnClockReserveMs = 3000;
+// A dead partner that sits on although told this often to go in a standstill
+// cannot move (it may need a piece from our board): then we go on ourselves.
+constexpr int kUnheededGoes = 2;
+
+int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
+
+// Our clock now. A decision restarts the turn's budget when it searches
+// again, so within one it counts from the moment the turn began.
+int ourClockLeft() {
+  const int color = gameBoard.engineColor;
+  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameBoard, color);
+  return clockOf(gameBoard, color) - (nowMs() - partner.ourTurnStartMs);
+}
+
+bool partnerSitsToo() { return partner.sits || partner.dead; }
+
+void noteGoTold() {
+  partner.sits = 0;
+  partner.goTold = 1;
+  partner.goToldAtMs = nowMs();
+}
+
+// False when a dead partner heard "go" too short a time ago to hear it again.
+bool tellPartnerToGo(const char* line) {
+  if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return false;
+  output(line);
+  noteGoTold();
+  return true;
+}
+
+// Both of us sit at our turns, so neither board moves and only a flag would
+// end it: the worse board goes on, a dead partner's being the worst; boards
+// alike, the one with the longer clock.
+bool weGoOnInStandstill(bool ourBoardLost) {
+  if (ourBoardLost != bool(partner.dead)) return ourBoardLost;
+  return ourClockLeft() > partnerClockLeft();
+}
 
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
@@ -36,25 +88,34 @@ void announceSittingForAPiece(const SearchResult& result) {
   announcedSitting = 1;
 }
 
+// Mated, we sit and tell the partner to go. Should it sit on all the same,
+// the polls of the wait break the standstill.
+void sitMated(const SearchResult& result) {
+  output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+  noteGoTold();
+  partner.lastScore = result.score;
+  sitting = 1;
+  while (!searchAgain && !moveNow && sitting) pollInputAfterPause();
+}
+
 void talkToPartnerAboutTheResult(const SearchResult& result) {
   if (!isLegalMove(gameBoard, result.move)) {
     if (!announcedSitting) announceSittingForAPiece(result);
+    // No piece comes from a board that stands still.
+    if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
     waitForInput();
     searchAgain = 1;
     stampTurnStart(gameBoard);
   }
-  if (result.score > -20000 && askedPartnerToSit) {
+  if (result.score > kInTrouble && askedPartnerToSit) {
     output("tellics ptell go (I am ok)\n");
     // The partner plays on again, so pieces may come again.
     askedPartnerToSit = partnerSitting = 0;
   }
   if (result.score <= kMatedSoon) {
-    if (!sitting) {
-      output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
-      sitting = 1;
-      while (!searchAgain && !moveNow && sitting) pollInputAfterPause();
-    }
-  } else if (result.score <= -20000 && !partnerSitting) {
+    if (!sitting) sitMated(result);
+  } else if (result.score <= kInTrouble && !partnerWaits() && !partner.timeShort) {
+    notePartnerBeginsToSit();
     searchAgain = 1;
     stampTurnStart(gameBoard);
     output("tellics ptell sit (I am in trouble)\n");
@@ -78,6 +139,51 @@ void endBughouseDecision() {
 
 }  // namespace
 
+bool partnerWaits() { return partnerSitting || partner.dead; }
+
+void notePartnerBeginsToSit() {
+  if (partner.sits || partner.dead || askedPartnerToSit || partner.clock == kClockTold) return;
+  partner.clockMs = (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+  partner.clockAtMs = nowMs();
+  partner.clock = kClockEstimated;
+}
+
+// A partner sits for our board, dead or at our request. Its wait wins while
+// our opponent has less time. Otherwise, before its flag falls, it is told to
+// go on, and then not asked to sit again; a dead partner's wait also ends
+// when we are not winning, for then it cannot win the game.
+void judgeSittingPartner() {
+  if (!partner.dead && !askedPartnerToSit) return;
+  if (partner.clock == kClockUnknown) return;
+  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockLeft()) return;
+  if (partnerClockLeft() <= kPartnerReserveMs) {
+    tellPartnerToGo("tellics ptell go (your time is short)\n");
+    askedPartnerToSit = partnerSitting = 0;
+    partner.timeShort = 1;
+  } else if (partner.dead && partner.lastScore < kWinningScore) {
+    tellPartnerToGo("tellics ptell go (I cannot win first)\n");
+  }
+}
+
+void reviewOurSit() {
+  if (!sitting || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (ourClockLeft() <= kOwnClockReserveMs)
+    sitting = announcedSitting = 0;
+  else
+    breakStandstill();
+}
+
+void breakStandstill() {
+  if (!sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
+  const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
+  // A dead partner that we leave sitting keeps its wait for our board.
+  if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
+  if (goOn) {
+    sitting = announcedSitting = 0;
+    partner.unheededGoes = 0;
+  }
+}
+
 void addSearchCountsToTotals() {
   totalSearches += searchCount;
   totalQuiesces += quiesceCount;
@@ -90,10 +196,14 @@ void decideMove(Move& move) {
   ttHits = ttFills = 0;
   SearchResult result{kNoMove, -32000};
   const GameTurn decidedFor = currentGameTurn();
+  partner.ourTurnStartMs = gameBoard.turnStartTime;
+  partner.deciding = 1;
+  partner.unheededGoes = 0;
+  if (!crazyhouseMode) breakStandstill();
   do {
     copyBoard(gameBoard, searchBoard);
     partnerMove = kNoMove;
-    if (!crazyhouseMode && !partnerSitting && !partnerSaidGo) assumePiecesForOpponent();
+    if (!crazyhouseMode && !partnerWaits() && !partnerSaidGo) assumePiecesForOpponent();
     moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
     rootSearch(32, result);
     // A command taken during the search has changed the game: the result is
@@ -103,6 +213,11 @@ void decideMove(Move& move) {
     if (!crazyhouseMode && !analyzeMode) talkToPartnerAboutTheResult(result);
   } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
   if (!crazyhouseMode && !analyzeMode) endBughouseDecision();
+  if (!crazyhouseMode && !analyzeMode && currentGameTurn() == decidedFor) {
+    partner.lastScore = result.score;
+    judgeSittingPartner();
+  }
+  partner.deciding = 0;
   pollInput();
   historyAge();
   // The partner asked for its move: play it when it is legal here.

@@ -10,3 +10,18 @@ void decideMove(Move& move);  // no move when there is none to play
 // Moves the node counts of the last decision into the totals of the test
 // mode; a decision does it for the one before it when it starts.
 void addSearchCountsToTotals();
+// The partner will send no pieces: it sits, or it is mated by force and sits.
+bool partnerWaits();
+// The partner begins to sit (on its own, dead or at our request) and its
+// clock runs from now on. Unless it has told us its clock, it is taken as the
+// mean of the two clocks on our board: both boards have run as long, so the
+// two clocks on its board add up to about the same as ours.
+void notePartnerBeginsToSit();
+// Between our moves: a partner that sits for our board is told to go on
+// before its flag falls, a dead one also once its wait can no longer win.
+void judgeSittingPartner();
+// We sit at our turn, on request or mated, while the partner sits too: one of us goes on.
+void breakStandstill();
+// At every poll while we sit at our turn: the sit ends when our own clock is
+// nearly out, and a standstill with the partner is broken.
+void reviewOurSit();

@@ -12,6 +12,9 @@ Move partnerMove;
 int32_t moveNow;
 int32_t searchAgain;
 int32_t frozenMoveCount;
+PartnerRecord partner;
 int32_t totalTicks;
 int32_t totalSearches;
 int32_t totalQuiesces;
+
+void resetPartner() { partner = PartnerRecord{}; }

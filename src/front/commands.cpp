@@ -51,6 +51,8 @@ void splitWords(const char* line, Words& words) {
   }
 }
 
+}  // namespace
+
 // The leading digits of the text with an optional sign, like atoi, but a
 // value beyond the int range gives the nearest end of the range.
 int32_t readNumber(const char* text) {
@@ -61,6 +63,13 @@ int32_t readNumber(const char* text) {
   return int32_t(std::clamp(negative ? -value : value, int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
+// The interface counts centiseconds, the Board milliseconds; a negative time is none left.
+int32_t clockFromCentiseconds(int32_t centiseconds) {
+  return int32_t(std::clamp(int64_t(centiseconds) * 10, int64_t(0), int64_t(INT32_MAX)));
+}
+
+namespace {
+
 int32_t argument(const Words& words, int index = 1) { return readNumber(words.word[index]); }
 
 // Search and evaluation parameters are summed and multiplied in int
@@ -68,11 +77,6 @@ int32_t argument(const Words& words, int index = 1) { return readNumber(words.wo
 // useful setting) those sums could overflow, so a larger value counts as the bound.
 constexpr int32_t kParameterLimit = 10000;
 int32_t parameter(const Words& words) { return std::clamp(argument(words), -kParameterLimit, kParameterLimit); }
-
-// The interface counts centiseconds, the Board milliseconds; a negative time is none left.
-int32_t clockFromCentiseconds(int32_t centiseconds) {
-  return int32_t(std::clamp(int64_t(centiseconds) * 10, int64_t(0), int64_t(INT32_MAX)));
-}
 
 void writeLine(const char* format, const char* first, const char* second = "") {
   char text[3 * kLineSize];
@@ -220,12 +224,6 @@ void changePartner(const Words& words) {
   output("tellics unseek\n");
 }
 
-void moveAtOnce(const Words&) {
-  stopSitting();
-  requestStop();
-  moveNow = 1;
-}
-
 void registerPersonality(const Words& words) {
   if (personalityCount == kMaxPersonalities)
     return writeLine("Ignored personality %s: 10 personalities are registered already\n", words.word[1]);
@@ -330,9 +328,17 @@ void takeHoldings(const Words& words) {
   addAssumedPiece(waiting, kKnight);
 }
 
+// The tell is what follows the word "ptell".
+const char* partnerTell(const char* line) {
+  while (isBlank(*line)) line++;
+  line += std::strlen("ptell");
+  while (isBlank(*line)) line++;
+  return line;
+}
+
 void takePartnerTell(const Words& words) {
   partnerPresent = 1;
-  if (partnerCommand(words.word[1], words.word[2]) != -1) return;
+  if (partnerCommand(words.word[1], words.word[2], partnerTell(words.line)) != -1) return;
   if (std::strstr(words.word[1], "Sorry") || std::strstr(words.word[1], "OK,")) return;  // its own automatic answers
   writeLine("tellics ptell Sorry , I didn't understand %s %s\n", words.word[1], words.word[2]);
 }
@@ -370,7 +376,7 @@ constexpr Command kCommands[] = {
     {"variant", [](const Words& words) { startNewGame(words.word[1]); }},
     {"reset", [](const Words& words) { startNewGame(words.word[1]); }},
     {"partner", changePartner},
-    {"?", moveAtOnce},
+    {"?", [](const Words&) { moveAtOnce(); }},
     {"resign", resign},
     {"personality", registerPersonality},
     {"hash", resizeTables},

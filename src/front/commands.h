@@ -2,7 +2,15 @@
 // files and the command line is executed here, on the main thread.
 #pragma once
 
+#include <cstdint>
+
 void interpretCommand(const char* line);
+
+// The leading digits of a text with an optional sign; 0 for none, and the
+// nearest end of the int range for a value beyond it.
+int32_t readNumber(const char* text);
+// The interface's centiseconds as a Board clock in milliseconds, none left for a negative time.
+int32_t clockFromCentiseconds(int32_t centiseconds);
 
 // The end of the run, shared by "quit", "exit" and a termination signal:
 // saves the learn file when learning is on.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "decision/clock.h"
+#include "decision/decide.h"
 #include "decision/state.h"
 #include "front/commands.h"
 #include "search/root.h"
@@ -166,6 +167,7 @@ void output(const char* text) {
 
 int pollInput() {
   if (consoleOffline) return 0;
+  reviewOurSit();
   if (timeUp()) requestStop();
   if (analyzeMode && gameInProgress) printStatus();
   ensureReader();

@@ -3,8 +3,12 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
+#include "decision/clock.h"
+#include "decision/decide.h"
 #include "decision/state.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
@@ -15,6 +19,11 @@ namespace {
 
 // Partners type in any case.
 bool same(const char* word, const char* command) { return strcasecmp(word, command) == 0; }
+bool startsWith(const char* text, const char* opening) { return strncasecmp(text, opening, std::strlen(opening)) == 0; }
+
+// Another engine's words when it sees itself mated by force and sits:
+// "I am forcedly mated (dead). Tell me 'go' to start moving into it."
+constexpr char kForcedlyMated[] = "I am forcedly mated";
 
 struct HelpTopic {
   const char* topic;
@@ -29,9 +38,17 @@ constexpr HelpTopic kHelpTopics[] = {
     {"flag", "flag",
      "tellics ptell Use flag to tell me to flag my opponent (I usally have autoflag on, but sometimes I forget).\n"},
     {"abort", "abort", "tellics ptell Use abort to make me offer or accept an abort request\n"},
+    {"dead", "x",
+     "tellics ptell dead means you are mated by force and sit; I tell you go when waiting cannot win for us. x means "
+     "you play on normally again.\n"},
+    {"fast", "slow", "tellics ptell fast makes me move quickly, slow at my usual pace again.\n"},
+    {"time", "otim",
+     "tellics ptell time N tells me your clock in centiseconds, so that I know how long you can sit; otim N I take "
+     "without an answer.\n"},
     {"", "",
      "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
-     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"},
+     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
+     "tellics ptell I also understand dead (or I am forcedly mated), x, fast, slow, move [MOVE], time N and otim N.\n"},
 };
 
 void greet() {
@@ -41,6 +58,52 @@ void greet() {
                 "please visit %s\n",
                 kProjectPage);
   output(line);
+}
+
+void takePartnerClock(const char* centiseconds) {
+  if (*centiseconds < '0' || *centiseconds > '9') return;
+  partner.clockMs = clockFromCentiseconds(readNumber(centiseconds));
+  partner.clockAtMs = nowMs();
+  partner.clock = kClockTold;
+}
+
+// "move" alone is "?"; with a move it is a suggestion.
+void takeMoveRequest(const char* text) {
+  if (!*text) return moveAtOnce();
+  if (const Move move = parseMove(gameBoard, text); isMove(move)) return takePartnerMove(move);
+  char line[2 * kLineSize];
+  std::snprintf(line, sizeof line, "tellics ptell Sorry, I cannot read the move %s\n", text);
+  output(line);
+}
+
+// The words of other bughouse engines: that they are mated by force and sit
+// (and "x" when no longer), fast and slow play, "move", their clocks and their
+// greetings, which need no answer.
+int otherEnginesWord(const char* word, const char* topic, const char* message) {
+  if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
+    notePartnerBeginsToSit();
+    partner.dead = 1;
+    partner.goTold = partner.unheededGoes = 0;
+    breakStandstill();
+  } else if (same(word, "x")) {
+    partner.dead = partner.sits = 0;
+  } else if (same(word, "fast")) {
+    partner.wantsFast = 1;
+    output("tellics ptell OK, I move fast\n");
+  } else if (same(word, "slow")) {
+    partner.wantsFast = 0;
+    output("tellics ptell OK, I move at my usual pace\n");
+  } else if (same(word, "move")) {
+    takeMoveRequest(topic);
+  } else if (same(word, "time")) {
+    takePartnerClock(topic);
+    return 1;
+  } else if (same(word, "otim") || same(word, "partner") || (same(word, "Hi.") && same(topic, "Thanks"))) {
+    return 1;  // its opponent's clock, which stands while it sits; another engine's or Tarnwick's greeting
+  } else {
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -54,7 +117,7 @@ void partnerHelp(const char* topic) {
   output(line);
 }
 
-int partnerCommand(const char* word, const char* topic) {
+int partnerCommand(const char* word, const char* topic, const char* message) {
   if (same(word, "help")) {
     partnerHelp(topic);
     return 1;
@@ -65,10 +128,13 @@ int partnerCommand(const char* word, const char* topic) {
     return 0;
   }
   if (same(word, "sitting") || same(word, "frozen")) {
-    partnerSitting = 1;
+    notePartnerBeginsToSit();
+    partnerSitting = partner.sits = 1;
     stopSitting();
   } else if (same(word, "sit")) {
+    partner.sits = 0;  // it plays on and wants no pieces to flow
     startSitting();
+    breakStandstill();
   } else if (same(word, "go")) {
     partnerSaidGo = 1;
     stopSitting();
@@ -76,7 +142,7 @@ int partnerCommand(const char* word, const char* topic) {
   } else if (same(word, "flag")) {
     output("tellics flag\n");
   } else if (same(word, "cancel")) {
-    partnerSitting = 0;
+    partnerSitting = partner.sits = partner.dead = 0;
     stopSitting();
   } else if (same(word, "abort")) {
     output("tellics abort\n");
@@ -84,7 +150,7 @@ int partnerCommand(const char* word, const char* topic) {
     output("tellics ptell hi!\n");
     return 1;
   } else {
-    return -1;
+    return otherEnginesWord(word, topic, message);
   }
   return 0;
 }
@@ -104,4 +170,10 @@ void takePartnerMove(Move move) {
   moveNow = 1;
   stopSitting();
   stopSearch = 1;  // not requestStop: a sitting engine must stop too
+}
+
+void moveAtOnce() {
+  stopSitting();
+  requestStop();
+  moveNow = 1;
 }

@@ -90,7 +90,8 @@ void installSignalHandlers() {
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
   timeBudget = kSlowOpponentMs;
-  if (timeUp() && !askedPartnerToSit && !partnerSitting) {
+  if (timeUp() && !askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+    notePartnerBeginsToSit();
     askedPartnerToSit = 1;
     output("tellics ptell sit (my opponent is waiting for something)\n");
   }
@@ -211,6 +212,7 @@ void mainLoopCycle() {
     answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
+    judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {
     ponder();
   }

@@ -15,6 +15,7 @@ namespace {
 
 void clearGameFlags() {
   partnerSaidGo = askedPartnerToSit = announcedSitting = partnerSitting = sitting = frozenMoveCount = 0;
+  resetPartner();
   totalTicks = totalSearches = totalQuiesces = 0;
   learnPly = 0;
   forceMode = 0;
