@@ -10,7 +10,8 @@ extern double timeBudget;  // milliseconds the current search may use; 1e8 = unl
 
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {
-  int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
+  int32_t moveTimeMs = 0;   // the most any move may take ("st"), 0 = no such limit
+  int32_t incrementMs = 0;  // what the engine's clock gains with every move (UCI's winc or binc)
 };
 extern TimeControl timeControl;
 void resetTimeControl();

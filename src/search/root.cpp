@@ -17,6 +17,8 @@
 #include "search/state.h"
 #include "search/trans.h"
 
+const ThinkingReport* thinkingReport = nullptr;
+
 namespace {
 
 constexpr int kLineMoves = 9;  // moves shown of a line
@@ -175,6 +177,13 @@ void spendLearnedBonus(int bonus) {
 // A budget doubles only while the side to move's clock holds more than four budgets.
 bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
 
+void reportBestLine(const SearchResult& result) {
+  if (thinkingReport)
+    thinkingReport->bestLineChanged(result);
+  else
+    printThinking(result.score);
+}
+
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
   return decided && !analyzeMode && (!sitting || pondering);
@@ -253,6 +262,7 @@ void printStatusLine() {
 
 void rootSearch(int maxIterations, SearchResult& result) {
   searchStartTime = lastLineTime = nowMs();
+  selDepth = 0;
   result.score = -kInfinity;
   bestFirstMove = kNoMove;
   bestFirstScore = -kInfinity;
@@ -307,7 +317,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
       bestFirstScore = score;
     }
     setRootLine(rootMoves()[0]);
-    printThinking(result.score);
+    reportBestLine(result);
     if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 && clockAllowsDoubling())
       changeTimeBudget(timeBudget * 2);
     for (rootIndex = 1; rootIndex < count; rootIndex++) {
@@ -319,19 +329,20 @@ void rootSearch(int maxIterations, SearchResult& result) {
         result.move = move;
         result.score = score;
         setRootLine(move);
-        printThinking(result.score);
+        reportBestLine(result);
       }
     }
     sortRootMoves(count);
+    if (thinkingReport && !stopSearch) thinkingReport->iterationDone(result);
     if (shouldStopAfterIteration(result)) stopSearch = 1;
     if (stopSearch) break;
   }
 
   if (result.score <= kNoStandPat && isMove(bestFirstMove) && !analyzeMode) result.move = bestFirstMove;
   if (!searchAgain && !analyzeMode && !forceMode) {
-    printThinking(result.score);
+    if (!thinkingReport) printThinking(result.score);
     searchEndTime = nowMs();
-    printSummary(result);
+    if (!thinkingReport) printSummary(result);
     totalTicks += searchEndTime - searchStartTime;
   }
   // An analysis that has gone as deep as it may waits for a new position
