@@ -294,6 +294,7 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
   struct Case {
     std::string position, go;
     int shortestMs, longestMs;  // bounds of the time from "go" to the best move
+    std::string notice = "";    // an info string the go line gets
   };
   const Case cases[] = {
       {"startpos", "go movetime 400", 250, 1500},
@@ -302,6 +303,8 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
       {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000},
       {"startpos moves e2e4 d7d5", "go nodes 40000", 0, 5000},
       {"fen " + kDropMate, "go wtime 100000 btime 100000", 0, 1500},
+      {"startpos", "go searchmoves e2e4 movetime 300", 0, 1500, "info string go: unknown word searchmoves\n"},
+      {"startpos", "go depth x movetime 300", 0, 1500, "info string go: a number must follow depth\n"},
   };
   UciEngine uci;
   for (const Case& c : cases) {
@@ -313,6 +316,7 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     EXPECT_GE(ms, c.shortestMs);
     EXPECT_LE(ms, c.longestMs);
     EXPECT_TRUE(legalIn(c.position, bestMoveOf(text))) << text;
+    if (!c.notice.empty()) EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
     const std::vector<Info> infos = infoLines(text);
     ASSERT_FALSE(infos.empty()) << text;
     expectOrderlyInfo(infos);
@@ -380,6 +384,18 @@ TEST(Uci, PonderAndInfiniteSearchesMoveOnlyWhenTold) {
     expectOrderlyInfo(infoLines(text));
   }
   expectOnlyUciLines(uci.dialogue());
+}
+
+// An interface may send the end of a search right behind its start.
+TEST(Uci, AnEndLineThatComesWithTheGoEndsTheSearch) {
+  UciEngine uci;
+  for (const std::string lines :
+       {"go infinite\nstop", "go\nstop", "go ponder wtime 2000 btime 2000\nponderhit", "go infinite\nisready\nstop"}) {
+    const auto start = Clock::now();
+    const std::string text = uci.searchUntilBestMove("position startpos moves e2e4\n" + lines, 3000);
+    EXPECT_LE(msSince(start), 800) << lines;
+    EXPECT_TRUE(legalIn("startpos moves e2e4", bestMoveOf(text))) << lines << ": " << text;
+  }
 }
 
 TEST(Uci, NoLegalMoveGivesTheNullMoveAtOnce) {

@@ -344,6 +344,10 @@ void countMoveTree(Words words) {
   send(text);
 }
 
+// The words of "go" that a number follows. The moves to go are read and left
+// to the clock's rule, which keeps fifty moves' time or more in reserve.
+constexpr std::string_view kGoNumbers[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes"};
+
 // Reads "go"'s words; an unknown word or a word without its number is reported and skipped.
 GoRequest readGo(Words words) {
   GoRequest go;
@@ -357,9 +361,12 @@ GoRequest readGo(Words words) {
       go.ponder = true;
       continue;
     }
+    if (std::find(std::begin(kGoNumbers), std::end(kGoNumbers), word) == std::end(kGoNumbers)) {
+      sendInfoString("go: unknown word ", word);
+      continue;
+    }
     int64_t value = 0;
-    const std::string_view number = words.next();
-    if (!readInteger(number, value)) {
+    if (!readInteger(words.next(), value)) {
       sendInfoString("go: a number must follow ", word);
       continue;
     }
@@ -377,8 +384,6 @@ GoRequest readGo(Words words) {
       go.depth = std::clamp<int32_t>(clampToInt(value), 0, kIterationLimit - 3);
     else if (word == "nodes")
       go.nodes = std::max<int64_t>(0, value);
-    else if (word != "movestogo")
-      sendInfoString("go: unknown word ", word);
   }
   return go;
 }
@@ -435,15 +440,17 @@ bool hasLegalMove() {
 void runGo() {
   uci.goPending = false;
   uci.searching = true;
-  uci.waitingForStop = uci.go.infinite || uci.go.ponder;
   uci.lastReportedMove = kNoMove;
   const SavedSettings saved = applyGo(uci.go);
+  uci.waitingForStop = analyzeMode && !uci.stopRequested;  // "stop" may have come with the "go"
   SearchResult result{kNoMove, -kInfinity};
   if (hasLegalMove()) {
     pvLength[0] = 0;
     decideWithoutPartner(result);
   }
   while (uci.waitingForStop) pollInputAfterPause();
+  // A move from the table or the only legal move comes without an iteration.
+  if (uci.lastReportedMove == kNoMove && isMove(result.move) && result.score > -kInfinity) sendInfo(result, true);
   restoreSettings(saved);
   uci.searching = false;
   uci.stopRequested = false;
@@ -453,7 +460,13 @@ void runGo() {
 // "ponderhit": the move pondered on was played, and the engine's clock runs
 // from now; the search goes on under the budget of the clock "go ponder" gave.
 void ponderHit() {
-  if (!uci.searching || !uci.go.ponder || !uci.waitingForStop) return;
+  if (!uci.go.ponder) return;
+  if (uci.goPending) {  // it came with the "go": a normal search from now
+    uci.go.ponder = false;
+    uci.go.receivedMs = nowMs();
+    return;
+  }
+  if (!uci.searching || !uci.waitingForStop) return;
   uci.waitingForStop = false;
   analyzeMode = 0;
   gameBoard.turnStartTime = nowMs();
