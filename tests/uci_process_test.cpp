@@ -309,7 +309,7 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
   UciEngine uci;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position + " / " + c.go);
-    uci.answer("position " + c.position);
+    uci.answer("setoption name Clear Hash\nposition " + c.position);  // no table move of a case before
     const auto start = Clock::now();
     const std::string text = uci.searchUntilBestMove(c.go, 10000);
     const int ms = msSince(start);

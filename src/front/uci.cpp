@@ -50,8 +50,7 @@ struct GoRequest {
 
 // The state of the UCI dialogue between and during searches.
 struct UciSession {
-  bool crazyhouse = true;      // UCI_Variant
-  bool ponderAllowed = false;  // the interface's Ponder option
+  bool crazyhouse = true;  // UCI_Variant
   GoRequest go;
   bool goPending = false;      // a "go" waits for the loop to run it
   bool searching = false;      // a "go" is being carried out
@@ -83,7 +82,7 @@ struct Words {
   std::string_view text;
   std::string_view next() {
     text = trimmed(text);
-    const size_t end = std::min(text.size(), size_t(std::find_if(text.begin(), text.end(), isBlank) - text.begin()));
+    const size_t end = size_t(std::find_if(text.begin(), text.end(), isBlank) - text.begin());
     const std::string_view word = text.substr(0, end);
     text.remove_prefix(end);
     return word;
@@ -97,8 +96,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-// A number word; false for anything but optional minus and digits. Beyond
-// the range of int64 the value stays at its end.
+// A number word; false for anything but optional minus and digits. A value
+// beyond kLargestNumber (far beyond any time or node count) counts as it.
+constexpr int64_t kLargestNumber = 1000000000000000;
 bool readInteger(std::string_view word, int64_t& value) {
   const bool negative = !word.empty() && word.front() == '-';
   if (negative) word.remove_prefix(1);
@@ -106,7 +106,7 @@ bool readInteger(std::string_view word, int64_t& value) {
   int64_t magnitude = 0;
   for (char c : word) {
     if (c < '0' || c > '9') return false;
-    magnitude = std::min<int64_t>(magnitude * 10 + (c - '0'), INT64_MAX / 10);
+    magnitude = std::min(magnitude * 10 + (c - '0'), kLargestNumber);
   }
   value = negative ? -magnitude : magnitude;
   return true;
@@ -152,13 +152,13 @@ void sendHandshake() {
 
 // --- thinking output -------------------------------------------------------
 
-// Mate scores carry the distance in moves in steps of 10 below 30000.
+// A mate score lies 10 below -kMated for every move to the mate.
 void appendScore(std::string& line, int score) {
   char text[32];
   if (score > kMateBand)
-    std::snprintf(text, sizeof text, " score mate %d", std::max(1, (30000 - score + 5) / 10));
+    std::snprintf(text, sizeof text, " score mate %d", std::max(1, (-kMated - score + 5) / 10));
   else if (score < -kMateBand)
-    std::snprintf(text, sizeof text, " score mate -%d", std::max(1, (30000 + score + 5) / 10));
+    std::snprintf(text, sizeof text, " score mate -%d", std::max(1, (-kMated + score + 5) / 10));
   else
     std::snprintf(text, sizeof text, " score cp %d", score);
   line += text;
@@ -253,12 +253,11 @@ void setHash(std::string_view value) {
   resizeTablesToMegabytes(int32_t(megabytes));
 }
 
+// Whether the interface may send "go ponder": the engine's time use is the
+// same either way, and it never ponders on its own under UCI.
 void setPonder(std::string_view value) {
-  if (sameIgnoringCase(value, "true") || sameIgnoringCase(value, "false")) {
-    uci.ponderAllowed = sameIgnoringCase(value, "true");
-    return;
-  }
-  sendInfoString("Ponder must be true or false: ", value);
+  if (!sameIgnoringCase(value, "true") && !sameIgnoringCase(value, "false"))
+    sendInfoString("Ponder must be true or false: ", value);
 }
 
 void clearHash(std::string_view) { clearTrans(); }
@@ -400,8 +399,11 @@ struct SavedSettings {
 SavedSettings applyGo(const GoRequest& go) {
   const SavedSettings saved{maxDepth, timeControl};
   const int side = gameBoard.sideToMove;
-  for (int color = kWhite; color <= kBlack; color++)
-    gameBoard.clock[color] = go.clock[color] >= 0 ? go.clock[color] : kNoClockMs;
+  // A clock that is not given is taken to show what the other one does.
+  for (int color = kWhite; color <= kBlack; color++) {
+    const int32_t other = go.clock[otherColor(color)];
+    gameBoard.clock[color] = go.clock[color] >= 0 ? go.clock[color] : other >= 0 ? other : kNoClockMs;
+  }
   timeControl.moveTimeMs = go.moveTimeMs;
   timeControl.incrementMs = go.increment[side];
   const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
