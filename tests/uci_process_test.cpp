@@ -184,6 +184,15 @@ TEST(Uci, TheFirstLineUciGivesTheHandshakeAndTheDialogueIsLogged) {
   EXPECT_TRUE(uci.engine.waitForLog("> readyok\n"));
 }
 
+// Interfaces on other systems end their lines with a carriage return; blanks around the word do not count.
+TEST(Uci, TheFirstLineUciIsReadWithoutTheBlanksAroundIt) {
+  for (const std::string first : {"uci\r", "  uci\t"}) {
+    EngineProcess engine;
+    engine.send(first);
+    EXPECT_TRUE(engine.readUntil(kHandshake, kHandshakeDeadlineMs)) << engine.output();
+  }
+}
+
 // Any other first line keeps the xboard protocol for good: "uci" later is a word it does not know.
 TEST(Uci, AnyOtherFirstLineKeepsTheXboardProtocol) {
   for (const std::string first : {"xboard", "uci now", "isready", ""}) {
