@@ -232,6 +232,8 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption Hash", "info string setoption needs a name: Hash\n"},
       {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
       {std::string(9000, 'x'), "info string Ignored an input line of more than 8191 characters\n"},
+      {std::string(3000, 'x'),
+       "info string Unknown command: " + std::string(1022 - 29, 'x') + "\n"},  // cut to 1023 characters, but ended
   };
   UciEngine uci;
   for (const Case& c : cases) {

@@ -118,10 +118,12 @@ int32_t clampToInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, IN
 
 void send(const char* text) { outputAsIs(text); }
 
+// A text too long for the line is cut, and the line still ends.
 void sendInfoString(std::string_view first, std::string_view second = "") {
   char line[kOutputLineSize];
-  std::snprintf(line, sizeof line, "info string %.*s%.*s\n", int(first.size()), first.data(), int(second.size()),
-                second.data());
+  const int length = std::snprintf(line, sizeof line, "info string %.*s%.*s\n", int(first.size()), first.data(),
+                                   int(second.size()), second.data());
+  if (length >= int(sizeof line)) std::strcpy(line + sizeof line - 2, "\n");
   send(line);
 }
 
