@@ -29,6 +29,10 @@ constexpr int kHashMaxMegabytes = 65536;
 constexpr int kMegabyte = 1048576;
 // A clock that "go" does not give sets no limit.
 constexpr int32_t kNoClockMs = 1000000000;
+// The interface's clock runs on while the search notices at its next poll
+// that its budget is spent and while the best move travels to the
+// interface: the budget is taken from the clock less this reserve.
+constexpr int32_t kClockReserveMs = 30;
 // The root search stops before this iteration at the latest: a depth limit
 // this deep is none, but it frees the search from the clock's budget.
 constexpr int kIterationLimit = 32;
@@ -403,8 +407,8 @@ SavedSettings applyGo(const GoRequest& go) {
   const int side = gameBoard.sideToMove;
   // A clock that is not given is taken to show what the other one does.
   for (int color = kWhite; color <= kBlack; color++) {
-    const int32_t other = go.clock[otherColor(color)];
-    gameBoard.clock[color] = go.clock[color] >= 0 ? go.clock[color] : other >= 0 ? other : kNoClockMs;
+    const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
+    gameBoard.clock[color] = given >= 0 ? std::max(0, given - kClockReserveMs) : kNoClockMs;
   }
   timeControl.moveTimeMs = go.moveTimeMs;
   timeControl.incrementMs = go.increment[side];
