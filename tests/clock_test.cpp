@@ -53,17 +53,17 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
     }
 }
 
-// An increment (UCI's winc or binc) adds three quarters of itself to the
-// crazyhouse budget, never beyond a quarter of the clock; bughouse moves
-// fast whatever it gets.
-TEST_F(TimeBudget, AnIncrementAddsMostOfItselfWithinAQuarterOfTheClock) {
+// An increment (UCI's winc or binc) adds half of itself to the crazyhouse
+// budget, never beyond a quarter of the clock; bughouse moves fast whatever
+// it gets.
+TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
   struct Case {
     int own, opponent, increment;
     double budget;
   };
   const Case cases[] = {
-      {60000, 60000, 0, 750}, {60000, 60000, 1000, 1500}, {60000, 70000, 1000, 1125},
-      {4000, 4000, 100, 175}, {2000, 2000, 2000, 500},  // 100 + 1500 is more than a quarter of the clock
+      {60000, 60000, 0, 750}, {60000, 60000, 1000, 1250}, {60000, 70000, 1000, 875},
+      {4000, 4000, 100, 150}, {2000, 2000, 2000, 500},  // 100 + 1000 is more than a quarter of the clock
       {0, 0, 1000, 0},                                  // nothing left to spend ahead of the increment
   };
   for (const Case& c : cases) {

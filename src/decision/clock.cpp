@@ -34,9 +34,10 @@ struct BudgetBounds {
 };
 BudgetBounds budgetBounds;
 
-// Most of an increment can be spent at once, as the clock gets it back with
-// the move; the rest covers the way of the move to the interface.
-constexpr double kIncrementShare = 0.75;
+// Half of an increment is spent at once, as the clock gets it back with the
+// move; the other half covers the way of the move to the interface and a
+// search that notices its budget is spent only at its next poll.
+constexpr double kIncrementShare = 0.5;
 
 // The budget from the engine's clock: a share of it, less when the opponent
 // has more, and most of an increment on top, within the largest share.

@@ -22,10 +22,11 @@ namespace {
 
 // Input lines wait in a ring until the main thread takes them. The reader
 // never overwrites a line that has not been taken: it waits for space
-// instead. Because the line being received never holds more than
-// the protocol's longest line (at most kLongestInputLine characters), a full ring always holds a complete line, so
-// the main thread's next poll frees space. A longer line keeps only its
-// first maxLineLength characters and is refused as a whole when taken.
+// instead. Because the line being received never holds more than the
+// protocol's longest line (at most kLongestInputLine characters), a full
+// ring always holds a complete line, so the main thread's next poll frees
+// space. A longer line keeps only its first maxLineLength characters and is
+// refused as a whole when taken.
 constexpr int kRingSize = 2 * (kLongestInputLine + 1);
 
 bool consoleOffline = false;
