@@ -8,11 +8,11 @@
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/scores.h"
 #include "search/state.h"
 
 namespace {
 const auto processStart = std::chrono::steady_clock::now();
-constexpr double kUnlimited = 100000000.0;
 constexpr int kSmallestBudget = 20;
 // However the root search changes a budget from the clock, it never takes
 // more than this share of the engine's clock: a quarter leaves the engine
@@ -76,7 +76,7 @@ void allocateTime() {
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
   if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
-    timeBudget = kUnlimited;
+    timeBudget = kUnlimitedBudget;
     budgetBounds = BudgetBounds{};
   } else if (moveTime > 0 && own >= moveTime) {
     timeBudget = moveTimeBudget(moveTime);

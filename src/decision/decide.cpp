@@ -13,12 +13,12 @@
 #include "position/state.h"
 #include "search/history.h"
 #include "search/root.h"
+#include "search/scores.h"
 #include "search/state.h"
 
 namespace {
 
-constexpr int kMatedSoon = -29910;  // mated within nine moves, or no legal move
-constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it may get
+constexpr int kInTrouble = -kMateBand;  // mated if the opponent gets the pieces it may get
 // About a queen ahead: enough to hope to win before a dead partner's flag falls.
 constexpr int kWinningScore = 400;
 // A partner told to go needs some time left to play on.
@@ -83,7 +83,7 @@ void announceSittingForAPiece(const SearchResult& result) {
   std::snprintf(
       text, sizeof text,
       "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
-      isMove(result.move) && move[0] ? move : "no legal move", result.score > 20000 ? " with mate" : "");
+      isMove(result.move) && move[0] ? move : "no legal move", result.score > kMateBand ? " with mate" : "");
   output(text);
   announcedSitting = 1;
 }
@@ -194,7 +194,7 @@ void decideMove(Move& move) {
   addSearchCountsToTotals();
   pondering = 0;
   ttHits = ttFills = 0;
-  SearchResult result{kNoMove, -32000};
+  SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
   partner.ourTurnStartMs = gameBoard.turnStartTime;
   partner.deciding = 1;

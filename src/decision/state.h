@@ -6,7 +6,7 @@
 
 #include "position/types.h"
 
-extern double timeBudget;  // milliseconds the current search may use; 1e8 = unlimited
+extern double timeBudget;  // milliseconds the current search may use; kUnlimitedBudget = unlimited
 
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {

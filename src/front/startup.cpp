@@ -24,6 +24,7 @@
 #include "position/state.h"
 #include "search/history.h"
 #include "search/ponder.h"
+#include "search/scores.h"
 #include "search/state.h"
 #include "search/trans.h"
 
@@ -41,7 +42,6 @@ constexpr char kPicture[] = R"(
 )";
 
 constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
-constexpr double kUnlimitedBudget = 100000000.0;
 constexpr double kSlowOpponentMs = 10000.0;
 constexpr uint64_t kStartUpTableBytes = 16777216;
 

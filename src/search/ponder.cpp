@@ -50,7 +50,7 @@ void ponder() {
   searchBoard.inCheck[searchBoard.ply] = 0;
   stopSearch = 0;
   iteration = 1;
-  timeBudget = 100000000.0;
+  timeBudget = kUnlimitedBudget;
   static Move moves[kMaxMoves];
   static int scores[kMaxMoves];
   const int count = generateLegalMoves(searchBoard, moves);

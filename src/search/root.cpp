@@ -103,8 +103,8 @@ const char* faceFor(int score) {
 void printFinalCrazyhouseLine(int score, const char* line) {
   char text[256];
   if (score > kMateBand) {
-    if (score < 29950 && xboardMode) {
-      std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (30000 - score) / 10);
+    if (score < kShortMate && xboardMode) {
+      std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (kMateScore - score) / 10);
       output(text);
     }
     return;
@@ -176,7 +176,7 @@ void spendLearnedBonus(int bonus) {
 bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
 
 bool shouldStopAfterIteration(const SearchResult& result) {
-  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
+  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
   return decided && !analyzeMode && (!sitting || pondering);
 }
 

@@ -13,6 +13,7 @@
 #include "front/gamerecord.h"
 #include "front/state.h"
 #include "position/state.h"
+#include "search/scores.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr uint64_t kMinTableBytes = 16777216;
 // Slots are taken from the key's low 32 bits, so no side can use more entries.
 constexpr uint64_t kMaxTransEntries = uint64_t(1) << 31;
 constexpr uint64_t kLearnBytes = 2 * sizeof(LearnEntry) * kLearnEntries;
-constexpr int kMateBound = 20000;  // scores beyond this are mate scores
 
 uint32_t checkLowOf(HashKey key) { return uint32_t(key >> 16); }
 uint16_t checkHighOf(HashKey key) { return uint16_t(key >> 48); }
@@ -130,18 +130,18 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   const bool current = entryAge(entry) == ageCounter;
   ttFills += !current;
   // Within one age a deeper entry gives way only to an exact or a mate score.
-  const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBound && score < kMateBound;
+  const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBand && score < kMateBand;
   if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return;
 
   // A mate score that failed high or low is kept as exact, good at any depth.
   int bound = kBoundExact;
   if (score >= beta) {
-    if (score < kMateBound)
+    if (score < kMateBand)
       bound = kBoundLower;
     else
       depth = kMateDepth;
   } else if (score <= alpha) {
-    if (score > -kMateBound)
+    if (score > -kMateBand)
       bound = kBoundUpper;
     else
       depth = kMateDepth;
