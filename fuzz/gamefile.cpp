@@ -35,8 +35,7 @@ void readEveryToken(FILE* file, size_t size) {
 
 void replay(FILE* file, size_t size, char letter, bool crazyhouse) {
   resetBoard(gameBoard);
-  crazyhouseMode = crazyhouse;
-  crazyhouse ? useCrazyhouseRules(gameBoard) : useBughouseRules(gameBoard);
+  setVariant(gameBoard, crazyhouse);
   gameInProgress = 1;
   forceMode = analyzeMode = 0;
   char text[kLineSize];

@@ -197,8 +197,7 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
     fault("the Result tag differs from the move text");
 
   resetBoard(board);
-  useCrazyhouseRules(board);
-  crazyhouseMode = 1;
+  setVariant(board, true);
   for (size_t i = 0; i < game.moves.size(); i++) {
     const std::string& text = game.moves[i];
     const Move move = parseMove(board, text.c_str());

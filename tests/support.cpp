@@ -15,8 +15,7 @@
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
-  crazyhouse ? useCrazyhouseRules(board) : useBughouseRules(board);
-  crazyhouseMode = crazyhouse ? 1 : 0;
+  setVariant(board, crazyhouse);
   std::string error;
   ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
 }

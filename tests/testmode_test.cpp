@@ -134,8 +134,7 @@ TEST(TestMode, NumberAndColourSelectOnePosition) {
   initEngineTables();
   static Board board;
   resetBoard(board);
-  useCrazyhouseRules(board);
-  crazyhouseMode = 1;
+  setVariant(board, true);
   for (const char* text : {"e4", "e5", "Nf3", "Nc6", "Bc4"}) {
     const Move move = parseMove(board, text);
     ASSERT_TRUE(isMove(move)) << text;

@@ -86,7 +86,7 @@ class TimedGame {
  private:
   void newGame() {
     resetBoard(*board_);
-    useCrazyhouseRules(*board_);
+    setVariant(*board_, true);
     engine_.send("reset");
   }
 

@@ -307,8 +307,7 @@ class LearnWalkTest : public ::testing::Test {
     allocDefaultTables();
     emptyLearnTable();
     resetBoard(gameBoard);
-    useCrazyhouseRules(gameBoard);
-    crazyhouseMode = 1;
+    setVariant(gameBoard, true);
     keys.assign(1, 0);
     for (const char* text : kGameMoves) {
       keys.push_back(gameBoard.hashKey);

@@ -501,12 +501,6 @@ void startNewGame(const char* variantWord) {
   gameInProgress = 1;
   gameEndSent = 0;
   countGameStartOrEnd();
-  if (std::strcmp(variantWord, "bughouse") == 0) {
-    crazyhouseMode = 0;
-    useBughouseRules(gameBoard);
-  } else {
-    crazyhouseMode = 1;
-    useCrazyhouseRules(gameBoard);
-  }
+  setVariant(gameBoard, std::strcmp(variantWord, "bughouse") != 0);
   if (analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
 }

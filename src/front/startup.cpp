@@ -163,8 +163,7 @@ void startUp() {
   partnerPresent = 0;
   ponderEnabled = 1;
   resetBoard(gameBoard);
-  useCrazyhouseRules(gameBoard);
-  crazyhouseMode = 1;
+  setVariant(gameBoard, true);
   allocateStartUpTables();
   readStartUpConfiguration();
 }

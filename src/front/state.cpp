@@ -8,7 +8,6 @@ int32_t gameInProgress;
 int32_t forceMode;
 int32_t analyzeMode;
 int32_t ponderEnabled = 1;
-int32_t crazyhouseMode = 1;
 int32_t partnerPresent;
 int32_t gameEndSent;
 int32_t learningOn;

@@ -16,7 +16,6 @@ extern int32_t gameInProgress;
 extern int32_t forceMode;  // only follow moves
 extern int32_t analyzeMode;
 extern int32_t ponderEnabled;
-extern int32_t crazyhouseMode;  // 1 crazyhouse rules, 0 bughouse rules
 extern int32_t partnerPresent;
 extern int32_t gameEndSent;  // game-end lines sent since the last new game
 extern int32_t learningOn;

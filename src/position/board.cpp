@@ -84,14 +84,12 @@ void resetBoard(Board& b) {
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
 
-void useCrazyhouseRules(Board& board) {
-  board.makeFn = makeCrazyhouse;
-  board.unmakeFn = unmakeCrazyhouse;
-}
+int32_t crazyhouseMode = 1;
 
-void useBughouseRules(Board& board) {
-  board.makeFn = makeBughouse;
-  board.unmakeFn = unmakeBughouse;
+void setVariant(Board& board, bool crazyhouse) {
+  crazyhouseMode = crazyhouse ? 1 : 0;
+  board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
+  board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }
 
 // The key carries the en-passant square, so forgetting the square changes it too.

@@ -53,8 +53,12 @@ struct Board {
 void resetBoard(Board& board);
 void copyBoard(const Board& source, Board& destination);
 
-void useCrazyhouseRules(Board& board);
-void useBughouseRules(Board& board);
+// The rules the game is played under: 1 crazyhouse, 0 bughouse. The two
+// variants differ in the make and unmake routines the Board carries and in
+// the few rule questions that ask crazyhouseMode.
+extern int32_t crazyhouseMode;
+// Sets crazyhouseMode and installs the variant's make and unmake on the board.
+void setVariant(Board& board, bool crazyhouse);
 
 inline int makeMove(Board& board, Move move) { return board.makeFn(board, move); }
 inline void unmakeMove(Board& board) { board.unmakeFn(board); }

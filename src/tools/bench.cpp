@@ -102,8 +102,7 @@ bool parseDepth(int argc, char** argv, int* depth) {
 }
 
 uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) {
-  crazyhouseMode = position.crazyhouse;
-  crazyhouseMode ? useCrazyhouseRules(gameBoard) : useBughouseRules(gameBoard);
+  setVariant(gameBoard, position.crazyhouse);
   std::string error;
   if (!loadFen(gameBoard, position.fen, &error)) {
     std::fprintf(stderr, "bench: bad built-in position %s: %s\n", position.fen, error.c_str());

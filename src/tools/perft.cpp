@@ -175,8 +175,7 @@ int runPerft(int argc, char** argv) {
   }
   prepareFixedEngine();
   static Board board;
-  crazyhouseMode = variant == "crazyhouse";
-  crazyhouseMode ? useCrazyhouseRules(board) : useBughouseRules(board);
+  setVariant(board, variant == "crazyhouse");
   std::string error;
   if (!loadFen(board, argc > 3 ? argv[3] : kInitialFen, &error)) {
     std::fprintf(stderr, "perft: bad position: %s\n", error.c_str());
