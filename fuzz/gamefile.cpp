@@ -34,7 +34,7 @@ void readEveryToken(FILE* file, size_t size) {
 }
 
 void replay(FILE* file, size_t size, char letter, bool crazyhouse) {
-  resetBoard(gameBoard);
+  resetGame(gameBoard);
   setVariant(gameBoard, crazyhouse);
   gameInProgress = 1;
   forceMode = analyzeMode = 0;

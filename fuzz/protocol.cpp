@@ -39,10 +39,12 @@
 #include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
+#include "movegen/movegen.h"
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
 #include "search/learnfile.h"
+#include "search/poll.h"
 #include "search/state.h"
 #include "search/trans.h"
 

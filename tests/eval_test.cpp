@@ -12,7 +12,7 @@
 #include "decision/state.h"
 #include "eval/state.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "support.h"
 #include "support_playout.h"

@@ -4,7 +4,7 @@
 
 #include "eval/state.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "position/state.h"
 #include "position/verify.h"

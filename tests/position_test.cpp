@@ -4,8 +4,9 @@
 
 #include "decision/state.h"
 #include "eval/state.h"
+#include "front/gamerecord.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/placement.h"
@@ -46,7 +47,7 @@ TEST_F(PositionTest, KeyTablesAreTheSameEveryTime) {
 TEST_F(PositionTest, ResetGivesTheInitialPosition) {
   gameBoard.holdings[kWhite][kQueen] = 3;  // left over from a previous game
   sitting = partnerSitting = forceMode = 1;
-  resetBoard(gameBoard);
+  resetGame(gameBoard);
   const Board& b = gameBoard;
   EXPECT_EQ(b.hashKey, 0xDFF2B3838D4147F1ULL);
   EXPECT_EQ(b.ply, 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -85,7 +86,7 @@ class TimedGame {
 
  private:
   void newGame() {
-    resetBoard(*board_);
+    resetGame(*board_);
     setVariant(*board_, true);
     engine_.send("reset");
   }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "front/gamerecord.h"
 #include "front/state.h"
 #include "position/makemove.h"
 #include "position/state.h"
@@ -306,7 +307,7 @@ class LearnWalkTest : public ::testing::Test {
   void startCase() {
     allocDefaultTables();
     emptyLearnTable();
-    resetBoard(gameBoard);
+    resetGame(gameBoard);
     setVariant(gameBoard, true);
     keys.assign(1, 0);
     for (const char* text : kGameMoves) {

@@ -1,7 +1,6 @@
 #include "decision/clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 #include "decision/state.h"
@@ -12,7 +11,6 @@
 #include "search/state.h"
 
 namespace {
-const auto processStart = std::chrono::steady_clock::now();
 constexpr int kSmallestBudget = 20;
 // However the root search changes a budget from the clock, it never takes
 // more than this share of the engine's clock: a quarter leaves the engine
@@ -48,11 +46,6 @@ double clockBudget(int own, int opp) {
 }
 
 }  // namespace
-
-int nowMs() {
-  const auto elapsed = std::chrono::steady_clock::now() - processStart;
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
 
 int clockOf(const Board& board, int color) { return board.clock[color]; }
 

@@ -10,9 +10,8 @@
 
 #include "decision/state.h"
 #include "eval/state.h"
-#include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/attacks.h"
 
 namespace {
 

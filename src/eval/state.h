@@ -1,13 +1,12 @@
-// Global state of the evaluation: piece values, piece-square tables and the
-// weights of the evaluation terms.
+// Global state of the evaluation: the king zones and the weights of the
+// evaluation terms. The piece values and piece-square tables it builds live
+// with the Boards, whose balances count in them.
 #pragma once
 
 #include <cstdint>
 
-#include "position/types.h"
+#include "position/state.h"
 
-extern int32_t pieceValue[7];               // by piece code; the king's entry is 0
-extern int32_t pieceSquareValue[2][7][64];  // [colour][piece code][square]
 // One file's eight squares, rank 1 in lane 0: attack counts, or lane masks
 // that are -1 on the squares of a set and 0 elsewhere.
 using FileLanes = int16_t __attribute__((vector_size(16)));

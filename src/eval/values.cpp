@@ -1,7 +1,7 @@
 #include "eval/values.h"
 
 #include "eval/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/types.h"
 
 namespace {

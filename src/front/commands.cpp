@@ -495,7 +495,7 @@ void startNewGame(const char* variantWord) {
   if (personalityCount > 0) choosePersonality();
   output(" \n");
   requestStop();
-  resetBoard(gameBoard);
+  resetGame(gameBoard);
   clearTrans();
   abandonDecision();
   gameInProgress = 1;

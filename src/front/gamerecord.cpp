@@ -1,15 +1,17 @@
 #include "front/gamerecord.h"
 
 #include "decision/clock.h"
+#include "decision/state.h"
 #include "eval/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/state.h"
+#include "search/history.h"
 #include "search/state.h"
 
 namespace {
@@ -46,6 +48,17 @@ void matchKeyToHands(Board& board) {
 // changes them, during the engine's search too, which goes on: the hands are
 // left out, so that such a line does not cost the decided move. A drop whose
 // piece has gone meanwhile is refused by playMove's legality test.
+void resetGame(Board& board) {
+  historyReset();
+  partnerSaidGo = askedPartnerToSit = announcedSitting = partnerSitting = sitting = frozenMoveCount = 0;
+  resetPartner();
+  totalTicks = totalSearches = totalQuiesces = 0;
+  learnPly = 0;
+  forceMode = 0;
+  ageCounter = (ageCounter + 1) % 8;
+  resetBoard(board);
+}
+
 GameTurn currentGameTurn() {
   return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
           gameBoard.engineColor};

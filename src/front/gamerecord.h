@@ -29,6 +29,11 @@ void countGameStartOrEnd();
 inline bool gameRecordFull(const Board& board) { return board.ply >= kMaxGamePly; }
 void announceFullGameRecord();
 
+// A new game on the board: the initial position, and the game's state around
+// it (the sit/go conversation, the history table, learning, force mode, the
+// test mode's totals) cleared; the transposition table's age advances.
+void resetGame(Board& board);
+
 int playMove(Board& board, Move move, int announce);  // 0 played, -1 not legal (nothing changes)
 int takeBackMove(Board& board);                       // 0, or -1 when nothing is left to take back
 // Sets the board to the position of the text (X-FEN, see position/fen.h):

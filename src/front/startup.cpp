@@ -18,11 +18,12 @@
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/hashkeys.h"
 #include "position/random.h"
 #include "position/state.h"
 #include "search/history.h"
+#include "search/poll.h"
 #include "search/ponder.h"
 #include "search/scores.h"
 #include "search/state.h"
@@ -139,6 +140,7 @@ void setDefaultParameters() {
 }
 
 void prepareFixedEngine(int defactorValue) {
+  searchInputPoll = pollInput;
   buildAttackTables();
   setDefaultParameters();
   nullReduct = 2;
@@ -151,6 +153,7 @@ void prepareFixedEngine(int defactorValue) {
 }
 
 void startUp() {
+  searchInputPoll = pollInput;
   openLog();
   writeBanner();
   installSignalHandlers();
@@ -162,7 +165,7 @@ void startUp() {
   gameInProgress = 0;
   partnerPresent = 0;
   ponderEnabled = 1;
-  resetBoard(gameBoard);
+  resetGame(gameBoard);
   setVariant(gameBoard, true);
   allocateStartUpTables();
   readStartUpConfiguration();

@@ -23,6 +23,4 @@ int32_t personalityCount;
 FILE* logFile;
 int32_t atLineStart = 1;
 
-int32_t searchPollCount;
-
 std::atomic<int32_t> terminationRequested;

@@ -45,8 +45,6 @@ extern int32_t personalityCount;
 extern FILE* logFile;
 extern int32_t atLineStart;  // the next logged output text begins a new line
 
-extern int32_t searchPollCount;  // calls of pollInputFromSearch since its last real poll
-
 // Set by the SIGTERM handler (on whichever thread receives it); the polls run
 // the quit procedure on the main thread when they see it.
 extern std::atomic<int32_t> terminationRequested;

@@ -1,7 +1,7 @@
 #include "movegen/evasions.h"
 
-#include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "position/attacks.h"
 #include "position/placement.h"
 
 namespace {

@@ -2,24 +2,12 @@
 
 #include <cstring>
 
-#include "decision/clock.h"
-#include "decision/state.h"
-#include "front/state.h"
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/placement.h"
-#include "search/history.h"
-#include "search/state.h"
+#include "position/walltime.h"
 
 namespace {
-
-void clearGameFlags() {
-  partnerSaidGo = askedPartnerToSit = announcedSitting = partnerSitting = sitting = frozenMoveCount = 0;
-  resetPartner();
-  totalTicks = totalSearches = totalQuiesces = 0;
-  learnPly = 0;
-  forceMode = 0;
-}
 
 void setInitialBitboards(Board& b) {
   b.colorBoard[kWhite] = kRank1 | (kRank1 << 1);
@@ -59,12 +47,9 @@ void countAttacksFromScratch(Board& b) {
 }
 
 void resetBoard(Board& b) {
-  historyReset();
-  clearGameFlags();
   b.ply = 1;
   b.sideToMove = kWhite;
   b.positional = 0;
-  ageCounter = (ageCounter + 1) % 8;
   b.engineColor = kBlack;
   std::memset(b.castleRight, 1, sizeof b.castleRight);
   b.epSquare = kNoEpSquare;

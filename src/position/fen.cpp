@@ -5,10 +5,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "decision/clock.h"
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/placement.h"
+#include "position/walltime.h"
 
 const char kInitialFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
 

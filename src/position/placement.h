@@ -10,8 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "eval/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/state.h"
 
 enum class Placement {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "eval/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/hashkeys.h"
+#include "position/state.h"
 
 namespace {
 

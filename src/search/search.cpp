@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "eval/eval.h"
-#include "eval/exchange.h"
-#include "front/console.h"
-#include "front/state.h"
 #include "movegen/evasions.h"
+#include "movegen/exchange.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
 #include "position/makemove.h"
 #include "position/state.h"
 #include "search/history.h"
+#include "search/poll.h"
 #include "search/state.h"
 #include "search/trans.h"
 

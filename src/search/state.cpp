@@ -1,5 +1,14 @@
 #include "search/state.h"
 
+#include "search/poll.h"
+
+namespace {
+int pollNothing() { return 0; }
+}  // namespace
+
+InputPoll searchInputPoll = pollNothing;
+int32_t searchPollCount;
+
 int32_t maxDepth;
 int32_t nullMinDepth;
 int32_t checkExt;
@@ -30,7 +39,6 @@ int32_t ageCounter;
 int32_t learnPly;
 
 uint64_t historyCount[64][7][2][2];
-Bitboard preferredSquares[7][2][2];
 
 int32_t rootScores[kMaxMoves];
 int32_t rootIndex;

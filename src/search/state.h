@@ -67,9 +67,10 @@ extern uint32_t transEntries;
 extern int32_t ageCounter;  // 0..7, follows the game's ply
 extern int32_t learnPly;    // +ply / -ply where the engine first judged the game won / lost
 
-// Move history: counters and preferred target squares [piece][colour][kind 0 board, 1 drop].
+// Move history: counters [square][piece][colour][kind 0 board, 1 drop]; the
+// preferred target squares they lead to are the move generator's
+// (movegen/movegen.h).
 extern uint64_t historyCount[64][7][2][2];
-extern Bitboard preferredSquares[7][2][2];
 
 // Root search.
 extern int32_t rootScores[kMaxMoves];  // score of each root move from its last search

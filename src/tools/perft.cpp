@@ -8,9 +8,9 @@
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 
 namespace {
