@@ -20,11 +20,12 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# with the default compiler and for any x86-64 machine, so that the code
-# without vector instructions is tested too.
+# The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# and as the debug build (asserts, the Board checked after every make), with
+# the default compiler and for any x86-64 machine, so that the code without
+# vector instructions is tested too.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=ON
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
 

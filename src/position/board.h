@@ -60,8 +60,17 @@ extern int32_t crazyhouseMode;
 // Sets crazyhouseMode and installs the variant's make and unmake on the board.
 void setVariant(Board& board, bool crazyhouse);
 
+#ifdef TARNWICK_DEBUG
+// The debug build asserts the preconditions of every make and unmake and
+// runs the consistency checker after every make (position/verify.cpp).
+int checkedMake(Board& board, Move move);
+void checkedUnmake(Board& board);
+inline int makeMove(Board& board, Move move) { return checkedMake(board, move); }
+inline void unmakeMove(Board& board) { checkedUnmake(board); }
+#else
 inline int makeMove(Board& board, Move move) { return board.makeFn(board, move); }
 inline void unmakeMove(Board& board) { board.unmakeFn(board); }
+#endif
 
 // Setting the side to move also forgets the en-passant square.
 void setSideToMove(Board& board, int color);

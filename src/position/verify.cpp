@@ -1,5 +1,6 @@
 #include "position/verify.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "position/attacks.h"
@@ -76,3 +77,33 @@ std::string boardInconsistency(const Board& board) {
   if (fault.empty()) fault = balanceFault(board);
   return fault;
 }
+
+#ifdef TARNWICK_DEBUG
+namespace {
+
+// The piece the move takes from the board or the hand is there, and the
+// to-square holds no piece of the side to move.
+bool moveFitsBoard(const Board& b, Move move) {
+  const int side = b.sideToMove, to = toSquare(move), piece = movingPiece(move);
+  const bool ownTarget = b.squares[to] != kEmpty && colorOn(b, to) == side;
+  if (isDrop(move)) return b.holdings[side][piece] > 0 && b.squares[to] == kEmpty;
+  const int from = fromSquare(move);
+  return from < 64 && b.squares[from] == piece && colorOn(b, from) == side && !ownTarget;
+}
+
+}  // namespace
+
+int checkedMake(Board& board, Move move) {
+  assert(isMove(move) && toSquare(move) < 64);
+  assert(board.ply >= 1 && board.ply < kMaxPly - 1);
+  assert(moveFitsBoard(board, move));
+  const int result = board.makeFn(board, move);
+  assert(boardInconsistency(board).empty());
+  return result;
+}
+
+void checkedUnmake(Board& board) {
+  assert(board.ply > 1);
+  board.unmakeFn(board);
+}
+#endif
