@@ -24,7 +24,8 @@ test: build
 # with the default compiler and for any x86-64 machine, so that the code
 # without vector instructions is tested too. The debug build stays out of it
 # for now: its Board check finds searchBoard's key differing from the key
-# computed from scratch in the middle of an analysis search.
+# computed from scratch once a "holding" line has added pieces to the hands
+# in the middle of a bughouse search (unmake restores the older keys).
 sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=OFF
 	cmake --build build-sanitize -j$(JOBS)

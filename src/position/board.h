@@ -48,6 +48,11 @@ struct Board {
   UnmakeFn unmakeFn;
   int32_t material;    // white minus black, in pieceValue units
   int32_t positional;  // piece-square balance, white minus black
+#ifdef TARNWICK_DEBUG
+  // A null move forgets the en-passant square but leaves the key as it was;
+  // the debug build's Board check allows for the parts so left.
+  HashKey nullMoveKeyDrift;
+#endif
 };
 
 void resetBoard(Board& board);

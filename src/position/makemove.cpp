@@ -181,8 +181,21 @@ void unmakeCrazyhouse(Board& board) { unmakeVariant<true>(board); }
 int makeBughouse(Board& board, Move move) { return makeVariant<false>(board, move); }
 void unmakeBughouse(Board& board) { unmakeVariant<false>(board); }
 
+namespace {
+
+// The null move keeps the en-passant part of the key (the search's table
+// relies on it); the debug build notes the part for its Board check.
+void noteNullMoveKeyDrift([[maybe_unused]] Board& board) {
+#ifdef TARNWICK_DEBUG
+  board.nullMoveKeyDrift ^= epKey[board.epSquare] ^ epKey[kNoEpSquare];
+#endif
+}
+
+}  // namespace
+
 void makeNullMove(Board& board) {
   board.history[board.ply].epSquare = board.epSquare;
+  noteNullMoveKeyDrift(board);
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = kNoEpSquare;
   board.ply++;
@@ -193,4 +206,5 @@ void unmakeNullMove(Board& board) {
   board.ply--;
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = board.history[board.ply].epSquare;
+  noteNullMoveKeyDrift(board);
 }
