@@ -36,8 +36,8 @@ void readEveryToken(FILE* file, size_t size) {
 void replay(FILE* file, size_t size, char letter, bool crazyhouse) {
   resetGame(gameBoard);
   setVariant(gameBoard, crazyhouse);
-  gameInProgress = 1;
-  forceMode = analyzeMode = 0;
+  modes.gameInProgress = 1;
+  modes.forceMode = modes.analyzeMode = 0;
   char text[kLineSize];
   for (size_t count = 0;; count++) {
     if (count > size + 1) invariantBroken("readMove does not advance");

@@ -67,7 +67,7 @@ void playAndLearn() {
   const std::string fault = boardInconsistency(gameBoard);
   if (!fault.empty()) invariantBroken(fault);
   gameBoard.engineColor = gameBoard.sideToMove;
-  forceMode = 0;
+  modes.forceMode = 0;
   maxDepth = 2;
   Move move;
   decideMove(move);
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkTableAgainst(bytes);
   seedRandom(20240315);
   setDefaultParameters();
-  learningOn = 1;
+  modes.learningOn = 1;
   playAndLearn();
   return 0;
 }

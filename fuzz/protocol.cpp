@@ -102,7 +102,7 @@ bool costly(const std::string& word) {
 
 bool skipped(const std::string& line) {
   const LineWords words = firstTwoWords(line);
-  if (words.first == "quit" || (words.first == "exit" && !analyzeMode)) return true;
+  if (words.first == "quit" || (words.first == "exit" && !modes.analyzeMode)) return true;
   if (costly(words.first) && costlyLinesLeft-- <= 0) return true;
   if (words.first == "hash" || words.first == "memory") {
     const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
@@ -120,7 +120,9 @@ void checkGameBoard(const std::string& afterWhat) {
 // running start-up itself for every input would spend most of the time
 // filling fresh pages of new tables.
 struct StartUpState {
-  int32_t front[10], decision[12], search[18], eval[3];
+  int32_t front[1], decision[5], search[18], eval[3];
+  Modes modes;
+  SitGo sitGo;
   int32_t values[7];
   double budget;
   uint32_t random;
@@ -136,18 +138,14 @@ StartUpState startState;
 
 template <typename F>
 void forEachScalar(StartUpState& state, F&& f) {
-  int32_t* front[] = {&xboardMode,     &gameInProgress, &forceMode,   &analyzeMode, &ponderEnabled,
-                      &crazyhouseMode, &partnerPresent, &gameEndSent, &learningOn,  &ratingDiff};
-  int32_t* decision[] = {&sitting,           &announcedSitting, &partnerSitting,
-                         &askedPartnerToSit, &partnerSaidGo,    reinterpret_cast<int32_t*>(&partnerMove),
-                         &moveNow,           &searchAgain,      &frozenMoveCount,
-                         &totalTicks,        &totalSearches,    &totalQuiesces};
+  int32_t* front[] = {&crazyhouseMode};
+  int32_t* decision[] = {&moveNow, &searchAgain, &totalTicks, &totalSearches, &totalQuiesces};
   int32_t* search[] = {&maxDepth,   &nullMinDepth, &checkExt,  &capExt,           &forceExt,     &nullReduct,
                        &stopSearch, &pondering,    &iteration, &searchCount,      &quiesceCount, &ttHits,
                        &ttFills,    &ageCounter,   &learnPly,  &personalityCount, &atLineStart,  &searchPollCount};
   int32_t* eval[] = {&defactor, &nkfactor, &bcfactor};
-  for (int i = 0; i < 10; i++) f(state.front[i], *front[i]);
-  for (int i = 0; i < 12; i++) f(state.decision[i], *decision[i]);
+  for (int i = 0; i < 1; i++) f(state.front[i], *front[i]);
+  for (int i = 0; i < 5; i++) f(state.decision[i], *decision[i]);
   for (int i = 0; i < 18; i++) f(state.search[i], *search[i]);
   for (int i = 0; i < 3; i++) f(state.eval[i], *eval[i]);
   for (int i = 0; i < 7; i++) f(state.values[i], pieceValue[i]);
@@ -159,6 +157,8 @@ void takeStartUpState() {
   startState.random = randomState;
   std::memcpy(startState.partner, partnerName, sizeof partnerName);
   startState.partnerState = partner;
+  startState.modes = modes;
+  startState.sitGo = sitGo;
   std::memcpy(startState.personalities, personalityNames, sizeof personalityNames);
   copyBoard(gameBoard, startState.game);
   copyBoard(searchBoard, startState.search0);
@@ -177,6 +177,8 @@ void restoreStartUpState() {
   randomState = startState.random;
   std::memcpy(partnerName, startState.partner, sizeof partnerName);
   partner = startState.partnerState;
+  modes = startState.modes;
+  sitGo = startState.sitGo;
   std::memcpy(personalityNames, startState.personalities, sizeof personalityNames);
   copyBoard(startState.game, gameBoard);
   copyBoard(startState.search0, searchBoard);
@@ -228,7 +230,7 @@ void decideAndPlay() {
     ShallowSearch shallow;
     decideMove(move);
   }
-  if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
+  if (isMove(move) && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode) playMove(gameBoard, move, 1);
   checkGameBoard("a decision");
 }
 
@@ -260,9 +262,10 @@ void decideInChildProcess() {
 }
 
 void decideIfEngineToMove() {
-  if (decisionsLeft == 0 || !gameInProgress || forceMode || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameBoard.engineColor)
+    return;
   decisionsLeft--;
-  if (crazyhouseMode && !sitting)
+  if (crazyhouseMode && !sitGo.sitting)
     decideAndPlay();
   else
     decideInChildProcess();

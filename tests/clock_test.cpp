@@ -18,12 +18,12 @@ class TimeBudget : public ::testing::Test {
  protected:
   void SetUp() override {
     maxDepth = 0;
-    analyzeMode = 0;
+    modes.analyzeMode = 0;
     crazyhouseMode = 1;
   }
   void TearDown() override {
     maxDepth = 0;
-    analyzeMode = 0;
+    modes.analyzeMode = 0;
     crazyhouseMode = 1;
     timeBudget = 0;
     resetTimeControl();
@@ -59,7 +59,7 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
   };
   for (const Case c : {Case{8, 0, 1}, Case{0, 1, 1}, Case{3, 0, 0}, Case{0, 1, 0}}) {
     maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    modes.analyzeMode = c.analyzing;
     crazyhouseMode = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
     allocateTime();
@@ -91,7 +91,7 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
   for (const Case& c : cases) {
     timeControl.moveTimeMs = c.moveTimeMs;
     maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
     allocateTime();
     EXPECT_EQ(timeBudget, c.budget) << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;

@@ -127,10 +127,10 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
       {"bcfactor 4", &bcfactor, 4},
       {"nkfactor 11", &nkfactor, 11},
       {"defactor 2", &defactor, 2},
-      {"rating 2000 1800", &ratingDiff, 200},
-      {"rating 1500", &ratingDiff, 1500},
-      {"rating 2147483647 -2147483648", &ratingDiff, INT32_MAX},
-      {"rating -2147483648 2147483647", &ratingDiff, INT32_MIN},
+      {"rating 2000 1800", &modes.ratingDiff, 200},
+      {"rating 1500", &modes.ratingDiff, 1500},
+      {"rating 2147483647 -2147483648", &modes.ratingDiff, INT32_MAX},
+      {"rating -2147483648 2147483647", &modes.ratingDiff, INT32_MIN},
   };
   for (const Case& c : cases) {
     *c.parameter = 12345;
@@ -138,7 +138,7 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
     EXPECT_EQ(*c.parameter, c.value) << c.line;
   }
   setDefaultParameters();
-  ratingDiff = 0;
+  modes.ratingDiff = 0;
 }
 
 TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
@@ -183,29 +183,29 @@ TEST_F(CommandTest, WhiteAndBlackSetTheSideToMoveAndTheEngineColour) {
 
 TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   run({"result 1-0", "force"});  // no game
-  forceMode = 1;
+  modes.forceMode = 1;
   run({"go"});
-  EXPECT_EQ(forceMode, 1) << "go outside a game does nothing";
+  EXPECT_EQ(modes.forceMode, 1) << "go outside a game does nothing";
   run({"analyze"});
-  EXPECT_EQ(analyzeMode, 1);
-  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(modes.analyzeMode, 1);
+  EXPECT_EQ(modes.forceMode, 0);
   run({"force"});
-  EXPECT_EQ(forceMode, 1);
-  EXPECT_EQ(analyzeMode, 0);
+  EXPECT_EQ(modes.forceMode, 1);
+  EXPECT_EQ(modes.analyzeMode, 0);
 
   run({"variant crazyhouse", "force", "e2e4"});
   stopSearch = searchAgain = 0;
   run({"go"});
-  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(modes.forceMode, 0);
   EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
   EXPECT_EQ(stopSearch, 1);
   EXPECT_EQ(searchAgain, 1);
 
-  sitting = announcedSitting = 1;
+  sitGo.sitting = sitGo.announcedSitting = 1;
   moveNow = stopSearch = 0;
   run({"?"});
-  EXPECT_EQ(sitting, 0);
-  EXPECT_EQ(announcedSitting, 0);
+  EXPECT_EQ(sitGo.sitting, 0);
+  EXPECT_EQ(sitGo.announcedSitting, 0);
   EXPECT_EQ(moveNow, 1);
   EXPECT_EQ(stopSearch, 1);
   run({"force"});
@@ -214,16 +214,16 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    sitting = announcedSitting = searchAgain = 1;
+    sitGo.sitting = sitGo.announcedSitting = searchAgain = 1;
     stopSearch = moveNow = 0;
     run({line});
-    EXPECT_EQ(gameInProgress, 0) << line;
+    EXPECT_EQ(modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(sitting + announcedSitting + searchAgain, 0) << line;
+    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + searchAgain, 0) << line;
     EXPECT_EQ(stopSearch + moveNow, 2) << line;
   }
   run({"new"});
-  EXPECT_EQ(gameInProgress, 0);
+  EXPECT_EQ(modes.gameInProgress, 0);
 }
 
 TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
@@ -239,22 +239,22 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   };
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
-    sitting = announcedSitting = 1;
-    partnerSitting = partnerSaidGo = moveNow = stopSearch = 0;
-    partnerMove = kNoMove;
+    sitGo.sitting = sitGo.announcedSitting = 1;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = moveNow = stopSearch = 0;
+    sitGo.partnerMove = kNoMove;
     pondering = 0;
-    partnerSitting = std::string(c.line) == "ptell cancel";
+    sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
-    EXPECT_EQ(sitting, c.sitting) << c.line;
-    EXPECT_EQ(announcedSitting, c.announcedSitting) << c.line;
-    EXPECT_EQ(partnerSitting, c.partnerSitting) << c.line;
-    EXPECT_EQ(partnerSaidGo, c.partnerSaidGo) << c.line;
+    EXPECT_EQ(sitGo.sitting, c.sitting) << c.line;
+    EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
+    EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
+    EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
     EXPECT_EQ(moveNow, c.moveNow) << c.line;
     EXPECT_EQ(stopSearch, c.stopSearch) << c.line;
-    EXPECT_EQ(partnerPresent, 1) << c.line;
+    EXPECT_EQ(modes.partnerPresent, 1) << c.line;
   }
   run({"ptell e2e4"});
-  EXPECT_EQ(partnerMove, parseMove(gameBoard, "e2e4"));
+  EXPECT_EQ(sitGo.partnerMove, parseMove(gameBoard, "e2e4"));
   EXPECT_EQ(gameBoard.ply, 1) << "a suggested move is not played by the command";
 }
 
@@ -290,10 +290,10 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
 }
 
 TEST_F(CommandTest, MateInAnalysisEndsNothing) {
-  analyzeMode = 1;
+  modes.analyzeMode = 1;
   EXPECT_EQ(run({"variant crazyhouse", "f2f3", "e7e5", "g2g4", "d8h4"}), " \n");
   EXPECT_TRUE(isMate(gameBoard));
-  EXPECT_EQ(gameInProgress, 1);
+  EXPECT_EQ(modes.gameInProgress, 1);
   EXPECT_EQ(gameBoard.engineColor, kWhite) << "analysis follows the side to move";
   run({"force"});
 }
@@ -423,7 +423,7 @@ TEST_F(CommandTest, LongScriptedGamesEndOnThePositionTheirLinesReach) {
     game->play(900);
     EXPECT_GT(gameBoard.ply, 200) << "the game should run for hundreds of plies";
     EXPECT_EQ(gameBoard.hashKey, game->expected().hashKey);
-    EXPECT_EQ(gameInProgress, 1);
+    EXPECT_EQ(modes.gameInProgress, 1);
   }
   run({"force"});
 }

@@ -38,7 +38,7 @@ class ConfigTest : public FrontEndTest {
     setenv("HOME", directory().c_str(), 1);
     setenv("DB_DIRECTORY", directory().c_str(), 1);
     personalityCount = 0;
-    ponderEnabled = 1;
+    modes.ponderEnabled = 1;
     setDefaultParameters();
   }
   static std::string file(const std::string& name) { return directory() + "/" + name; }
@@ -127,7 +127,7 @@ TEST_F(ConfigTest, StartUpReadsTheConfigurationFileAfterMakingItsTables) {
       "Created 67108864 byte transposition table and 4194304 byte learn table.\n\n";
   ASSERT_GE(written.size(), tables.size());
   EXPECT_EQ(written.substr(written.size() - tables.size()), tables);
-  EXPECT_EQ(xboardMode, 1);
+  EXPECT_EQ(modes.xboardMode, 1);
   EXPECT_EQ(transEntries, 2097152u);
   run({"hash 16"});
 }
@@ -173,7 +173,7 @@ TEST_F(ConfigTest, OptionsReturnToTheirDefaultsAtEveryGameWithPersonalities) {
   EXPECT_EQ(pieceValue[kQueen], 390);
   EXPECT_EQ(maxDepth, 0);
   EXPECT_EQ(pieceValue[kKnight], 300) << "the personality's own setting";
-  EXPECT_EQ(ponderEnabled, 0) << "not a parameter of the defaults";
+  EXPECT_EQ(modes.ponderEnabled, 0) << "not a parameter of the defaults";
 }
 
 TEST_F(ConfigTest, AMissingPersonalityFileStillNamesThePersonality) {
@@ -200,7 +200,7 @@ TEST_F(ConfigTest, APersonalityThatStartsAGameDoesNotReadItselfForever) {
   const std::string written = run({"reset"});
   EXPECT_EQ(occurrences(written, "Ignored configuration file loop.ini: files nested more than 16 deep\n"), 1u);
   EXPECT_EQ(occurrences(written, " Personality: loop.ini \n"), 17u);
-  EXPECT_EQ(gameInProgress, 1);
+  EXPECT_EQ(modes.gameInProgress, 1);
 }
 
 }  // namespace

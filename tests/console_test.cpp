@@ -52,13 +52,13 @@ TEST(RequestStop, IsIgnoredOnlyWhileSittingAndNotPondering) {
   };
   const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
-    sitting = c.sitting;
+    sitGo.sitting = c.sitting;
     pondering = c.pondering;
     stopSearch = 0;
     requestStop();
     EXPECT_EQ(stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
   }
-  sitting = pondering = stopSearch = 0;
+  sitGo.sitting = pondering = stopSearch = 0;
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ class EvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initEngineTables(1);
-    partnerSitting = partnerSaidGo = 0;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
   }
   void TearDown() override {
-    partnerSitting = partnerSaidGo = 0;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
     crazyhouseMode = 1;
   }
   void play(const std::string& move) { makeMove(board, moveFromText(board, move)); }
@@ -295,7 +295,7 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
   EXPECT_EQ(handPenalty(board), 0);
   EXPECT_EQ(missingHandValue(board), 100 + 192 + 200);
 
-  for (int32_t* flag : {&partnerSitting, &partnerSaidGo}) {
+  for (int32_t* flag : {&sitGo.partnerSitting, &sitGo.partnerSaidGo}) {
     loadPosition(board, withKnight, false);
     *flag = 1;
     EXPECT_EQ(handPenalty(board), 0);

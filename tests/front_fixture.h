@@ -27,7 +27,7 @@ class FrontEndTest : public ::testing::Test {
   void SetUp() override {
     startUpOnce();
     personalityCount = 0;
-    xboardMode = analyzeMode = learningOn = partnerPresent = 0;
+    modes.xboardMode = modes.analyzeMode = modes.learningOn = modes.partnerPresent = 0;
     resetProtocolState();
     resetThinkingOutput();
     resetTimeControl();

@@ -111,9 +111,9 @@ TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
               boardToFen(expected).substr(0, boardToFen(expected).rfind(' ')));
     EXPECT_EQ(gameBoard.hashKey, expected.hashKey) << c.fen;
   }
-  learningOn = 1;
+  modes.learningOn = 1;
   run({"variant crazyhouse", "force", "e2e4", "e7e5", "white", "result 1-0"});
-  learningOn = 0;
+  modes.learningOn = 0;
   EXPECT_EQ(boardInconsistency(gameBoard), "");
   EXPECT_EQ(gameBoard.ply, 1);
 }
@@ -193,7 +193,7 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     loadPosition(gameBoard, kInitialFen);
     copyBoard(gameBoard, searchBoard);
     clearTrans();
-    ratingDiff = c.ratingDiff;
+    modes.ratingDiff = c.ratingDiff;
     maxDepth = 1;  // the root entry is stored, then the limit stops the search
     SearchResult result{kNoMove, 0};
     {
@@ -204,7 +204,7 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
-  ratingDiff = 0;
+  modes.ratingDiff = 0;
   maxDepth = 0;
   stopSearch = 0;
   setConsoleOffline(false);

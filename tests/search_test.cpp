@@ -41,8 +41,9 @@ class SearchTest : public ::testing::Test {
     capExt = 2;
     forceExt = 2;
     maxDepth = 0;
-    learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = xboardMode = 0;
-    ratingDiff = 0;
+    modes.learningOn = modes.analyzeMode = modes.forceMode = searchAgain = sitGo.sitting = pondering =
+        modes.xboardMode = 0;
+    modes.ratingDiff = 0;
     clearTrans();
     historyReset();
   }
@@ -50,7 +51,7 @@ class SearchTest : public ::testing::Test {
     setConsoleOffline(false);
     maxDepth = 0;
     stopSearch = 0;
-    xboardMode = 0;
+    modes.xboardMode = 0;
   }
   // Loads the position as the game and the search board.
   void start(const char* fen, bool crazyhouse = true) {
@@ -218,7 +219,7 @@ TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
 
 TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   start(kInitialFen);
-  xboardMode = 1;
+  modes.xboardMode = 1;
   stopSearch = 1;
   iteration = 5;
   struct Face {
@@ -236,7 +237,7 @@ TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   EXPECT_EQ(thinkingLine(29940, 2), "\ntellics kibitz Mate in 6 moves or less ! \n");
   EXPECT_EQ(thinkingLine(29950, 2), "");
   EXPECT_EQ(thinkingLine(29990, 1), "");
-  xboardMode = 0;
+  modes.xboardMode = 0;
   EXPECT_EQ(thinkingLine(29940, 2), "");
 }
 

@@ -91,21 +91,23 @@ TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
 class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {xboardMode, gameInProgress, partnerPresent,    analyzeMode,    gameEndSent,
-              forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting, ponderEnabled};
+    saved_ = {modes.xboardMode,     modes.gameInProgress, modes.partnerPresent, modes.analyzeMode,
+              modes.gameEndSent,    modes.forceMode,      crazyhouseMode,       sitGo.askedPartnerToSit,
+              sitGo.partnerSitting, modes.ponderEnabled};
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
     savedClocks_ = {gameBoard.clock[kWhite], gameBoard.clock[kBlack]};
     savedBudget_ = timeBudget;
-    xboardMode = 1;
-    gameInProgress = partnerPresent = analyzeMode = gameEndSent = 0;
-    forceMode = 0;
+    modes.xboardMode = 1;
+    modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
+    modes.forceMode = 0;
     crazyhouseMode = 1;
-    askedPartnerToSit = partnerSitting = 0;
+    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   }
   void TearDown() override {
-    int32_t* flags[] = {&xboardMode, &gameInProgress, &partnerPresent,    &analyzeMode,    &gameEndSent,
-                        &forceMode,  &crazyhouseMode, &askedPartnerToSit, &partnerSitting, &ponderEnabled};
+    int32_t* flags[] = {&modes.xboardMode,     &modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode,
+                        &modes.gameEndSent,    &modes.forceMode,      &crazyhouseMode,       &sitGo.askedPartnerToSit,
+                        &sitGo.partnerSitting, &modes.ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
     gameBoard.sideToMove = savedBoard_[0];
     gameBoard.engineColor = savedBoard_[1];
@@ -116,7 +118,7 @@ class MainLoopCycle : public ::testing::Test {
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
-    gameInProgress = 1;
+    modes.gameInProgress = 1;
     crazyhouseMode = 0;
     gameBoard.engineColor = kBlack;
     gameBoard.sideToMove = kWhite;
@@ -138,24 +140,24 @@ TEST_F(MainLoopCycle, GameEndLinesGoOutOncePerGame) {
   mainLoopCycle();
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kGameEndLines);
-  gameEndSent = 0;  // a new game has started and ended
+  modes.gameEndSent = 0;  // a new game has started and ended
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), std::string(kGameEndLines) + kGameEndLines);
 }
 
 TEST_F(MainLoopCycle, NoGameEndLinesOutsideXboardDuringAGameWithAPartnerOrInAnalysis) {
-  int32_t* const blockers[] = {&gameInProgress, &partnerPresent, &analyzeMode};
-  forceMode = 1;  // a game in progress would otherwise have the engine think
+  int32_t* const blockers[] = {&modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode};
+  modes.forceMode = 1;  // a game in progress would otherwise have the engine think
   for (int32_t* blocker : blockers) {
     OutputCapture capture;
     *blocker = 1;
     mainLoopCycle();
     *blocker = 0;
     EXPECT_EQ(capture.standardOutput(), "");
-    EXPECT_EQ(gameEndSent, 0);
+    EXPECT_EQ(modes.gameEndSent, 0);
   }
   OutputCapture capture;
-  xboardMode = 0;
+  modes.xboardMode = 0;
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), "");
 }
@@ -166,7 +168,7 @@ TEST_F(MainLoopCycle, AsksThePartnerToSitOnceWhenTheBughouseOpponentThinksTenSec
   mainLoopCycle();
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kSitRequest);
-  EXPECT_EQ(askedPartnerToSit, 1);
+  EXPECT_EQ(sitGo.askedPartnerToSit, 1);
   EXPECT_EQ(timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
 }
 
@@ -177,21 +179,21 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
   };
   const Case cases[] = {
       {"the opponent has thought less than 10 seconds", [] { gameBoard.turnStartTime = nowMs() - 9000; }},
-      {"the partner sits already", [] { partnerSitting = 1; }},
-      {"the partner was asked already", [] { askedPartnerToSit = 1; }},
+      {"the partner sits already", [] { sitGo.partnerSitting = 1; }},
+      {"the partner was asked already", [] { sitGo.askedPartnerToSit = 1; }},
       {"crazyhouse",
        [] {
          crazyhouseMode = 1;
-         ponderEnabled = 0;  // the cycle would think on the opponent's time instead
+         modes.ponderEnabled = 0;  // the cycle would think on the opponent's time instead
        }},
-      {"force mode", [] { forceMode = 1; }},
-      {"no game", [] { gameInProgress = 0; }},
+      {"force mode", [] { modes.forceMode = 1; }},
+      {"no game", [] { modes.gameInProgress = 0; }},
   };
-  xboardMode = 0;  // no game-end lines in the way
+  modes.xboardMode = 0;  // no game-end lines in the way
   for (const Case& c : cases) {
     OutputCapture capture;
     opponentThinking(20000);
-    partnerSitting = askedPartnerToSit = forceMode = 0;
+    sitGo.partnerSitting = sitGo.askedPartnerToSit = modes.forceMode = 0;
     c.arrange();
     mainLoopCycle();
     EXPECT_EQ(capture.standardOutput(), "") << c.why;

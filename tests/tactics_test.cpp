@@ -56,7 +56,7 @@ TEST(Tactics, FoundAtModestDepth) {
   checkExt = 3;
   capExt = 2;
   forceExt = 2;
-  learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = searchAgain = sitGo.sitting = pondering = 0;
   const std::vector<Tactic> rows = tactics();
   ASSERT_GE(rows.size(), 12u);
   for (const Tactic& t : rows) {

@@ -118,7 +118,7 @@ class TransTest : public ::testing::Test {
     ttFills = 0;
   }
   void TearDown() override {
-    learningOn = 0;
+    modes.learningOn = 0;
     crazyhouseMode = 1;
   }
 
@@ -278,13 +278,13 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
   const HashKey key = 0x42424242DEADBEEFULL;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
-    learningOn = c.learning;
+    modes.learningOn = c.learning;
     crazyhouseMode = c.crazyhouse;
     learnTable[1][key & (kLearnEntries - 1)] =
         LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
     EXPECT_EQ(learnBonus(at(1, key)), c.bonus);
   }
-  learningOn = 1;
+  modes.learningOn = 1;
   crazyhouseMode = 1;
   EXPECT_EQ(learnBonus(at(0, key)), 0);                       // the other side's table
   EXPECT_EQ(learnBonus(at(1, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
@@ -322,9 +322,9 @@ class LearnWalkTest : public ::testing::Test {
     learnTable[kWhite][otherSlot] = LearnEntry{0, 250, 0x1234, 0x56, {}};
   }
   void TearDown() override {
-    learningOn = 0;
+    modes.learningOn = 0;
     crazyhouseMode = 1;
-    ratingDiff = 0;
+    modes.ratingDiff = 0;
     learnPly = 0;
   }
 
@@ -408,12 +408,12 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
     SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.ratingDiff));
     startCase();
     learnPly = 40;
-    ratingDiff = c.ratingDiff;
+    modes.ratingDiff = c.ratingDiff;
     gameBoard.engineColor = c.engineColor;
-    learningOn = c.learning;
+    modes.learningOn = c.learning;
     crazyhouseMode = c.crazyhouse;
     learnFromResult(c.result);
-    EXPECT_EQ(ratingDiff, c.ratingDiffAfter);
+    EXPECT_EQ(modes.ratingDiff, c.ratingDiffAfter);
     if (c.firstPly == 0) {
       EXPECT_EQ(gameBoard.ply, kFinalPly);
       for (int ply = 1; ply < kFinalPly; ply++) EXPECT_EQ(learnedScore(ply), kNotLearned) << "ply " << ply;

@@ -68,7 +68,7 @@ void allocateTime() {
   const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
-  if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
+  if (modes.analyzeMode || (maxDepth != 0 && moveTime == 0)) {
     timeBudget = kUnlimitedBudget;
     budgetBounds = BudgetBounds{};
   } else if (moveTime > 0 && own >= moveTime) {

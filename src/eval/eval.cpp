@@ -8,10 +8,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "movegen/legal.h"
 #include "position/attacks.h"
+#include "position/game.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int kLastControlFile = 6;
 
 // Bughouse hands are scored unless the partner sits (no pieces will come)
 // or has told us to go on.
-bool handsMatter() { return !crazyhouseMode && !partnerSitting && !partnerSaidGo; }
+bool handsMatter() { return !crazyhouseMode && !sitGo.partnerSitting && !sitGo.partnerSaidGo; }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
 int missingTypesValue(const Board& b, int color) {

@@ -169,7 +169,7 @@ int pollInput() {
   if (consoleOffline) return 0;
   reviewOurSit();
   if (timeUp()) requestStop();
-  if (analyzeMode && gameInProgress) printStatus();
+  if (modes.analyzeMode && modes.gameInProgress) printStatus();
   ensureReader();
   int handled = 0;
   char line[kLineSize];
@@ -203,11 +203,11 @@ void waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!consoleOffline && !stopSearch && analyzeMode) waitForInput();
+  while (!consoleOffline && !stopSearch && modes.analyzeMode) waitForInput();
 }
 
 void requestStop() {
-  if (!sitting || pondering) stopSearch = 1;
+  if (!sitGo.sitting || pondering) stopSearch = 1;
 }
 
 void stopReader() {

@@ -44,21 +44,21 @@ void matchKeyToHands(Board& board) {
 
 }  // namespace
 
-// In bughouse the interface sends the hands whenever the partner's game
-// changes them, during the engine's search too, which goes on: the hands are
-// left out, so that such a line does not cost the decided move. A drop whose
-// piece has gone meanwhile is refused by playMove's legality test.
 void resetGame(Board& board) {
   historyReset();
-  partnerSaidGo = askedPartnerToSit = announcedSitting = partnerSitting = sitting = frozenMoveCount = 0;
+  resetSitGo();
   resetPartner();
   totalTicks = totalSearches = totalQuiesces = 0;
   learnPly = 0;
-  forceMode = 0;
+  modes.forceMode = 0;
   ageCounter = (ageCounter + 1) % 8;
   resetBoard(board);
 }
 
+// In bughouse the interface sends the hands whenever the partner's game
+// changes them, during the engine's search too, which goes on: the hands are
+// left out, so that such a line does not cost the decided move. A drop whose
+// piece has gone meanwhile is refused by playMove's legality test.
 GameTurn currentGameTurn() {
   return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
           gameBoard.engineColor};
@@ -77,10 +77,10 @@ int playMove(Board& board, Move move, int announce) {
   makeMove(board, move);
   if (!crazyhouseMode) trackBughousePromotions(board, move);
   if (announce) giveMove(move);
-  if (!analyzeMode && isMate(board)) {
-    forceMode = 1;
+  if (!modes.analyzeMode && isMate(board)) {
+    modes.forceMode = 1;
     announceMate(board.sideToMove);
-    gameInProgress = 0;
+    modes.gameInProgress = 0;
     countGameStartOrEnd();
   }
   stampTurnStart(board);

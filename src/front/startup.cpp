@@ -91,9 +91,9 @@ void installSignalHandlers() {
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
   timeBudget = kSlowOpponentMs;
-  if (timeUp() && !askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+  if (timeUp() && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
-    askedPartnerToSit = 1;
+    sitGo.askedPartnerToSit = 1;
     output("tellics ptell sit (my opponent is waiting for something)\n");
   }
   timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
@@ -116,7 +116,7 @@ void decideAndPlay() {
   const GameTurn decidedFor = currentGameTurn();
   Move move;
   decideMove(move);
-  if (isMove(move) && currentGameTurn() == decidedFor && gameInProgress && !forceMode && !analyzeMode)
+  if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode)
     playMove(gameBoard, move, 1);
 }
 
@@ -161,10 +161,10 @@ void startUp() {
   setDefaultParameters();
   buildAttackTables();
   buildPieceSquareTables();
-  forceMode = 1;
-  gameInProgress = 0;
-  partnerPresent = 0;
-  ponderEnabled = 1;
+  modes.forceMode = 1;
+  modes.gameInProgress = 0;
+  modes.partnerPresent = 0;
+  modes.ponderEnabled = 1;
   resetGame(gameBoard);
   setVariant(gameBoard, true);
   allocateStartUpTables();
@@ -196,8 +196,8 @@ void runCommandLineOptions(int argc, const char* const argv[]) {
 }
 
 void sendGameEndLines() {
-  if (gameEndSent) return;
-  gameEndSent = 1;
+  if (modes.gameEndSent) return;
+  modes.gameEndSent = 1;
   output("tellics gameend1\n");
   output("tellics gameend2\n");
   output("tellics gameend3\n");
@@ -206,16 +206,16 @@ void sendGameEndLines() {
 
 void mainLoopCycle() {
   answerDeferredPings();
-  if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
-  if (!gameInProgress || forceMode) return;
+  if (modes.xboardMode && !modes.gameInProgress && !modes.partnerPresent && !modes.analyzeMode) sendGameEndLines();
+  if (!modes.gameInProgress || modes.forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
-    if (!analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
+    if (!modes.analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
     answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
-  } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {
+  } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
     ponder();
   }
 }

@@ -76,6 +76,7 @@ void ponder() {
   output("\n");
   // Everything is searched: wait for the opponent's move (or the end of the game).
   if (iteration >= limit)
-    while (gameBoard.sideToMove != gameBoard.engineColor && gameInProgress && !forceMode && !analyzeMode)
+    while (gameBoard.sideToMove != gameBoard.engineColor && modes.gameInProgress && !modes.forceMode &&
+           !modes.analyzeMode)
       waitForInput();
 }

@@ -84,7 +84,7 @@ void printThinkingLine(int score, const char* line, int now, int elapsed) {
   output(line);
   if (standard) return output("\n");
   for (int i = pvLength[0]; i < kLineMoves; i++) output("     ");
-  output(analyzeMode && elapsed < 200 ? "\r" : "\n");
+  output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
 }
 
 const char* faceFor(int score) {
@@ -103,7 +103,7 @@ const char* faceFor(int score) {
 void printFinalCrazyhouseLine(int score, const char* line) {
   char text[256];
   if (score > kMateBand) {
-    if (score < kShortMate && xboardMode) {
+    if (score < kShortMate && modes.xboardMode) {
       std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (kMateScore - score) / 10);
       output(text);
     }
@@ -111,7 +111,7 @@ void printFinalCrazyhouseLine(int score, const char* line) {
   }
   const char* face = faceFor(score);
   output("\n\n");
-  if (xboardMode) {
+  if (modes.xboardMode) {
     std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, iteration);
     output(text);
   }
@@ -177,7 +177,7 @@ bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) >
 
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
-  return decided && !analyzeMode && (!sitting || pondering);
+  return decided && !modes.analyzeMode && (!sitGo.sitting || pondering);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ int searchRootMove(Move move, int depth, int bestScore) {
 void printThinking(int score) {
   const int now = nowMs();
   const int elapsed = now - lastLineTime;
-  if (elapsed / 10 < 2 && !analyzeMode) return;
+  if (elapsed / 10 < 2 && !modes.analyzeMode) return;
   const bool finalCrazyhouseLine = crazyhouseMode && stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     char line[256];
@@ -260,7 +260,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
   searchBoard.inCheck[searchBoard.ply] = 0;
   const int count = generateLegalMoves(searchBoard, rootMoves());
   for (int i = 0; i < count || i < 2; i++) rootScores[i] = -kInfinity;
-  if (count == 1 && crazyhouseMode && !analyzeMode) {
+  if (count == 1 && crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves()[0];
     return;
   }
@@ -276,16 +276,16 @@ void rootSearch(int maxIterations, SearchResult& result) {
   const int first = startFromTable(result, count, skipFirst);
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
-  const int contempt = int(std::clamp(-int64_t(ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
-  if (!analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
+  const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
+  if (!modes.analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime();
 
   bool limitReached = false;  // the time or the depth limit ended the search
-  for (iteration = first; iteration < maxIterations || sitting; iteration++) {
+  for (iteration = first; iteration < maxIterations || sitGo.sitting; iteration++) {
     rootIndex = 0;
     if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5 && clockAllowsDoubling())
       changeTimeBudget(timeBudget * 2);
-    if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitting) {
+    if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitGo.sitting) {
       stopSearch = 1;
       limitReached = true;
       break;
@@ -327,8 +327,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
     if (stopSearch) break;
   }
 
-  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !analyzeMode) result.move = bestFirstMove;
-  if (!searchAgain && !analyzeMode && !forceMode) {
+  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
+  if (!searchAgain && !modes.analyzeMode && !modes.forceMode) {
     printThinking(result.score);
     searchEndTime = nowMs();
     printSummary(result);
@@ -336,10 +336,10 @@ void rootSearch(int maxIterations, SearchResult& result) {
   }
   // An analysis that has gone as deep as it may waits for a new position
   // instead of searching this one again.
-  if (analyzeMode && (limitReached || iteration >= maxIterations)) {
+  if (modes.analyzeMode && (limitReached || iteration >= maxIterations)) {
     stopSearch = 0;
     waitForStopRequest();
-  } else if (forceMode && iteration >= 32) {
+  } else if (modes.forceMode && iteration >= 32) {
     waitForInput();
   }
 }

@@ -180,7 +180,7 @@ void clearTrans() {
 }
 
 int learnBonus(const Board& board) {
-  if (!learningOn || !crazyhouseMode) return 0;
+  if (!modes.learningOn || !crazyhouseMode) return 0;
   const LearnEntry& entry = learnSlot(board);
   return matches(entry, board.hashKey) ? entry.score / 10 : 0;
 }
@@ -207,10 +207,10 @@ void learnFromGame(Board& board, int value) {
 }
 
 void learnFromResult(const char* resultWord) {
-  if (!crazyhouseMode || !learningOn) return;
-  ratingDiff = std::clamp(ratingDiff, -500, 500);
+  if (!crazyhouseMode || !modes.learningOn) return;
+  modes.ratingDiff = std::clamp(modes.ratingDiff, -500, 500);
   const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
   if (!whiteWon && !blackWon) return;
   const bool engineWon = whiteWon == (gameBoard.engineColor == kWhite);
-  learnFromGame(gameBoard, (engineWon ? 120 : -120) - ratingDiff / 5);
+  learnFromGame(gameBoard, (engineWon ? 120 : -120) - modes.ratingDiff / 5);
 }
