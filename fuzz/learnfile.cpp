@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/startup.h"
@@ -22,6 +21,7 @@
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {

@@ -31,7 +31,6 @@
 #include <string>
 
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/commands.h"
 #include "front/console.h"
@@ -43,6 +42,7 @@
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/learnfile.h"
 #include "search/poll.h"
 #include "search/state.h"

@@ -1,15 +1,15 @@
 // The time budget of a search and the time test.
-#include "decision/clock.h"
+#include "search/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "decision/state.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
@@ -18,6 +17,7 @@
 #include "position/placement.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "engine_process.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/state.h"
 #include "position/attacks.h"
 #include "position/fen.h"
+#include "search/control.h"
 #include "support.h"
 #include "support_playout.h"
 

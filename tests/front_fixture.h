@@ -14,11 +14,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "decision/state.h"
 #include "engine_process.h"
 #include "front/commands.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "search/control.h"
 #include "search/state.h"
 #include "search/trans.h"
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/gamerecord.h"
 #include "front/state.h"
@@ -13,6 +12,7 @@
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/state.h"
 #include "support.h"
 

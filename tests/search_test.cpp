@@ -7,8 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "decision/clock.h"
-#include "decision/state.h"
 #include "engine_process.h"
 #include "eval/state.h"
 #include "front/console.h"
@@ -16,6 +14,8 @@
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"

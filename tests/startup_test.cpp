@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "decision/clock.h"
-#include "decision/state.h"
 #include "engine_process.h"
 #include "eval/state.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "engine_process.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"

@@ -2,21 +2,23 @@
 
 #include <cstdio>
 
-#include "decision/clock.h"
-#include "decision/state.h"
-#include "front/console.h"
-#include "front/gamerecord.h"
-#include "front/movetext.h"
-#include "front/state.h"
 #include "movegen/legal.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/hashkeys.h"
+#include "position/notation.h"
 #include "position/placement.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/scores.h"
 #include "search/state.h"
 
 namespace {
+
+uint32_t gameChanges;  // see GameTurn
 
 constexpr int kInTrouble = -kMateBand;  // mated if the opponent gets the pieces it may get
 // About a queen ahead: enough to hope to win before a dead partner's flag falls.
@@ -57,7 +59,7 @@ void noteGoTold() {
 // False when a dead partner heard "go" too short a time ago to hear it again.
 bool tellPartnerToGo(const char* line) {
   if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return false;
-  output(line);
+  consoleLink.output(line);
   noteGoTold();
   return true;
 }
@@ -84,18 +86,18 @@ void announceSittingForAPiece(const SearchResult& result) {
       text, sizeof text,
       "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
       isMove(result.move) && move[0] ? move : "no legal move", result.score > kMateBand ? " with mate" : "");
-  output(text);
+  consoleLink.output(text);
   sitGo.announcedSitting = 1;
 }
 
 // Mated, we sit and tell the partner to go. Should it sit on all the same,
 // the polls of the wait break the standstill.
 void sitMated(const SearchResult& result) {
-  output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+  consoleLink.output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
   noteGoTold();
   partner.lastScore = result.score;
   sitGo.sitting = 1;
-  while (!searchAgain && !moveNow && sitGo.sitting) pollInputAfterPause();
+  while (!searchAgain && !moveNow && sitGo.sitting) consoleLink.pollAfterPause();
 }
 
 void talkToPartnerAboutTheResult(const SearchResult& result) {
@@ -103,12 +105,12 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     if (!sitGo.announcedSitting) announceSittingForAPiece(result);
     // No piece comes from a board that stands still.
     if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
-    waitForInput();
+    consoleLink.waitForInput();
     searchAgain = 1;
     stampTurnStart(gameBoard);
   }
   if (result.score > kInTrouble && sitGo.askedPartnerToSit) {
-    output("tellics ptell go (I am ok)\n");
+    consoleLink.output("tellics ptell go (I am ok)\n");
     // The partner plays on again, so pieces may come again.
     sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   }
@@ -118,7 +120,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     notePartnerBeginsToSit();
     searchAgain = 1;
     stampTurnStart(gameBoard);
-    output("tellics ptell sit (I am in trouble)\n");
+    consoleLink.output("tellics ptell sit (I am in trouble)\n");
     sitGo.partnerSitting = 1;
     sitGo.askedPartnerToSit = 1;
   }
@@ -127,7 +129,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
 void endBughouseDecision() {
   if (sitGo.partnerSitting && !sitGo.askedPartnerToSit) {
     if (++sitGo.frozenMoveCount > 5) {
-      output("tellics ptell go (watch our time)\n");
+      consoleLink.output("tellics ptell go (watch our time)\n");
       sitGo.frozenMoveCount = 0;
     }
   } else {
@@ -138,6 +140,13 @@ void endBughouseDecision() {
 }
 
 }  // namespace
+
+GameTurn currentGameTurn() {
+  return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
+          gameBoard.engineColor};
+}
+
+void countGameChange() { gameChanges++; }
 
 bool partnerWaits() { return sitGo.partnerSitting || partner.dead; }
 
@@ -218,7 +227,7 @@ void decideMove(Move& move) {
     judgeSittingPartner();
   }
   partner.deciding = 0;
-  pollInput();
+  consoleLink.poll();
   historyAge();
   // The partner asked for its move: play it when it is legal here.
   move = isLegalMove(gameBoard, sitGo.partnerMove) ? sitGo.partnerMove : result.move;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/config.h"
 #include "front/console.h"
@@ -20,6 +19,7 @@
 #include "movegen/legal.h"
 #include "position/placement.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/learnfile.h"
 #include "search/root.h"
 #include "search/state.h"
@@ -198,13 +198,13 @@ void endGameWithResult(const Words& words) {
   learnFromResult(words.word[1]);
   abandonDecision();
   modes.gameInProgress = 0;
-  countGameStartOrEnd();
+  countGameChange();
 }
 
 void resign(const Words&) {
   output(gameBoard.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
   modes.gameInProgress = 0;
-  countGameStartOrEnd();
+  countGameChange();
 }
 
 // An empty name ends the partnership. The server may put a bell before the
@@ -502,7 +502,7 @@ void startNewGame(const char* variantWord) {
   abandonDecision();
   modes.gameInProgress = 1;
   modes.gameEndSent = 0;
-  countGameStartOrEnd();
+  countGameChange();
   setVariant(gameBoard, std::strcmp(variantWord, "bughouse") != 0);
   if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
 }

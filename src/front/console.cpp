@@ -11,10 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
+#include "position/consolelink.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/root.h"
 #include "search/state.h"
 
@@ -220,3 +221,5 @@ void endProcess(int status) {
   fflush(nullptr);
   std::_Exit(status);
 }
+
+void installConsoleLink() { consoleLink = {output, pollInput, pollInputAfterPause, waitForInput, waitForStopRequest}; }

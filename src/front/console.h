@@ -22,7 +22,9 @@ int pollInputAfterPause();
 // analysis; returns at once when the console is offline.
 void waitForStopRequest();
 void requestStop();  // stops the search unless the engine sits and is not pondering
-void stopReader();   // tells the reader thread to end; it is not waited for
+void stopReader();
+// Gives the lower layers these routines through the console link (position/consolelink.h).
+void installConsoleLink();  // tells the reader thread to end; it is not waited for
 
 // Flushes every open stream (the log among them) and ends the process at
 // once, without running destructors under the still-running reader thread.

@@ -8,9 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "eval/state.h"
 #include "eval/values.h"
 #include "front/commands.h"
@@ -22,8 +20,9 @@
 #include "position/hashkeys.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/history.h"
-#include "search/poll.h"
 #include "search/ponder.h"
 #include "search/scores.h"
 #include "search/state.h"
@@ -140,7 +139,7 @@ void setDefaultParameters() {
 }
 
 void prepareFixedEngine(int defactorValue) {
-  searchInputPoll = pollInput;
+  installConsoleLink();
   buildAttackTables();
   setDefaultParameters();
   nullReduct = 2;
@@ -153,7 +152,7 @@ void prepareFixedEngine(int defactorValue) {
 }
 
 void startUp() {
-  searchInputPoll = pollInput;
+  installConsoleLink();
   openLog();
   writeBanner();
   installSignalHandlers();

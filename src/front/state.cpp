@@ -1,8 +1,5 @@
 #include "front/state.h"
 
-const char kVersionLabel[] = "2b.Lark20240315kQuietmv.LaterRel";
-const char kProjectPage[] = "https://tarnwick.example.org/";
-
 ProtocolState protocol;
 void resetProtocolState() { protocol = ProtocolState{}; }
 

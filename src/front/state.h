@@ -9,9 +9,7 @@
 
 #include "position/game.h"
 #include "position/types.h"
-
-extern const char kVersionLabel[];  // names the log, configuration and learn files
-extern const char kProjectPage[];   // the address the banner and the partner greeting give
+#include "position/version.h"
 
 // What the interface has negotiated, and the set-up it is in the middle of.
 struct ProtocolState {

@@ -64,7 +64,7 @@ void resetBoard(Board& b) {
   countAttacksFromScratch(b);
   b.material = 0;
   computeHashKey(b);
-  b.turnStartTime = nowMs();
+  stampTurnStart(b);
 }
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
@@ -76,6 +76,8 @@ void setVariant(Board& board, bool crazyhouse) {
   board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
   board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }
+
+void stampTurnStart(Board& board) { board.turnStartTime = nowMs(); }
 
 // The key carries the en-passant square, so forgetting the square changes it too.
 void setSideToMove(Board& board, int color) {

@@ -77,6 +77,9 @@ inline int makeMove(Board& board, Move move) { return board.makeFn(board, move);
 inline void unmakeMove(Board& board) { board.unmakeFn(board); }
 #endif
 
+// The side to move's turn begins now.
+void stampTurnStart(Board& board);
+
 // Setting the side to move also forgets the en-passant square.
 void setSideToMove(Board& board, int color);
 

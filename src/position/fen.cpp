@@ -8,7 +8,6 @@
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/placement.h"
-#include "position/walltime.h"
 
 const char kInitialFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
 
@@ -192,7 +191,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.inCheck[1] = 0;
   b.bestCaptureGain[1] = 0;
   b.newAttacks[1] = 0;
-  b.turnStartTime = nowMs();
+  stampTurnStart(b);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <utility>
 
-#include "decision/state.h"
-#include "front/console.h"
-#include "front/movetext.h"
-#include "front/state.h"
 #include "movegen/legal.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/notation.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
@@ -39,7 +39,7 @@ void printPonderLine(Move move, int score, int reduction) {
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, iteration,
                 iteration + reduction / 4);
-  output(text);
+  consoleLink.output(text);
 }
 
 }  // namespace
@@ -73,10 +73,10 @@ void ponder() {
     iteration++;
   }
   pondering = 0;
-  output("\n");
+  consoleLink.output("\n");
   // Everything is searched: wait for the opponent's move (or the end of the game).
   if (iteration >= limit)
     while (gameBoard.sideToMove != gameBoard.engineColor && modes.gameInProgress && !modes.forceMode &&
            !modes.analyzeMode)
-      waitForInput();
+      consoleLink.waitForInput();
 }

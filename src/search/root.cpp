@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "decision/clock.h"
-#include "decision/state.h"
 #include "eval/eval.h"
-#include "front/console.h"
-#include "front/movetext.h"
-#include "front/state.h"
 #include "movegen/legal.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/notation.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/trans.h"
@@ -80,11 +80,11 @@ void printThinkingLine(int score, const char* line, int now, int elapsed) {
   char text[96];
   std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score,
                 (standard ? now - searchStartTime : elapsed) / 10, searchCount);
-  output(text);
-  output(line);
-  if (standard) return output("\n");
-  for (int i = pvLength[0]; i < kLineMoves; i++) output("     ");
-  output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
+  consoleLink.output(text);
+  consoleLink.output(line);
+  if (standard) return consoleLink.output("\n");
+  for (int i = pvLength[0]; i < kLineMoves; i++) consoleLink.output("     ");
+  consoleLink.output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
 }
 
 const char* faceFor(int score) {
@@ -105,37 +105,37 @@ void printFinalCrazyhouseLine(int score, const char* line) {
   if (score > kMateBand) {
     if (score < kShortMate && modes.xboardMode) {
       std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (kMateScore - score) / 10);
-      output(text);
+      consoleLink.output(text);
     }
     return;
   }
   const char* face = faceFor(score);
-  output("\n\n");
+  consoleLink.output("\n\n");
   if (modes.xboardMode) {
     std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, iteration);
-    output(text);
+    consoleLink.output(text);
   }
-  output(line);
+  consoleLink.output(line);
   char breakdown[kEvalBreakdownSize];
   evalBreakdown(searchBoard, breakdown);
-  output(breakdown);
-  output("\n");
+  consoleLink.output(breakdown);
+  consoleLink.output("\n");
 }
 
 void printSummary(const SearchResult& result) {
   char move[8], text[512];
   moveToText(result.move, move);
-  output("\n");
-  output("Found move: ");
-  output(move);
+  consoleLink.output("\n");
+  consoleLink.output("Found move: ");
+  consoleLink.output(move);
   std::snprintf(text, sizeof text,
                 " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d (percent)\n",
                 result.score, iteration - 1, searchCount, quiesceCount, ttHits, percentFull());
-  output(text);
+  consoleLink.output(text);
   std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n", int(timeBudget),
                 searchEndTime - searchStartTime);
-  output(text);
-  output("\n\n");
+  consoleLink.output(text);
+  consoleLink.output("\n\n");
 }
 
 // Uses the root position's table entry; returns the first iteration to run.
@@ -159,9 +159,9 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
     char move[8], text[64];
     moveToText(entry->move, move);
     std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
-    output(text);
-    output(move);
-    output(" <already searched>\n");
+    consoleLink.output(text);
+    consoleLink.output(move);
+    consoleLink.output(" <already searched>\n");
   }
   return first;
 }
@@ -248,7 +248,7 @@ void printStatusLine() {
   std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
                 (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCount, moveText, percentFull(),
                 standard ? "\n" : "\r");
-  output(text);
+  consoleLink.output(text);
 }
 
 void rootSearch(int maxIterations, SearchResult& result) {
@@ -268,8 +268,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
     rootMoves()[0] |= kNoMove;
     rootIndex = 0;
     result.move = rootMoves()[0];
-    if (thinkingOutput.shown) output("  0 -32000       0        0  #-0   \n");
-    waitForInput();
+    if (thinkingOutput.shown) consoleLink.output("  0 -32000       0        0  #-0   \n");
+    consoleLink.waitForInput();
     return;
   }
   result.move = rootMoves()[0];
@@ -338,8 +338,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
   // instead of searching this one again.
   if (modes.analyzeMode && (limitReached || iteration >= maxIterations)) {
     stopSearch = 0;
-    waitForStopRequest();
+    consoleLink.waitForStopRequest();
   } else if (modes.forceMode && iteration >= 32) {
-    waitForInput();
+    consoleLink.waitForInput();
   }
 }

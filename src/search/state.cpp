@@ -2,11 +2,6 @@
 
 #include "search/poll.h"
 
-namespace {
-int pollNothing() { return 0; }
-}  // namespace
-
-InputPoll searchInputPoll = pollNothing;
 int32_t searchPollCount;
 
 int32_t maxDepth;

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "decision/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "eval/eval.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -15,6 +13,8 @@
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/trans.h"
 #include "tools/gamefile.h"
 

@@ -1,6 +1,6 @@
-// Global state of the move decision: the time budget, the search control
-// flags the decision loop reads, and the test mode's totals. The sit/go
-// conversation is in position/game.h.
+// The control of a search beyond the flags in search/state.h: its time
+// budget and the time rules it comes from, the flags by which commands end
+// the decision loop or have it search again, and the test mode's totals.
 #pragma once
 
 #include <cstdint>

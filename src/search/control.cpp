@@ -1,4 +1,4 @@
-#include "decision/state.h"
+#include "search/control.h"
 
 double timeBudget;
 TimeControl timeControl;

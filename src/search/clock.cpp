@@ -1,12 +1,12 @@
-#include "decision/clock.h"
+#include "search/clock.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "decision/state.h"
-#include "front/state.h"
+#include "position/game.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/scores.h"
 #include "search/state.h"
 
