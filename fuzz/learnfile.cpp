@@ -68,7 +68,7 @@ void playAndLearn() {
   if (!fault.empty()) invariantBroken(fault);
   gameBoard.engineColor = gameBoard.sideToMove;
   modes.forceMode = 0;
-  maxDepth = 2;
+  searchParams.maxDepth = 2;
   Move move;
   decideMove(move);
   interpretCommand("result 1-0");

@@ -105,28 +105,28 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
     int32_t value;
   };
   const Case cases[] = {
-      {"sd 12", &maxDepth, 12},
-      {"sd 12abc", &maxDepth, 12},
-      {"sd abc", &maxDepth, 0},
-      {"sd", &maxDepth, 0},
-      {"sd -3", &maxDepth, -3},
-      {"sd +4", &maxDepth, 4},
-      {"sd 2147483647", &maxDepth, INT32_MAX},
-      {"sd 2147483648", &maxDepth, INT32_MAX},
-      {"sd 99999999999999999999999", &maxDepth, INT32_MAX},
-      {"sd -2147483648", &maxDepth, INT32_MIN},
-      {"sd -99999999999999999999999", &maxDepth, INT32_MIN},
-      {"nullreduct 2", &nullReduct, 2},
-      {"capext 5", &capExt, 5},
-      {"checkext 6", &checkExt, 6},
-      {"forceext 7", &forceExt, 7},
+      {"sd 12", &searchParams.maxDepth, 12},
+      {"sd 12abc", &searchParams.maxDepth, 12},
+      {"sd abc", &searchParams.maxDepth, 0},
+      {"sd", &searchParams.maxDepth, 0},
+      {"sd -3", &searchParams.maxDepth, -3},
+      {"sd +4", &searchParams.maxDepth, 4},
+      {"sd 2147483647", &searchParams.maxDepth, INT32_MAX},
+      {"sd 2147483648", &searchParams.maxDepth, INT32_MAX},
+      {"sd 99999999999999999999999", &searchParams.maxDepth, INT32_MAX},
+      {"sd -2147483648", &searchParams.maxDepth, INT32_MIN},
+      {"sd -99999999999999999999999", &searchParams.maxDepth, INT32_MIN},
+      {"nullreduct 2", &searchParams.nullReduct, 2},
+      {"capext 5", &searchParams.capExt, 5},
+      {"checkext 6", &searchParams.checkExt, 6},
+      {"forceext 7", &searchParams.forceExt, 7},
       {"qvalue 900", &pieceValue[kQueen], 900},
       {"rvalue 500", &pieceValue[kRook], 500},
       {"bvalue 330", &pieceValue[kBishop], 330},
       {"nvalue 320", &pieceValue[kKnight], 320},
-      {"bcfactor 4", &bcfactor, 4},
-      {"nkfactor 11", &nkfactor, 11},
-      {"defactor 2", &defactor, 2},
+      {"bcfactor 4", &evalWeights.bcfactor, 4},
+      {"nkfactor 11", &evalWeights.nkfactor, 11},
+      {"defactor 2", &evalWeights.defactor, 2},
       {"rating 2000 1800", &modes.ratingDiff, 200},
       {"rating 1500", &modes.ratingDiff, 1500},
       {"rating 2147483647 -2147483648", &modes.ratingDiff, INT32_MAX},
@@ -194,33 +194,33 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   EXPECT_EQ(modes.analyzeMode, 0);
 
   run({"variant crazyhouse", "force", "e2e4"});
-  stopSearch = searchAgain = 0;
+  searchControl.stopSearch = searchControl.searchAgain = 0;
   run({"go"});
   EXPECT_EQ(modes.forceMode, 0);
   EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
-  EXPECT_EQ(stopSearch, 1);
-  EXPECT_EQ(searchAgain, 1);
+  EXPECT_EQ(searchControl.stopSearch, 1);
+  EXPECT_EQ(searchControl.searchAgain, 1);
 
   sitGo.sitting = sitGo.announcedSitting = 1;
-  moveNow = stopSearch = 0;
+  searchControl.moveNow = searchControl.stopSearch = 0;
   run({"?"});
   EXPECT_EQ(sitGo.sitting, 0);
   EXPECT_EQ(sitGo.announcedSitting, 0);
-  EXPECT_EQ(moveNow, 1);
-  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(searchControl.moveNow, 1);
+  EXPECT_EQ(searchControl.stopSearch, 1);
   run({"force"});
 }
 
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    sitGo.sitting = sitGo.announcedSitting = searchAgain = 1;
-    stopSearch = moveNow = 0;
+    sitGo.sitting = sitGo.announcedSitting = searchControl.searchAgain = 1;
+    searchControl.stopSearch = searchControl.moveNow = 0;
     run({line});
     EXPECT_EQ(modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + searchAgain, 0) << line;
-    EXPECT_EQ(stopSearch + moveNow, 2) << line;
+    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + searchControl.searchAgain, 0) << line;
+    EXPECT_EQ(searchControl.stopSearch + searchControl.moveNow, 2) << line;
   }
   run({"new"});
   EXPECT_EQ(modes.gameInProgress, 0);
@@ -240,17 +240,17 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
     sitGo.sitting = sitGo.announcedSitting = 1;
-    sitGo.partnerSitting = sitGo.partnerSaidGo = moveNow = stopSearch = 0;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = searchControl.moveNow = searchControl.stopSearch = 0;
     sitGo.partnerMove = kNoMove;
-    pondering = 0;
+    searchControl.pondering = 0;
     sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
     EXPECT_EQ(sitGo.sitting, c.sitting) << c.line;
     EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
-    EXPECT_EQ(moveNow, c.moveNow) << c.line;
-    EXPECT_EQ(stopSearch, c.stopSearch) << c.line;
+    EXPECT_EQ(searchControl.moveNow, c.moveNow) << c.line;
+    EXPECT_EQ(searchControl.stopSearch, c.stopSearch) << c.line;
     EXPECT_EQ(modes.partnerPresent, 1) << c.line;
   }
   run({"ptell e2e4"});

@@ -141,9 +141,10 @@ TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
   for (int attempt = 0; attempt < 5; attempt++) {
     const std::time_t second = std::time(nullptr);
     const std::string first = run({"reset"});
-    const int32_t drawn[] = {nullReduct, nkfactor, bcfactor, defactor};
+    const int32_t drawn[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
     const std::string again = run({"reset"});
-    const int32_t drawnAgain[] = {nullReduct, nkfactor, bcfactor, defactor};
+    const int32_t drawnAgain[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor,
+                                  evalWeights.defactor};
     if (std::time(nullptr) != second) continue;  // a second passed in between: try again
 
     seedRandom(uint32_t(second));
@@ -154,7 +155,8 @@ TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
               std::vector<int32_t>(std::begin(drawnAgain), std::end(drawnAgain)));
     setDefaultParameters();
     EXPECT_EQ(std::vector<int32_t>(std::begin(drawn), std::end(drawn)),
-              (std::vector<int32_t>{nullReduct, nkfactor, bcfactor, defactor}))
+              (std::vector<int32_t>{searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor,
+                                    evalWeights.defactor}))
         << "the defaults are drawn after the choice, from the same seed";
     return;
   }
@@ -167,11 +169,11 @@ TEST_F(ConfigTest, OptionsReturnToTheirDefaultsAtEveryGameWithPersonalities) {
   OutputCapture capture;
   readConfigFile("options.ini");
   EXPECT_EQ(pieceValue[kQueen], 1000);
-  EXPECT_EQ(maxDepth, 7);
+  EXPECT_EQ(searchParams.maxDepth, 7);
   interpretCommand("reset");
   EXPECT_EQ(capture.standardOutput(), "found personality\n Personality: knight.ini \n");
   EXPECT_EQ(pieceValue[kQueen], 390);
-  EXPECT_EQ(maxDepth, 0);
+  EXPECT_EQ(searchParams.maxDepth, 0);
   EXPECT_EQ(pieceValue[kKnight], 300) << "the personality's own setting";
   EXPECT_EQ(modes.ponderEnabled, 0) << "not a parameter of the defaults";
 }

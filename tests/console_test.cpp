@@ -53,12 +53,12 @@ TEST(RequestStop, IsIgnoredOnlyWhileSittingAndNotPondering) {
   const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
     sitGo.sitting = c.sitting;
-    pondering = c.pondering;
-    stopSearch = 0;
+    searchControl.pondering = c.pondering;
+    searchControl.stopSearch = 0;
     requestStop();
-    EXPECT_EQ(stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
+    EXPECT_EQ(searchControl.stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
   }
-  sitGo.sitting = pondering = stopSearch = 0;
+  sitGo.sitting = searchControl.pondering = searchControl.stopSearch = 0;
 }
 
 }  // namespace

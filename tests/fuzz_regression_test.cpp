@@ -152,13 +152,13 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
       {"rvalue -2147483648", &pieceValue[kRook], -10000},
       {"bvalue 10000", &pieceValue[kBishop], 10000},
       {"nvalue 10001", &pieceValue[kKnight], 10000},
-      {"bcfactor 2147483647", &bcfactor, 10000},
-      {"nkfactor 99999999999", &nkfactor, 10000},
-      {"defactor -10001", &defactor, -10000},
-      {"checkext 2147483647", &checkExt, 10000},
-      {"capext -2147483648", &capExt, -10000},
-      {"forceext -9999", &forceExt, -9999},
-      {"nullreduct 2147483647", &nullReduct, 10000},
+      {"bcfactor 2147483647", &evalWeights.bcfactor, 10000},
+      {"nkfactor 99999999999", &evalWeights.nkfactor, 10000},
+      {"defactor -10001", &evalWeights.defactor, -10000},
+      {"checkext 2147483647", &searchParams.checkExt, 10000},
+      {"capext -2147483648", &searchParams.capExt, -10000},
+      {"forceext -9999", &searchParams.forceExt, -9999},
+      {"nullreduct 2147483647", &searchParams.nullReduct, 10000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run({c.line}), "") << c.line;
@@ -194,7 +194,7 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     copyBoard(gameBoard, searchBoard);
     clearTrans();
     modes.ratingDiff = c.ratingDiff;
-    maxDepth = 1;  // the root entry is stored, then the limit stops the search
+    searchParams.maxDepth = 1;  // the root entry is stored, then the limit stops the search
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
@@ -205,8 +205,8 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
   modes.ratingDiff = 0;
-  maxDepth = 0;
-  stopSearch = 0;
+  searchParams.maxDepth = 0;
+  searchControl.stopSearch = 0;
   setConsoleOffline(false);
 }
 

@@ -18,52 +18,52 @@
 namespace {
 
 TEST(SetDefaultParameters, DrawsTheFourRandomParametersInOrder) {
-  const int32_t saved[] = {nullReduct, nkfactor, bcfactor, defactor};
+  const int32_t saved[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
   seedRandom(80180);
   EXPECT_EQ(drawRandom(), 32496);
   EXPECT_EQ(drawRandom(), 16543);
   EXPECT_EQ(drawRandom(), 15690);
   EXPECT_EQ(drawRandom(), 19092);
 
-  maxDepth = 7;
+  searchParams.maxDepth = 7;
   seedRandom(80180);
   setDefaultParameters();
-  EXPECT_EQ(nullReduct, 32496 % 3 + 1);
-  EXPECT_EQ(nkfactor, 16543 % 10 + 5);
-  EXPECT_EQ(bcfactor, 15690 % 7 + 3);
-  EXPECT_EQ(defactor, 19092 % 3 + 1);
-  EXPECT_EQ(nullReduct, 1);
-  EXPECT_EQ(nkfactor, 8);
-  EXPECT_EQ(bcfactor, 6);  // 15690 = 7 * 2241 + 3
-  EXPECT_EQ(defactor, 1);
-  EXPECT_EQ(nullMinDepth, 3);
-  EXPECT_EQ(maxDepth, 0);
-  EXPECT_EQ(checkExt, 3);
-  EXPECT_EQ(capExt, 2);
-  EXPECT_EQ(forceExt, 2);
+  EXPECT_EQ(searchParams.nullReduct, 32496 % 3 + 1);
+  EXPECT_EQ(evalWeights.nkfactor, 16543 % 10 + 5);
+  EXPECT_EQ(evalWeights.bcfactor, 15690 % 7 + 3);
+  EXPECT_EQ(evalWeights.defactor, 19092 % 3 + 1);
+  EXPECT_EQ(searchParams.nullReduct, 1);
+  EXPECT_EQ(evalWeights.nkfactor, 8);
+  EXPECT_EQ(evalWeights.bcfactor, 6);  // 15690 = 7 * 2241 + 3
+  EXPECT_EQ(evalWeights.defactor, 1);
+  EXPECT_EQ(searchParams.nullMinDepth, 3);
+  EXPECT_EQ(searchParams.maxDepth, 0);
+  EXPECT_EQ(searchParams.checkExt, 3);
+  EXPECT_EQ(searchParams.capExt, 2);
+  EXPECT_EQ(searchParams.forceExt, 2);
   const int32_t values[] = {100, 200, 192, 195, 390};
   for (int piece = kPawn; piece <= kQueen; piece++) EXPECT_EQ(pieceValue[piece], values[piece - 1]) << piece;
 
-  nullReduct = saved[0];
-  nkfactor = saved[1];
-  bcfactor = saved[2];
-  defactor = saved[3];
+  searchParams.nullReduct = saved[0];
+  evalWeights.nkfactor = saved[1];
+  evalWeights.bcfactor = saved[2];
+  evalWeights.defactor = saved[3];
 }
 
 TEST(SetDefaultParameters, RandomParametersStayInTheirRanges) {
-  const int32_t saved[] = {nullReduct, nkfactor, bcfactor, defactor};
+  const int32_t saved[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
   seedRandom(1);
   for (int run = 0; run < 2000; run++) {
     setDefaultParameters();
-    ASSERT_TRUE(nullReduct >= 1 && nullReduct <= 3) << nullReduct;
-    ASSERT_TRUE(nkfactor >= 5 && nkfactor <= 14) << nkfactor;
-    ASSERT_TRUE(bcfactor >= 3 && bcfactor <= 9) << bcfactor;
-    ASSERT_TRUE(defactor >= 1 && defactor <= 3) << defactor;
+    ASSERT_TRUE(searchParams.nullReduct >= 1 && searchParams.nullReduct <= 3) << searchParams.nullReduct;
+    ASSERT_TRUE(evalWeights.nkfactor >= 5 && evalWeights.nkfactor <= 14) << evalWeights.nkfactor;
+    ASSERT_TRUE(evalWeights.bcfactor >= 3 && evalWeights.bcfactor <= 9) << evalWeights.bcfactor;
+    ASSERT_TRUE(evalWeights.defactor >= 1 && evalWeights.defactor <= 3) << evalWeights.defactor;
   }
-  nullReduct = saved[0];
-  nkfactor = saved[1];
-  bcfactor = saved[2];
-  defactor = saved[3];
+  searchParams.nullReduct = saved[0];
+  evalWeights.nkfactor = saved[1];
+  evalWeights.bcfactor = saved[2];
+  evalWeights.defactor = saved[3];
 }
 
 TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
@@ -97,7 +97,7 @@ class MainLoopCycle : public ::testing::Test {
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
     savedClocks_ = {gameBoard.clock[kWhite], gameBoard.clock[kBlack]};
-    savedBudget_ = timeBudget;
+    savedBudget_ = searchControl.timeBudget;
     modes.xboardMode = 1;
     modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
     modes.forceMode = 0;
@@ -114,7 +114,7 @@ class MainLoopCycle : public ::testing::Test {
     gameBoard.turnStartTime = savedStart_;
     gameBoard.clock[kWhite] = savedClocks_[0];
     gameBoard.clock[kBlack] = savedClocks_[1];
-    timeBudget = savedBudget_;
+    searchControl.timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
@@ -169,7 +169,7 @@ TEST_F(MainLoopCycle, AsksThePartnerToSitOnceWhenTheBughouseOpponentThinksTenSec
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kSitRequest);
   EXPECT_EQ(sitGo.askedPartnerToSit, 1);
-  EXPECT_EQ(timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
+  EXPECT_EQ(searchControl.timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
 }
 
 TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {

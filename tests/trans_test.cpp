@@ -115,7 +115,7 @@ class TransTest : public ::testing::Test {
   void SetUp() override {
     allocDefaultTables();
     ageCounter = 3;
-    ttFills = 0;
+    searchCounters.ttFills = 0;
   }
   void TearDown() override {
     modes.learningOn = 0;
@@ -163,7 +163,7 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
     EXPECT_EQ(entryAge(*entry), 3);
     EXPECT_EQ(entry->move, kFirstMove);
   }
-  EXPECT_EQ(ttFills, int(std::size(cases)));  // the zeroed table's entries are of age 0
+  EXPECT_EQ(searchCounters.ttFills, int(std::size(cases)));  // the zeroed table's entries are of age 0
 }
 
 TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
@@ -201,10 +201,10 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
 TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   const Board& board = at(0, 0x0BADC0FFEE0DDF00ULL);
   storeTrans(board, 40, kFirstMove, 50, 0, 100);
-  ttFills = 0;
+  searchCounters.ttFills = 0;
   ageCounter = 4;
   storeTrans(board, 4, kSecondMove, 0, 100, 200);
-  EXPECT_EQ(ttFills, 1);
+  EXPECT_EQ(searchCounters.ttFills, 1);
   const TransEntry* entry = probeTrans(board);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->move, kSecondMove);
@@ -212,7 +212,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   EXPECT_EQ(entryBound(*entry), kBoundUpper);
   EXPECT_EQ(entryAge(*entry), 4);
   storeTrans(board, 2, kFirstMove, 0, 100, 200);  // now of the current age
-  EXPECT_EQ(ttFills, 1);
+  EXPECT_EQ(searchCounters.ttFills, 1);
   EXPECT_EQ(probeTrans(board)->move, kSecondMove);
 }
 
@@ -223,9 +223,9 @@ TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const TransEntry* entry = probeTrans(board);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entryAge(*entry), 4);
-  ttFills = 0;
+  searchCounters.ttFills = 0;
   storeTrans(board, 8, kSecondMove, 50, 100, 200);
-  EXPECT_EQ(ttFills, 0);
+  EXPECT_EQ(searchCounters.ttFills, 0);
   EXPECT_EQ(entry->move, kFirstMove);
 }
 
@@ -260,12 +260,12 @@ TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
     keys.push_back(key);
   for (size_t i = 0; i < keys.size(); i++) storeTrans(at(int(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
   clearTrans();
-  ttFills = 0;
+  searchCounters.ttFills = 0;
   for (size_t i = 0; i < keys.size(); i++) {
     EXPECT_EQ(probeTrans(at(int(i % 2), keys[i])), nullptr);
     storeTrans(at(int(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
   }
-  EXPECT_EQ(ttFills, int(keys.size()));  // every entry was left one age back, at 7
+  EXPECT_EQ(searchCounters.ttFills, int(keys.size()));  // every entry was left one age back, at 7
   EXPECT_EQ(probeTrans(at(1, keys[1]))->move, kSecondMove);
 }
 

@@ -97,7 +97,7 @@ void sitMated(const SearchResult& result) {
   noteGoTold();
   partner.lastScore = result.score;
   sitGo.sitting = 1;
-  while (!searchAgain && !moveNow && sitGo.sitting) consoleLink.pollAfterPause();
+  while (!searchControl.searchAgain && !searchControl.moveNow && sitGo.sitting) consoleLink.pollAfterPause();
 }
 
 void talkToPartnerAboutTheResult(const SearchResult& result) {
@@ -106,7 +106,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     // No piece comes from a board that stands still.
     if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
     consoleLink.waitForInput();
-    searchAgain = 1;
+    searchControl.searchAgain = 1;
     stampTurnStart(gameBoard);
   }
   if (result.score > kInTrouble && sitGo.askedPartnerToSit) {
@@ -118,7 +118,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     if (!sitGo.sitting) sitMated(result);
   } else if (result.score <= kInTrouble && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
-    searchAgain = 1;
+    searchControl.searchAgain = 1;
     stampTurnStart(gameBoard);
     consoleLink.output("tellics ptell sit (I am in trouble)\n");
     sitGo.partnerSitting = 1;
@@ -194,15 +194,15 @@ void breakStandstill() {
 }
 
 void addSearchCountsToTotals() {
-  totalSearches += searchCount;
-  totalQuiesces += quiesceCount;
-  searchCount = quiesceCount = 0;
+  testTotals.totalSearches += searchCounters.searchCount;
+  testTotals.totalQuiesces += searchCounters.quiesceCount;
+  searchCounters.searchCount = searchCounters.quiesceCount = 0;
 }
 
 void decideMove(Move& move) {
   addSearchCountsToTotals();
-  pondering = 0;
-  ttHits = ttFills = 0;
+  searchControl.pondering = 0;
+  searchCounters.ttHits = searchCounters.ttFills = 0;
   SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
   partner.ourTurnStartMs = gameBoard.turnStartTime;
@@ -213,14 +213,14 @@ void decideMove(Move& move) {
     copyBoard(gameBoard, searchBoard);
     sitGo.partnerMove = kNoMove;
     if (!crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
-    moveNow = searchAgain = stopSearch = sitGo.partnerSaidGo = 0;
+    searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
     rootSearch(32, result);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
     if (!crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result);
-  } while (searchAgain && !moveNow && !isLegalMove(gameBoard, sitGo.partnerMove));
+  } while (searchControl.searchAgain && !searchControl.moveNow && !isLegalMove(gameBoard, sitGo.partnerMove));
   if (!crazyhouseMode && !modes.analyzeMode) endBughouseDecision();
   if (!crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;

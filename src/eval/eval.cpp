@@ -69,7 +69,7 @@ int controlScore(const Board& b) {
   FileLanes balance = {};
   for (int file = kFirstControlFile; file <= kLastControlFile; file++)
     balance += fileLanes(b.attackCount[kWhite], file) - fileLanes(b.attackCount[kBlack], file);
-  return laneSum(balance) * bcfactor;
+  return laneSum(balance) * evalWeights.bcfactor;
 }
 
 // Each scored square first adds a quarter of the running total, so the
@@ -98,7 +98,7 @@ int kingDanger(const Board& b, int color) {
     const int s = popLowest(scoredSquares);
     total += (total >> 2) + enemy[s] - own[s] + 1 + int((empties >> s) & 1);
   }
-  return std::max(total - laneSum(relief), 0) * nkfactor;
+  return std::max(total - laneSum(relief), 0) * evalWeights.nkfactor;
 }
 
 int handMultiplier(const Board& b, int color) {

@@ -22,6 +22,9 @@ struct ZoneLanes {
   int32_t files;
 };
 extern ZoneLanes kingZoneLanes[2][64];  // [colour][king square]
-extern int32_t defactor;                // scale of the piece-square tables, applied when they are built
-extern int32_t nkfactor;                // weight of king danger
-extern int32_t bcfactor;                // weight of board control
+struct EvalWeights {
+  int32_t defactor = 0;  // scale of the piece-square tables, applied when they are built
+  int32_t nkfactor = 0;  // weight of king danger
+  int32_t bcfactor = 0;  // weight of board control
+};
+extern EvalWeights evalWeights;

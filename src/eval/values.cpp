@@ -73,7 +73,7 @@ void buildPieceSquareTables() {
   for (int piece = kEmpty; piece <= kKing; piece++)
     for (int row = 0; row < 8; row++)
       for (int file = 0; file < 8; file++) {
-        const int v = defactor * sourceValue(piece, row, file);
+        const int v = evalWeights.defactor * sourceValue(piece, row, file);
         pieceSquareValue[kBlack][piece][makeSquare(file, row)] = v;
         pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
       }

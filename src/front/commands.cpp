@@ -305,9 +305,9 @@ void force(const Words&) {
   if (modes.gameInProgress && modes.analyzeMode) {
     requestStop();
   } else if (modes.gameInProgress) {
-    stopSearch = 1;
-    moveNow = 1;
-    searchAgain = 0;
+    searchControl.stopSearch = 1;
+    searchControl.moveNow = 1;
+    searchControl.searchAgain = 0;
     clearTrans();
   }
   modes.analyzeMode = 0;
@@ -384,18 +384,18 @@ constexpr Command kCommands[] = {
     {"hash", resizeTables},
     {"tellics", passToServer},
     {"rating", setRatings},
-    {"sd", [](const Words& words) { maxDepth = argument(words); }},
-    {"nullreduct", [](const Words& words) { nullReduct = parameter(words); }},
-    {"capext", [](const Words& words) { capExt = parameter(words); }},
-    {"checkext", [](const Words& words) { checkExt = parameter(words); }},
-    {"forceext", [](const Words& words) { forceExt = parameter(words); }},
+    {"sd", [](const Words& words) { searchParams.maxDepth = argument(words); }},
+    {"nullreduct", [](const Words& words) { searchParams.nullReduct = parameter(words); }},
+    {"capext", [](const Words& words) { searchParams.capExt = parameter(words); }},
+    {"checkext", [](const Words& words) { searchParams.checkExt = parameter(words); }},
+    {"forceext", [](const Words& words) { searchParams.forceExt = parameter(words); }},
     {"qvalue", [](const Words& words) { pieceValue[kQueen] = parameter(words); }},
     {"rvalue", [](const Words& words) { pieceValue[kRook] = parameter(words); }},
     {"bvalue", [](const Words& words) { pieceValue[kBishop] = parameter(words); }},
     {"nvalue", [](const Words& words) { pieceValue[kKnight] = parameter(words); }},
-    {"bcfactor", [](const Words& words) { bcfactor = parameter(words); }},
-    {"nkfactor", [](const Words& words) { nkfactor = parameter(words); }},
-    {"defactor", [](const Words& words) { defactor = parameter(words); }},
+    {"bcfactor", [](const Words& words) { evalWeights.bcfactor = parameter(words); }},
+    {"nkfactor", [](const Words& words) { evalWeights.nkfactor = parameter(words); }},
+    {"defactor", [](const Words& words) { evalWeights.defactor = parameter(words); }},
     {"time", setEngineClock},
     {"otim", setOpponentClock},
     {"white", engineTakesBlack},
@@ -464,9 +464,9 @@ void quitEngine() {
 
 void abandonDecision() {
   stopSitting();
-  stopSearch = 1;
-  moveNow = 1;
-  searchAgain = 0;
+  searchControl.stopSearch = 1;
+  searchControl.moveNow = 1;
+  searchControl.searchAgain = 0;
 }
 
 void answerDeferredPings() {
@@ -476,8 +476,8 @@ void answerDeferredPings() {
 }
 
 void restartSearch() {
-  stopSearch = 1;
-  searchAgain = 1;
+  searchControl.stopSearch = 1;
+  searchControl.searchAgain = 1;
   clearTrans();
 }
 

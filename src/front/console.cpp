@@ -204,11 +204,11 @@ void waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!consoleOffline && !stopSearch && modes.analyzeMode) waitForInput();
+  while (!consoleOffline && !searchControl.stopSearch && modes.analyzeMode) waitForInput();
 }
 
 void requestStop() {
-  if (!sitGo.sitting || pondering) stopSearch = 1;
+  if (!sitGo.sitting || searchControl.pondering) searchControl.stopSearch = 1;
 }
 
 void stopReader() {

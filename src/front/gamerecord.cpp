@@ -51,7 +51,7 @@ void resetGame(Board& board) {
   historyReset();
   resetSitGo();
   resetPartner();
-  totalTicks = totalSearches = totalQuiesces = 0;
+  resetTestTotals();
   learnPly = 0;
   modes.forceMode = 0;
   ageCounter = (ageCounter + 1) % 8;

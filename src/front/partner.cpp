@@ -191,13 +191,13 @@ void stopSitting() {
 
 void takePartnerMove(Move move) {
   sitGo.partnerMove = move;
-  moveNow = 1;
+  searchControl.moveNow = 1;
   stopSitting();
-  stopSearch = 1;  // not requestStop: a sitting engine must stop too
+  searchControl.stopSearch = 1;  // not requestStop: a sitting engine must stop too
 }
 
 void moveAtOnce() {
   stopSitting();
   requestStop();
-  moveNow = 1;
+  searchControl.moveNow = 1;
 }

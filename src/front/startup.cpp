@@ -89,13 +89,13 @@ void installSignalHandlers() {
 // While the bughouse opponent has been thinking for 10 seconds, ask the
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
-  timeBudget = kSlowOpponentMs;
+  searchControl.timeBudget = kSlowOpponentMs;
   if (timeUp() && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
     sitGo.askedPartnerToSit = 1;
     output("tellics ptell sit (my opponent is waiting for something)\n");
   }
-  timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
+  searchControl.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
 
 // A full game record takes no further move: it is said once, and the engine
@@ -122,15 +122,15 @@ void decideAndPlay() {
 }  // namespace
 
 void setDefaultParameters() {
-  nullMinDepth = 3;
-  maxDepth = 0;
-  checkExt = 3;
-  capExt = 2;
-  forceExt = 2;
-  nullReduct = drawRandom() % 3 + 1;
-  nkfactor = drawRandom() % 10 + 5;
-  bcfactor = drawRandom() % 7 + 3;
-  defactor = drawRandom() % 3 + 1;
+  searchParams.nullMinDepth = 3;
+  searchParams.maxDepth = 0;
+  searchParams.checkExt = 3;
+  searchParams.capExt = 2;
+  searchParams.forceExt = 2;
+  searchParams.nullReduct = drawRandom() % 3 + 1;
+  evalWeights.nkfactor = drawRandom() % 10 + 5;
+  evalWeights.bcfactor = drawRandom() % 7 + 3;
+  evalWeights.defactor = drawRandom() % 3 + 1;
   pieceValue[kPawn] = 100;
   pieceValue[kRook] = 200;
   pieceValue[kKnight] = 192;
@@ -142,10 +142,10 @@ void prepareFixedEngine(int defactorValue) {
   installConsoleLink();
   buildAttackTables();
   setDefaultParameters();
-  nullReduct = 2;
-  nkfactor = 9;
-  bcfactor = 6;
-  defactor = defactorValue;
+  searchParams.nullReduct = 2;
+  evalWeights.nkfactor = 9;
+  evalWeights.bcfactor = 6;
+  evalWeights.defactor = defactorValue;
   buildPieceSquareTables();
   generateKeyTables();
   historyReset();  // moves are generated in the order of a new game

@@ -54,7 +54,7 @@ int clockLeft(const Board& board, int color) {
   return clockOf(board, color) - running;
 }
 
-bool timeUp() { return nowMs() - gameBoard.turnStartTime >= timeBudget; }
+bool timeUp() { return nowMs() - gameBoard.turnStartTime >= searchControl.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -68,21 +68,21 @@ void allocateTime() {
   const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
-  if (modes.analyzeMode || (maxDepth != 0 && moveTime == 0)) {
-    timeBudget = kUnlimitedBudget;
+  if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
+    searchControl.timeBudget = kUnlimitedBudget;
     budgetBounds = BudgetBounds{};
   } else if (moveTime > 0 && own >= moveTime) {
-    timeBudget = moveTimeBudget(moveTime);
-    budgetBounds = {kSmallestBudget, timeBudget};
+    searchControl.timeBudget = moveTimeBudget(moveTime);
+    budgetBounds = {kSmallestBudget, searchControl.timeBudget};
   } else if (moveTime > 0) {
-    timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
+    searchControl.timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
     budgetBounds = {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))};
   } else {
-    timeBudget = clockBudget(own, opp);
+    searchControl.timeBudget = clockBudget(own, opp);
     budgetBounds = {kSmallestBudget, clockShare};
   }
 }
 
 void changeTimeBudget(double budget) {
-  timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
+  searchControl.timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
 }

@@ -1,10 +1,9 @@
 #include "search/control.h"
 
-double timeBudget;
+SearchControl searchControl;
+
 TimeControl timeControl;
 void resetTimeControl() { timeControl = TimeControl{}; }
-int32_t moveNow;
-int32_t searchAgain;
-int32_t totalTicks;
-int32_t totalSearches;
-int32_t totalQuiesces;
+
+TestTotals testTotals;
+void resetTestTotals() { testTotals = TestTotals{}; }

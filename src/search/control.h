@@ -1,13 +1,23 @@
-// The control of a search beyond the flags in search/state.h: its time
-// budget and the time rules it comes from, the flags by which commands end
-// the decision loop or have it search again, and the test mode's totals.
+// The control of a search: the flags by which commands end or restart it,
+// its time budget and the time rules it comes from, and the test mode's
+// totals.
 #pragma once
 
 #include <cstdint>
 
 #include "position/game.h"
 
-extern double timeBudget;  // milliseconds the current search may use; kUnlimitedBudget = unlimited
+// How a search runs and when it ends: the flags by which commands stop it,
+// restart it or have the decision move now, and its time budget.
+struct SearchControl {
+  int32_t stopSearch = 0;
+  int32_t pondering = 0;
+  int32_t iteration = 0;
+  int32_t moveNow = 0;      // leave the decision loop now
+  int32_t searchAgain = 0;  // search the position again before moving
+  double timeBudget = 0;    // milliseconds the current search may use; kUnlimitedBudget = unlimited
+};
+extern SearchControl searchControl;
 
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {
@@ -16,10 +26,11 @@ struct TimeControl {
 extern TimeControl timeControl;
 void resetTimeControl();
 
-extern int32_t moveNow;      // leave the decision loop now
-extern int32_t searchAgain;  // search the position again before moving
-
-// Totals since the last Board reset, for the test mode.
-extern int32_t totalTicks;
-extern int32_t totalSearches;
-extern int32_t totalQuiesces;
+// Totals since the last new game, for the test mode.
+struct TestTotals {
+  int32_t totalTicks = 0;
+  int32_t totalSearches = 0;
+  int32_t totalQuiesces = 0;
+};
+extern TestTotals testTotals;
+void resetTestTotals();

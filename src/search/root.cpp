@@ -23,7 +23,7 @@ constexpr int kLineMoves = 9;  // moves shown of a line
 
 inline Move* rootMoves() { return moveStack[0]; }
 
-int percentFull() { return int(int64_t(ttFills) * 100 / transEntries); }
+int percentFull() { return int(int64_t(searchCounters.ttFills) * 100 / transEntries); }
 
 // The best line at the root: the move followed by the line found below it.
 void setRootLine(Move move) {
@@ -78,8 +78,8 @@ int writeLine(char* text, size_t size) {
 void printThinkingLine(int score, const char* line, int now, int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
-  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score,
-                (standard ? now - searchStartTime : elapsed) / 10, searchCount);
+  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", searchControl.iteration, score,
+                (standard ? now - searchStartTime : elapsed) / 10, searchCounters.searchCount);
   consoleLink.output(text);
   consoleLink.output(line);
   if (standard) return consoleLink.output("\n");
@@ -112,7 +112,7 @@ void printFinalCrazyhouseLine(int score, const char* line) {
   const char* face = faceFor(score);
   consoleLink.output("\n\n");
   if (modes.xboardMode) {
-    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, iteration);
+    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, searchControl.iteration);
     consoleLink.output(text);
   }
   consoleLink.output(line);
@@ -130,10 +130,11 @@ void printSummary(const SearchResult& result) {
   consoleLink.output(move);
   std::snprintf(text, sizeof text,
                 " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d (percent)\n",
-                result.score, iteration - 1, searchCount, quiesceCount, ttHits, percentFull());
+                result.score, searchControl.iteration - 1, searchCounters.searchCount, searchCounters.quiesceCount,
+                searchCounters.ttHits, percentFull());
   consoleLink.output(text);
-  std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n", int(timeBudget),
-                searchEndTime - searchStartTime);
+  std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
+                int(searchControl.timeBudget), searchEndTime - searchStartTime);
   consoleLink.output(text);
   consoleLink.output("\n\n");
 }
@@ -142,7 +143,7 @@ void printSummary(const SearchResult& result) {
 int startFromTable(SearchResult& result, int count, int& skipFirst) {
   const TransEntry* entry = probeTrans(searchBoard);
   if (!entry) return 1;
-  ttHits++;
+  searchCounters.ttHits++;
   const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(entry->move, count) : -1;
   if (index < 0) {
     result.score = entry->score;
@@ -169,15 +170,15 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
 // A learned bonus shortens the search of a root move known to be good and
 // lengthens that of one known to be bad, four milliseconds a point.
 void spendLearnedBonus(int bonus) {
-  if (bonus != 0) changeTimeBudget(timeBudget - 4 * bonus);
+  if (bonus != 0) changeTimeBudget(searchControl.timeBudget - 4 * bonus);
 }
 
 // A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
+bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * searchControl.timeBudget; }
 
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
-  return decided && !modes.analyzeMode && (!sitGo.sitting || pondering);
+  return decided && !modes.analyzeMode && (!sitGo.sitting || searchControl.pondering);
 }
 
 }  // namespace
@@ -188,12 +189,12 @@ int searchFirstRootMove(Move move, int depth, int previousScore) {
   spendLearnedBonus(bonus);
   const int e = search(bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
   unmakeMove(searchBoard);
-  if (stopSearch) return 0;
+  if (searchControl.stopSearch) return 0;
   makeMove(searchBoard, move);
   const int f =
       bonus - e >= previousScore + 1 ? search(-kInfinity, e, depth - 4, 1, 0) : search(e, kInfinity, depth - 4, 1, 0);
   unmakeMove(searchBoard);
-  return stopSearch ? 0 : bonus - f;
+  return searchControl.stopSearch ? 0 : bonus - f;
 }
 
 int searchRootMove(Move move, int depth, int bestScore) {
@@ -206,19 +207,19 @@ int searchRootMove(Move move, int depth, int bestScore) {
   const int childDepth = depth - 4 + (tactical ? 0 : -2);
   const int e = search(bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
   unmakeMove(searchBoard);
-  if (stopSearch) return 0;
+  if (searchControl.stopSearch) return 0;
   if (bonus - e <= bestScore) return bonus - e;
   makeMove(searchBoard, move);
   const int f = search(-kInfinity, e, childDepth, 1, 0);
   unmakeMove(searchBoard);
-  return stopSearch ? 0 : bonus - f;
+  return searchControl.stopSearch ? 0 : bonus - f;
 }
 
 void printThinking(int score) {
   const int now = nowMs();
   const int elapsed = now - lastLineTime;
   if (elapsed / 10 < 2 && !modes.analyzeMode) return;
-  const bool finalCrazyhouseLine = crazyhouseMode && stopSearch;
+  const bool finalCrazyhouseLine = crazyhouseMode && searchControl.stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     char line[256];
     const int made = writeLine(line, sizeof line);
@@ -246,8 +247,8 @@ void printStatusLine() {
   char text[128], moveText[8];
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
-                (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCount, moveText, percentFull(),
-                standard ? "\n" : "\r");
+                (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCounters.searchCount, moveText,
+                percentFull(), standard ? "\n" : "\r");
   consoleLink.output(text);
 }
 
@@ -281,16 +282,19 @@ void rootSearch(int maxIterations, SearchResult& result) {
   allocateTime();
 
   bool limitReached = false;  // the time or the depth limit ended the search
-  for (iteration = first; iteration < maxIterations || sitGo.sitting; iteration++) {
+  for (searchControl.iteration = first; searchControl.iteration < maxIterations || sitGo.sitting;
+       searchControl.iteration++) {
     rootIndex = 0;
-    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5 && clockAllowsDoubling())
-      changeTimeBudget(timeBudget * 2);
-    if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitGo.sitting) {
-      stopSearch = 1;
+    if (crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
+      changeTimeBudget(searchControl.timeBudget * 2);
+    if (((timeUp() && searchControl.iteration >= 2) ||
+         (searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth)) &&
+        !sitGo.sitting) {
+      searchControl.stopSearch = 1;
       limitReached = true;
       break;
     }
-    const int depth = iterDepth(iteration);
+    const int depth = iterDepth(searchControl.iteration);
     int score;
     if (skipFirst) {
       skipFirst = 0;
@@ -298,7 +302,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
     } else {
       score = searchFirstRootMove(rootMoves()[0], depth, result.score);
     }
-    if (stopSearch) break;
+    if (searchControl.stopSearch) break;
     result.score = score;
     result.move = rootMoves()[0];
     rootScores[0] = score;
@@ -308,12 +312,12 @@ void rootSearch(int maxIterations, SearchResult& result) {
     }
     setRootLine(rootMoves()[0]);
     printThinking(result.score);
-    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 && clockAllowsDoubling())
-      changeTimeBudget(timeBudget * 2);
+    if (crazyhouseMode && score + 80 < rootScores[1] && searchControl.iteration > 3 && clockAllowsDoubling())
+      changeTimeBudget(searchControl.timeBudget * 2);
     for (rootIndex = 1; rootIndex < count; rootIndex++) {
       const Move move = rootMoves()[rootIndex];
       score = searchRootMove(move, depth, result.score);
-      if (stopSearch) break;
+      if (searchControl.stopSearch) break;
       rootScores[rootIndex] = score;
       if (score > result.score) {
         result.move = move;
@@ -323,23 +327,23 @@ void rootSearch(int maxIterations, SearchResult& result) {
       }
     }
     sortRootMoves(count);
-    if (shouldStopAfterIteration(result)) stopSearch = 1;
-    if (stopSearch) break;
+    if (shouldStopAfterIteration(result)) searchControl.stopSearch = 1;
+    if (searchControl.stopSearch) break;
   }
 
   if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
-  if (!searchAgain && !modes.analyzeMode && !modes.forceMode) {
+  if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
     printThinking(result.score);
     searchEndTime = nowMs();
     printSummary(result);
-    totalTicks += searchEndTime - searchStartTime;
+    testTotals.totalTicks += searchEndTime - searchStartTime;
   }
   // An analysis that has gone as deep as it may waits for a new position
   // instead of searching this one again.
-  if (modes.analyzeMode && (limitReached || iteration >= maxIterations)) {
-    stopSearch = 0;
+  if (modes.analyzeMode && (limitReached || searchControl.iteration >= maxIterations)) {
+    searchControl.stopSearch = 0;
     consoleLink.waitForStopRequest();
-  } else if (modes.forceMode && iteration >= 32) {
+  } else if (modes.forceMode && searchControl.iteration >= 32) {
     consoleLink.waitForInput();
   }
 }

@@ -4,24 +4,12 @@
 
 int32_t searchPollCount;
 
-int32_t maxDepth;
-int32_t nullMinDepth;
-int32_t checkExt;
-int32_t capExt;
-int32_t forceExt;
-int32_t nullReduct;
-
-int32_t stopSearch;
-int32_t pondering;
-int32_t iteration;
+SearchParameters searchParams;
 
 ThinkingOutput thinkingOutput;
 void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
 
-int32_t searchCount;
-int32_t quiesceCount;
-int32_t ttHits;
-int32_t ttFills;
+SearchCounters searchCounters;
 
 Move moveStack[kMaxHeight][kMaxMoves];
 Move pvTable[kMaxHeight][kMaxHeight];

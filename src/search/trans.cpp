@@ -127,7 +127,7 @@ const TransEntry* probeTrans(const Board& board) {
 void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
   TransEntry& entry = transSlot(board);
   const bool current = entryAge(entry) == ageCounter;
-  ttFills += !current;
+  searchCounters.ttFills += !current;
   // Within one age a deeper entry gives way only to an exact or a mate score.
   const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBand && score < kMateBand;
   if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return;

@@ -110,15 +110,15 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   }
   clearTrans();
   historyReset();
-  maxDepth = depth;
-  searchCount = quiesceCount = ttHits = ttFills = 0;
-  stopSearch = 0;
+  searchParams.maxDepth = depth;
+  searchCounters.searchCount = searchCounters.quiesceCount = searchCounters.ttHits = searchCounters.ttFills = 0;
+  searchControl.stopSearch = 0;
   copyBoard(gameBoard, searchBoard);
   SearchResult result{kNoMove, 0};
   rootSearch(32, result);
   char move[8];
   moveToText(result.move, move);
-  const uint64_t nodes = uint64_t(searchCount) + uint64_t(quiesceCount);
+  const uint64_t nodes = uint64_t(searchCounters.searchCount) + uint64_t(searchCounters.quiesceCount);
   std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes),
                position.fen);
   return nodes;
