@@ -368,8 +368,8 @@ class ScriptedGame {
   void holdings() {
     if (random_() % 10 == 0) return tell(random_() % 2 ? "holding [K] [p]" : "holding [PPPPPPPPPPPPPPPPP] []", "");
     std::string groups[2];
-    for (int color = kWhite; color <= kBlack; color++)
-      for (int piece = kPawn; piece <= kQueen; piece++) {
+    for (Color color : kColors)
+      for (PieceCode piece : kHandPieces) {
         const int count = int(random_() % 4) == 0 ? int(random_() % 3) : 0;
         setHolding(expected_, color, piece, count);
         groups[color] += std::string(size_t(count), (color == kWhite ? " PRNBQ" : " prnbq")[piece]);

@@ -74,8 +74,8 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
-  const int opponent = otherColor(searchBoard.sideToMove);
-  for (int piece : {kPawn, kKnight})
+  const Color opponent = otherColor(searchBoard.sideToMove);
+  for (PieceCode piece : {kPawn, kKnight})
     if (searchBoard.holdings[opponent][piece] < kMaxHolding) addToHolding(searchBoard, opponent, piece, true);
 }
 

@@ -315,7 +315,7 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(int color, int piece) {
+void addAssumedPiece(Color color, PieceCode piece) {
   if (searchBoard.holdings[color][piece] < kMaxHolding) addToHolding(searchBoard, color, piece, true);
 }
 
@@ -325,7 +325,7 @@ void takeHoldings(const Words& words) {
   std::snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
   setHoldingsFromText(text);
   if (modes.analyzeMode) return positionChanged();  // analysed again with the new hands
-  const int waiting = otherColor(gameBoard.sideToMove);
+  const Color waiting = otherColor(gameBoard.sideToMove);
   addAssumedPiece(waiting, kPawn);
   addAssumedPiece(waiting, kKnight);
 }
@@ -485,8 +485,8 @@ void setHoldingsFromText(const char* text) {
   int counts[2][7] = {};
   for (int color = kWhite; color <= kBlack; color++)
     if (!(text = countHoldingGroup(text, counts[color]))) return;
-  for (int color = kWhite; color <= kBlack; color++)
-    for (int piece = kPawn; piece <= kQueen; piece++) setHolding(gameBoard, color, piece, counts[color][piece]);
+  for (Color color : kColors)
+    for (PieceCode piece : kHandPieces) setHolding(gameBoard, color, piece, counts[color][piece]);
 }
 
 void startNewGame(const char* variantWord) {

@@ -56,8 +56,8 @@ void resetBoard(Board& b) {
   b.clock[kWhite] = b.clock[kBlack] = 60000;
   b.promotedBoard = 0;
   setInitialBitboards(b);
-  for (int c = kWhite; c <= kBlack; c++)
-    for (int p = kPawn; p <= kQueen; p++) setHolding(b, c, p, 0);
+  for (Color c : kColors)
+    for (PieceCode p : kHandPieces) setHolding(b, c, p, 0);
   b.kingSquare[kWhite] = 32;
   b.kingSquare[kBlack] = 39;
   setInitialSquares(b);
