@@ -11,10 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
+#include "position/consolelink.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/root.h"
 #include "search/state.h"
 
@@ -169,7 +170,7 @@ int pollInput() {
   if (consoleOffline) return 0;
   reviewOurSit();
   if (timeUp()) requestStop();
-  if (analyzeMode && gameInProgress) printStatus();
+  if (modes.analyzeMode && modes.gameInProgress) printStatus();
   ensureReader();
   int handled = 0;
   char line[kLineSize];
@@ -203,11 +204,11 @@ void waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!consoleOffline && !stopSearch && analyzeMode) waitForInput();
+  while (!consoleOffline && !searchControl.stopSearch && modes.analyzeMode) waitForInput();
 }
 
 void requestStop() {
-  if (!sitting || pondering) stopSearch = 1;
+  if (!sitGo.sitting || searchControl.pondering) searchControl.stopSearch = 1;
 }
 
 void stopReader() {
@@ -220,3 +221,5 @@ void endProcess(int status) {
   fflush(nullptr);
   std::_Exit(status);
 }
+
+void installConsoleLink() { consoleLink = {output, pollInput, pollInputAfterPause, waitForInput, waitForStopRequest}; }
