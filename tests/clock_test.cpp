@@ -1,15 +1,15 @@
 // The time budget of a search and the time test.
-#include "decision/clock.h"
+#include "search/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "decision/state.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -17,15 +17,15 @@ namespace {
 class TimeBudget : public ::testing::Test {
  protected:
   void SetUp() override {
-    maxDepth = 0;
-    analyzeMode = 0;
+    searchParams.maxDepth = 0;
+    modes.analyzeMode = 0;
     crazyhouseMode = 1;
   }
   void TearDown() override {
-    maxDepth = 0;
-    analyzeMode = 0;
+    searchParams.maxDepth = 0;
+    modes.analyzeMode = 0;
     crazyhouseMode = 1;
-    timeBudget = 0;
+    searchControl.timeBudget = 0;
     resetTimeControl();
   }
   static void setClocks(int engineColor, int own, int opponent) {
@@ -49,7 +49,8 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
     for (const Case& c : cases) {
       setClocks(engineColor, c.own, c.opponent);
       allocateTime();
-      EXPECT_EQ(timeBudget, c.budget) << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
+      EXPECT_EQ(searchControl.timeBudget, c.budget)
+          << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
     }
 }
 
@@ -70,13 +71,14 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
     timeControl.incrementMs = c.increment;
     setClocks(kBlack, c.own, c.opponent);
     allocateTime();
-    EXPECT_EQ(timeBudget, c.budget) << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
+    EXPECT_EQ(searchControl.timeBudget, c.budget)
+        << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
   }
   crazyhouseMode = 0;
   timeControl.incrementMs = 5000;
   setClocks(kWhite, 600000, 600000);
   allocateTime();
-  EXPECT_LE(timeBudget, 279);
+  EXPECT_LE(searchControl.timeBudget, 279);
 }
 
 TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
@@ -84,12 +86,12 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
     int depth, analyzing, crazyhouse;
   };
   for (const Case c : {Case{8, 0, 1}, Case{0, 1, 1}, Case{3, 0, 0}, Case{0, 1, 0}}) {
-    maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    searchParams.maxDepth = c.depth;
+    modes.analyzeMode = c.analyzing;
     crazyhouseMode = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
     allocateTime();
-    EXPECT_EQ(timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
+    EXPECT_EQ(searchControl.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
   }
 }
 
@@ -116,11 +118,12 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
   };
   for (const Case& c : cases) {
     timeControl.moveTimeMs = c.moveTimeMs;
-    maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    searchParams.maxDepth = c.depth;
+    modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
     allocateTime();
-    EXPECT_EQ(timeBudget, c.budget) << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
+    EXPECT_EQ(searchControl.timeBudget, c.budget)
+        << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
   }
 }
 
@@ -130,23 +133,23 @@ TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   timeControl.moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
   allocateTime();
-  changeTimeBudget(timeBudget * 2);
-  EXPECT_EQ(timeBudget, 950);
-  changeTimeBudget(timeBudget - 300);
-  EXPECT_EQ(timeBudget, 650);
-  changeTimeBudget(timeBudget * 2);
-  EXPECT_EQ(timeBudget, 950);
+  changeTimeBudget(searchControl.timeBudget * 2);
+  EXPECT_EQ(searchControl.timeBudget, 950);
+  changeTimeBudget(searchControl.timeBudget - 300);
+  EXPECT_EQ(searchControl.timeBudget, 650);
+  changeTimeBudget(searchControl.timeBudget * 2);
+  EXPECT_EQ(searchControl.timeBudget, 950);
   timeControl.moveTimeMs = 3000;
   setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
   allocateTime();
-  EXPECT_EQ(timeBudget, 100);
-  changeTimeBudget(timeBudget * 100);
-  EXPECT_EQ(timeBudget, 500) << "a quarter of the clock";
+  EXPECT_EQ(searchControl.timeBudget, 100);
+  changeTimeBudget(searchControl.timeBudget * 100);
+  EXPECT_EQ(searchControl.timeBudget, 500) << "a quarter of the clock";
   timeControl.moveTimeMs = 0;
   setClocks(kWhite, 1000000, 1000000);
   allocateTime();
-  changeTimeBudget(timeBudget * 4);
-  EXPECT_EQ(timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
+  changeTimeBudget(searchControl.timeBudget * 4);
+  EXPECT_EQ(searchControl.timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
@@ -156,9 +159,9 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
   for (int i = 0; i < 20000; i++) {
     setClocks(i & 1, i % 3 == 0 ? 100 : 600000, 30000);
     allocateTime();
-    ASSERT_EQ(timeBudget, double(int(timeBudget))) << "draw " << i;
-    lowest = std::min(lowest, timeBudget);
-    highest = std::max(highest, timeBudget);
+    ASSERT_EQ(searchControl.timeBudget, double(int(searchControl.timeBudget))) << "draw " << i;
+    lowest = std::min(lowest, searchControl.timeBudget);
+    highest = std::max(highest, searchControl.timeBudget);
   }
   EXPECT_EQ(lowest, 100);
   EXPECT_EQ(highest, 279);
@@ -172,7 +175,7 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
       allocateTime();
-      drawn.push_back(timeBudget);
+      drawn.push_back(searchControl.timeBudget);
     }
     return drawn;
   };
@@ -188,15 +191,15 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = gameBoard.turnStartTime, savedBudget = timeBudget;
+  const double savedStart = gameBoard.turnStartTime, savedBudget = searchControl.timeBudget;
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
     const int now = nowMs();
     gameBoard.turnStartTime = now - 1000;
-    timeBudget = 1000;
+    searchControl.timeBudget = 1000;
     const bool atBudget = timeUp();
-    timeBudget = 1001;
+    searchControl.timeBudget = 1001;
     const bool belowBudget = timeUp();
     if (nowMs() != now) continue;
     EXPECT_TRUE(atBudget);
@@ -204,7 +207,7 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
     break;
   }
   gameBoard.turnStartTime = savedStart;
-  timeBudget = savedBudget;
+  searchControl.timeBudget = savedBudget;
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
+#include "position/consolelink.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/root.h"
 #include "search/state.h"
 
@@ -187,7 +188,7 @@ int pollInput() {
   if (consoleOffline) return 0;
   reviewOurSit();
   if (timeUp()) requestStop();
-  if (analyzeMode && gameInProgress) printStatus();
+  if (modes.analyzeMode && modes.gameInProgress) printStatus();
   if (consoleProtocol.atPoll) consoleProtocol.atPoll();
   ensureReader();
   int handled = 0;
@@ -222,11 +223,11 @@ void waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!consoleOffline && !stopSearch && analyzeMode) waitForInput();
+  while (!consoleOffline && !searchControl.stopSearch && modes.analyzeMode) waitForInput();
 }
 
 void requestStop() {
-  if (!sitting || pondering) stopSearch = 1;
+  if (!sitGo.sitting || searchControl.pondering) searchControl.stopSearch = 1;
 }
 
 void stopReader() {
@@ -239,3 +240,5 @@ void endProcess(int status) {
   fflush(nullptr);
   std::_Exit(status);
 }
+
+void installConsoleLink() { consoleLink = {output, pollInput, pollInputAfterPause, waitForInput, waitForStopRequest}; }

@@ -39,16 +39,10 @@ int pollInputAfterPause();
 // analysis; returns at once when the console is offline.
 void waitForStopRequest();
 void requestStop();  // stops the search unless the engine sits and is not pondering
-void stopReader();   // tells the reader thread to end; it is not waited for
+void stopReader();
+// Gives the lower layers these routines through the console link (position/consolelink.h).
+void installConsoleLink();  // tells the reader thread to end; it is not waited for
 
 // Flushes every open stream (the log among them) and ends the process at
 // once, without running destructors under the still-running reader thread.
 [[noreturn]] void endProcess(int status);
-
-// Called at every search node: only an increment and a compare until the
-// 20002nd call since the previous poll.
-inline void pollInputFromSearch() {
-  if (searchPollCount++ <= 20000) return;
-  pollInput();
-  searchPollCount = 0;
-}

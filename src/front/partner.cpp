@@ -2,17 +2,18 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -24,6 +25,20 @@ bool startsWith(const char* text, const char* opening) { return strncasecmp(text
 // Another engine's words when it sees itself mated by force and sits:
 // "I am forcedly mated (dead). Tell me 'go' to start moving into it."
 constexpr char kForcedlyMated[] = "I am forcedly mated";
+
+// Other engines' answers to our "sit": "I sit, tell me 'go' to continue" and
+// "Ok, I sit next move. Tell me when to go."
+constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
+
+// Other engines' greetings, acknowledgements ("Ok, ..."), refusals
+// ("Sorry, ...": answering one could start an endless exchange) and wishes
+// about trades ("---q", "You can trade freely."): none needs an answer.
+constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "Sorry", "---", "You can trade"};
+
+template <std::size_t N>
+bool startsWithOneOf(const char* text, const char* const (&openings)[N]) {
+  return std::any_of(openings, openings + N, [text](const char* opening) { return startsWith(text, opening); });
+}
 
 struct HelpTopic {
   const char* topic;
@@ -67,6 +82,13 @@ void takePartnerClock(const char* centiseconds) {
   partner.clock = kClockTold;
 }
 
+// No pieces will come to this board; if we sit too, we go on.
+void partnerSits() {
+  notePartnerBeginsToSit();
+  sitGo.partnerSitting = partner.sits = 1;
+  stopSitting();
+}
+
 // "move" alone is "?"; with a move it is a suggestion.
 void takeMoveRequest(const char* text) {
   if (!*text) return moveAtOnce();
@@ -80,7 +102,11 @@ void takeMoveRequest(const char* text) {
 // (and "x" when no longer), fast and slow play, "move", their clocks and their
 // greetings, which need no answer.
 int otherEnginesWord(const char* word, const char* topic, const char* message) {
-  if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
+  if (startsWithOneOf(message, kSitAnswers)) {
+    partnerSits();
+  } else if (startsWithOneOf(message, kSilentOpenings)) {
+    return 1;
+  } else if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
     notePartnerBeginsToSit();
     partner.dead = 1;
     partner.goTold = partner.unheededGoes = 0;
@@ -122,27 +148,25 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     partnerHelp(topic);
     return 1;
   }
-  if (crazyhouseMode && gameInProgress) return 1;  // a crazyhouse game has no partner board
+  if (crazyhouseMode && modes.gameInProgress) return 1;  // a crazyhouse game has no partner board
   if (const Move move = parseMove(gameBoard, word); isMove(move)) {
     takePartnerMove(move);  // the decision tests it against the game
     return 0;
   }
   if (same(word, "sitting") || same(word, "frozen")) {
-    notePartnerBeginsToSit();
-    partnerSitting = partner.sits = 1;
-    stopSitting();
+    partnerSits();
   } else if (same(word, "sit")) {
     partner.sits = 0;  // it plays on and wants no pieces to flow
     startSitting();
     breakStandstill();
   } else if (same(word, "go")) {
-    partnerSaidGo = 1;
+    sitGo.partnerSaidGo = 1;
     stopSitting();
     requestStop();
   } else if (same(word, "flag")) {
     output("tellics flag\n");
   } else if (same(word, "cancel")) {
-    partnerSitting = partner.sits = partner.dead = 0;
+    sitGo.partnerSitting = partner.sits = partner.dead = 0;
     stopSitting();
   } else if (same(word, "abort")) {
     output("tellics abort\n");
@@ -156,24 +180,24 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
 }
 
 void startSitting() {
-  sitting = 1;
+  sitGo.sitting = 1;
   output("tellics ptell sitting\n");
 }
 
 void stopSitting() {
-  sitting = 0;
-  announcedSitting = 0;
+  sitGo.sitting = 0;
+  sitGo.announcedSitting = 0;
 }
 
 void takePartnerMove(Move move) {
-  partnerMove = move;
-  moveNow = 1;
+  sitGo.partnerMove = move;
+  searchControl.moveNow = 1;
   stopSitting();
-  stopSearch = 1;  // not requestStop: a sitting engine must stop too
+  searchControl.stopSearch = 1;  // not requestStop: a sitting engine must stop too
 }
 
 void moveAtOnce() {
   stopSitting();
   requestStop();
-  moveNow = 1;
+  searchControl.moveNow = 1;
 }

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -17,6 +15,8 @@
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
@@ -170,8 +170,10 @@ void appendScore(std::string& line, int score) {
   line += text;
 }
 
-int reportedDepth() { return std::max(1, iteration - 1); }  // iteration k searches k - 1 plies below the root
-int64_t nodesSearched() { return int64_t(searchCount) + quiesceCount; }
+int reportedDepth() {
+  return std::max(1, searchControl.iteration - 1);
+}  // iteration k searches k - 1 plies below the root
+int64_t nodesSearched() { return int64_t(searchCounters.searchCount) + searchCounters.quiesceCount; }
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
 void appendLine(std::string& line, const SearchResult& result) {
@@ -215,9 +217,10 @@ void sendInfo(const SearchResult& result, bool full) {
   const int64_t nodes = nodesSearched();
   if (full) {
     const uint64_t tableEntries = 2 * uint64_t(transEntries);
-    std::snprintf(text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
-                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
-                  int(std::min<uint64_t>(1000, uint64_t(ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
+    std::snprintf(
+        text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
+        static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
+        int(std::min<uint64_t>(1000, uint64_t(searchCounters.ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
   } else {
     std::snprintf(text, sizeof text, " nodes %lld time %d", static_cast<long long>(nodes), time);
   }
@@ -403,7 +406,7 @@ struct SavedSettings {
 // depth as "sd" does, a time per move as "st"; a search without any limit
 // (or an infinite or ponder one) runs as an analysis until "stop".
 SavedSettings applyGo(const GoRequest& go) {
-  const SavedSettings saved{maxDepth, timeControl};
+  const SavedSettings saved{searchParams.maxDepth, timeControl};
   const int side = gameBoard.sideToMove;
   // A clock that is not given is taken to show what the other one does.
   for (int color = kWhite; color <= kBlack; color++) {
@@ -414,21 +417,21 @@ SavedSettings applyGo(const GoRequest& go) {
   timeControl.incrementMs = go.increment[side];
   const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
   if (go.depth > 0)
-    maxDepth = go.depth + 2;  // depth D is searched by iteration D + 1
+    searchParams.maxDepth = go.depth + 2;  // depth D is searched by iteration D + 1
   else if (go.nodes > 0 && !timeLimited)
-    maxDepth = kIterationLimit;
+    searchParams.maxDepth = kIterationLimit;
   const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
-  analyzeMode = go.infinite || go.ponder || unlimited;
+  modes.analyzeMode = go.infinite || go.ponder || unlimited;
   gameBoard.engineColor = side;
   gameBoard.turnStartTime = go.receivedMs;
-  forceMode = 0;
+  modes.forceMode = 0;
   return saved;
 }
 
 void restoreSettings(const SavedSettings& saved) {
-  maxDepth = saved.maxDepth;
+  searchParams.maxDepth = saved.maxDepth;
   timeControl = saved.timeControl;
-  analyzeMode = 0;
+  modes.analyzeMode = 0;
 }
 
 void sendBestMove(const SearchResult& result) {
@@ -450,7 +453,7 @@ void runGo() {
   uci.searching = true;
   uci.lastReportedMove = kNoMove;
   const SavedSettings saved = applyGo(uci.go);
-  uci.waitingForStop = analyzeMode && !uci.stopRequested;  // "stop" may have come with the "go"
+  uci.waitingForStop = modes.analyzeMode && !uci.stopRequested;  // "stop" may have come with the "go"
   SearchResult result{kNoMove, -kInfinity};
   if (hasLegalMove()) {
     pvLength[0] = 0;
@@ -476,7 +479,7 @@ void ponderHit() {
   }
   if (!uci.searching || !uci.waitingForStop) return;
   uci.waitingForStop = false;
-  analyzeMode = 0;
+  modes.analyzeMode = 0;
   gameBoard.turnStartTime = nowMs();
   allocateTime();
 }
@@ -575,7 +578,7 @@ bool isUciLine(const char* line) { return trimmed(line) == "uci"; }
 
 void takeFirstLine(const char* line) {
   useConsoleProtocol(kCommandProtocol);
-  if (isUciLine(line) && !gameInProgress) enterUci();
+  if (isUciLine(line) && !modes.gameInProgress) enterUci();
   interpretCommand(line);
 }
 

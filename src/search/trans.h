@@ -34,8 +34,7 @@ void clearTrans();
 
 // The learned bonus of the board's position (crazyhouse with learning on only).
 int learnBonus(const Board& board);
-// Walks gameBoard back to the game's first position, learning the positions
-// left to the opponent up to learnPly; every learned score then decays by 1/100.
-void learnFromGame(Board& gameBoard, int value);
-// The learning step of the "result" command for the result word ("1-0", "0-1", ...).
-void learnFromResult(const char* resultWord);
+// Adds value to the learned score of the board's position.
+void learnPosition(const Board& board, int value);
+// Every learned score gives up a hundredth.
+void decayLearnedScores();

@@ -1,18 +1,16 @@
-#include "decision/clock.h"
+#include "search/clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
-#include "decision/state.h"
-#include "front/state.h"
+#include "position/game.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/control.h"
+#include "search/scores.h"
 #include "search/state.h"
 
 namespace {
-const auto processStart = std::chrono::steady_clock::now();
-constexpr double kUnlimited = 100000000.0;
 constexpr int kSmallestBudget = 20;
 // However the root search changes a budget from the clock, it never takes
 // more than this share of the engine's clock: a quarter leaves the engine
@@ -57,11 +55,6 @@ double clockBudget(int own, int opp) {
 
 }  // namespace
 
-int nowMs() {
-  const auto elapsed = std::chrono::steady_clock::now() - processStart;
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
-
 int clockOf(const Board& board, int color) { return board.clock[color]; }
 
 int clockLeft(const Board& board, int color) {
@@ -69,7 +62,7 @@ int clockLeft(const Board& board, int color) {
   return clockOf(board, color) - running;
 }
 
-bool timeUp() { return nowMs() - gameBoard.turnStartTime >= timeBudget; }
+bool timeUp() { return nowMs() - gameBoard.turnStartTime >= searchControl.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -83,21 +76,21 @@ void allocateTime() {
   const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
-  if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
-    timeBudget = kUnlimited;
+  if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
+    searchControl.timeBudget = kUnlimitedBudget;
     budgetBounds = BudgetBounds{};
   } else if (moveTime > 0 && own >= moveTime) {
-    timeBudget = moveTimeBudget(moveTime);
-    budgetBounds = {kSmallestBudget, timeBudget};
+    searchControl.timeBudget = moveTimeBudget(moveTime);
+    budgetBounds = {kSmallestBudget, searchControl.timeBudget};
   } else if (moveTime > 0) {
-    timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
+    searchControl.timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
     budgetBounds = {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))};
   } else {
-    timeBudget = clockBudget(own, opp);
+    searchControl.timeBudget = clockBudget(own, opp);
     budgetBounds = {kSmallestBudget, clockShare};
   }
 }
 
 void changeTimeBudget(double budget) {
-  timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
+  searchControl.timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
 }
