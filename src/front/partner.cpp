@@ -30,10 +30,10 @@ constexpr char kForcedlyMated[] = "I am forcedly mated";
 // "Ok, I sit next move. Tell me when to go."
 constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
 
-// Other engines' greetings, acknowledgements ("Ok, ..."), refusals
-// ("Sorry, ...": answering one could start an endless exchange) and wishes
-// about trades ("---q", "You can trade freely."): none needs an answer.
-constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "Sorry", "---", "You can trade"};
+// Other engines' greetings, acknowledgements in any case ("Ok, ...") and
+// wishes about trades ("---q", "You can trade freely."): none needs an answer.
+// (Refusals, "Sorry ...", are never answered anyway.)
+constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "---", "You can trade"};
 
 template <std::size_t N>
 bool startsWithOneOf(const char* text, const char* const (&openings)[N]) {
