@@ -243,7 +243,7 @@ constexpr ThinkingReport kUciReport = {reportBestLineChange, reportIteration};
 
 void startUciGame() { startNewGame(uci.crazyhouse ? "crazyhouse" : "bughouse"); }
 
-void setVariant(std::string_view value) {
+void chooseVariant(std::string_view value) {
   if (sameIgnoringCase(value, "crazyhouse") || sameIgnoringCase(value, "bughouse")) {
     uci.crazyhouse = sameIgnoringCase(value, "crazyhouse");
     return startUciGame();
@@ -276,7 +276,7 @@ struct Option {
   void (*set)(std::string_view value);
 };
 constexpr Option kOptions[] = {
-    {"UCI_Variant", setVariant},
+    {"UCI_Variant", chooseVariant},
     {"Hash", setHash},
     {"Ponder", setPonder},
     {"Clear Hash", clearHash},
