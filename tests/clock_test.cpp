@@ -54,6 +54,33 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
     }
 }
 
+// An increment (UCI's winc or binc) adds half of itself to the crazyhouse
+// budget, never beyond a quarter of the clock; bughouse moves fast whatever
+// it gets.
+TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
+  struct Case {
+    int own, opponent, increment;
+    double budget;
+  };
+  const Case cases[] = {
+      {60000, 60000, 0, 750}, {60000, 60000, 1000, 1250}, {60000, 70000, 1000, 875},
+      {4000, 4000, 100, 150}, {2000, 2000, 2000, 500},  // 100 + 1000 is more than a quarter of the clock
+      {0, 0, 1000, 0},                                  // nothing left to spend ahead of the increment
+  };
+  for (const Case& c : cases) {
+    timeControl.incrementMs = c.increment;
+    setClocks(kBlack, c.own, c.opponent);
+    allocateTime();
+    EXPECT_EQ(searchControl.timeBudget, c.budget)
+        << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
+  }
+  crazyhouseMode = 0;
+  timeControl.incrementMs = 5000;
+  setClocks(kWhite, 600000, 600000);
+  allocateTime();
+  EXPECT_LE(searchControl.timeBudget, 279);
+}
+
 TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
   struct Case {
     int depth, analyzing, crazyhouse;

@@ -199,10 +199,34 @@ void addSearchCountsToTotals() {
   searchCounters.searchCount = searchCounters.quiesceCount = 0;
 }
 
-void decideMove(Move& move) {
+namespace {
+
+void beginDecision() {
   addSearchCountsToTotals();
   searchControl.pondering = 0;
   searchCounters.ttHits = searchCounters.ttFills = 0;
+}
+
+// One search of gameBoard's position; in bughouse the opponent may get a
+// pawn and a knight meanwhile, unless the partner sits or has said "go".
+void searchGamePosition(SearchResult& result) {
+  copyBoard(gameBoard, searchBoard);
+  sitGo.partnerMove = kNoMove;
+  if (!crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
+  searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
+  rootSearch(32, result);
+}
+
+}  // namespace
+
+void decideWithoutPartner(SearchResult& result) {
+  beginDecision();
+  searchGamePosition(result);
+  historyAge();
+}
+
+void decideMove(Move& move) {
+  beginDecision();
   SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
   partner.ourTurnStartMs = gameBoard.turnStartTime;
@@ -210,11 +234,7 @@ void decideMove(Move& move) {
   partner.unheededGoes = 0;
   if (!crazyhouseMode) breakStandstill();
   do {
-    copyBoard(gameBoard, searchBoard);
-    sitGo.partnerMove = kNoMove;
-    if (!crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
-    searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
-    rootSearch(32, result);
+    searchGamePosition(result);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;

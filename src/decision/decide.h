@@ -22,6 +22,11 @@ void countGameChange();  // a game started or ended, or a move was taken back
 
 void decideMove(Move& move);  // no move when there is none to play
 
+struct SearchResult;
+// The decision's search of gameBoard's position for its side to move, for a
+// front end without a partner: no conversation, no sitting, nothing played.
+void decideWithoutPartner(SearchResult& result);
+
 // Moves the node counts of the last decision into the totals of the test
 // mode; a decision does it for the one before it when it starts.
 void addSearchCountsToTotals();

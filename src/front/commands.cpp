@@ -233,12 +233,7 @@ void registerPersonality(const Words& words) {
   std::snprintf(personalityNames[personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
-// A size below the minimum (a negative one included) or beyond the memory
-// is refused by allocTables, and the default tables take the place of the old ones.
-void resizeTables(const Words& words) {
-  const int64_t megabytes = std::max(argument(words), 0);
-  if (allocTables(uint64_t(megabytes) * kMegabyte) != 0) allocTables(kDefaultTableBytes);
-}
+void resizeTables(const Words& words) { resizeTablesToMegabytes(argument(words)); }
 
 // Only the first word goes on: "tellics set formula f1" passes "set".
 void passToServer(const Words& words) {
@@ -473,6 +468,12 @@ void answerDeferredPings() {
   if (engineIsToMove()) return;
   for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
   protocol.deferredPongCount = 0;
+}
+
+// A size below the minimum (a negative one included) or beyond the memory
+// is refused by allocTables, and the default tables take the place of the old ones.
+void resizeTablesToMegabytes(int32_t megabytes) {
+  if (allocTables(uint64_t(std::max(megabytes, 0)) * kMegabyte) != 0) allocTables(kDefaultTableBytes);
 }
 
 void restartSearch() {

@@ -9,6 +9,23 @@
 // marker. A write failure other than an interrupted call ends the process.
 void output(const char* text);
 
+// Writes text to standard output and the log as it is, whatever the protocol.
+void outputAsIs(const char* text);
+
+// The protocol the console serves. By default every input line goes to the
+// command interpreter and every output text is written as it is; a second
+// protocol front end (UCI) takes the lines itself, watches every poll, and
+// rewrites the texts that the rest of the engine writes.
+constexpr int kLongestInputLine = 8191;  // the most any protocol takes, terminator excluded
+struct ConsoleProtocol {
+  void (*takeLine)(const char* line);
+  void (*atPoll)();                         // nullptr: nothing
+  void (*rewriteOutput)(const char* text);  // nullptr: written as it is
+  int maxLineLength;                        // a longer line is ignored as a whole, with a notice
+};
+extern const ConsoleProtocol kCommandProtocol;
+void useConsoleProtocol(const ConsoleProtocol& protocol);
+
 // Offline tools run the search without reading input: the polls return at
 // once and waiting for input does not wait.
 void setConsoleOffline(bool offline);

@@ -32,7 +32,13 @@ struct BudgetBounds {
 };
 BudgetBounds budgetBounds;
 
-// The budget from the engine's clock: a share of it, less when the opponent has more.
+// Half of an increment is spent at once, as the clock gets it back with the
+// move; the other half covers the way of the move to the interface and a
+// search that notices its budget is spent only at its next poll.
+constexpr double kIncrementShare = 0.5;
+
+// The budget from the engine's clock: a share of it, less when the opponent
+// has more, and most of an increment on top, within the largest share.
 double clockBudget(int own, int opp) {
   if (!crazyhouseMode) {
     const double budget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
@@ -42,7 +48,9 @@ double clockBudget(int own, int opp) {
   if (own <= 20000) budget = own / 50;
   if (own <= 4000) budget = 100;
   if (own <= 800) budget = kSmallestBudget;
-  return own < opp ? budget * 0.5 : budget;
+  const double share = own < opp ? budget * 0.5 : budget;
+  if (timeControl.incrementMs <= 0) return share;
+  return std::min(share + kIncrementShare * timeControl.incrementMs, kLargestClockShare * own);
 }
 
 }  // namespace

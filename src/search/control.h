@@ -21,7 +21,8 @@ extern SearchControl searchControl;
 
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {
-  int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
+  int32_t moveTimeMs = 0;   // the most any move may take ("st"), 0 = no such limit
+  int32_t incrementMs = 0;  // what the engine's clock gains with every move (UCI's winc or binc)
 };
 extern TimeControl timeControl;
 void resetTimeControl();

@@ -17,6 +17,8 @@
 #include "search/state.h"
 #include "search/trans.h"
 
+const ThinkingReport* thinkingReport = nullptr;
+
 namespace {
 
 constexpr int kLineMoves = 9;  // moves shown of a line
@@ -176,6 +178,13 @@ void spendLearnedBonus(int bonus) {
 // A budget doubles only while the side to move's clock holds more than four budgets.
 bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * searchControl.timeBudget; }
 
+void reportBestLine(const SearchResult& result) {
+  if (thinkingReport)
+    thinkingReport->bestLineChanged(result);
+  else
+    printThinking(result.score);
+}
+
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
   return decided && !modes.analyzeMode && (!sitGo.sitting || searchControl.pondering);
@@ -254,6 +263,7 @@ void printStatusLine() {
 
 void rootSearch(int maxIterations, SearchResult& result) {
   searchStartTime = lastLineTime = nowMs();
+  selDepth = 0;
   result.score = -kInfinity;
   bestFirstMove = kNoMove;
   bestFirstScore = -kInfinity;
@@ -311,7 +321,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
       bestFirstScore = score;
     }
     setRootLine(rootMoves()[0]);
-    printThinking(result.score);
+    reportBestLine(result);
     if (crazyhouseMode && score + 80 < rootScores[1] && searchControl.iteration > 3 && clockAllowsDoubling())
       changeTimeBudget(searchControl.timeBudget * 2);
     for (rootIndex = 1; rootIndex < count; rootIndex++) {
@@ -323,19 +333,20 @@ void rootSearch(int maxIterations, SearchResult& result) {
         result.move = move;
         result.score = score;
         setRootLine(move);
-        printThinking(result.score);
+        reportBestLine(result);
       }
     }
     sortRootMoves(count);
+    if (thinkingReport && !searchControl.stopSearch) thinkingReport->iterationDone(result);
     if (shouldStopAfterIteration(result)) searchControl.stopSearch = 1;
     if (searchControl.stopSearch) break;
   }
 
   if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
   if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
-    printThinking(result.score);
+    if (!thinkingReport) printThinking(result.score);
     searchEndTime = nowMs();
-    printSummary(result);
+    if (!thinkingReport) printSummary(result);
     testTotals.totalTicks += searchEndTime - searchStartTime;
   }
   // An analysis that has gone as deep as it may waits for a new position

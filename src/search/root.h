@@ -12,6 +12,14 @@ struct SearchResult {
 // iterations past 31 (while sitting) keep the depth of iteration 31.
 constexpr int iterDepth(int k) { return k <= 1 ? 0 : 4 * ((k < 31 ? k : 31) - 1); }
 
+// A front end that writes thinking output of its own installs these; without
+// them (nullptr) the root search writes the console's thinking lines and summary.
+struct ThinkingReport {
+  void (*bestLineChanged)(const SearchResult& result);  // pvTable[0] holds the result's line
+  void (*iterationDone)(const SearchResult& result);    // every root move of the iteration was searched
+};
+extern const ThinkingReport* thinkingReport;
+
 void rootSearch(int maxIterations, SearchResult& result);
 int searchFirstRootMove(Move move, int depth, int previousScore);
 int searchRootMove(Move move, int depth, int bestScore);

@@ -27,4 +27,5 @@ int32_t rootScores[kMaxMoves];
 int32_t rootIndex;
 Move bestFirstMove;
 int32_t bestFirstScore;
+int32_t selDepth;
 int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;

@@ -80,4 +80,5 @@ extern int32_t rootScores[kMaxMoves];  // score of each root move from its last 
 extern int32_t rootIndex;              // the root move being searched
 extern Move bestFirstMove;             // the first move when it scored best of all iterations
 extern int32_t bestFirstScore;
+extern int32_t selDepth;  // the greatest height the quiescence search has reached in this search
 extern int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
