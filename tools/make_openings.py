@@ -16,7 +16,8 @@ import argparse
 import random
 import sys
 
-import match
+sys.dont_write_bytecode = True  # no byte-code beside the sources
+import match  # noqa: E402
 
 CHOICES = 4
 SPREAD = 30
@@ -68,6 +69,9 @@ def main():
     rng, fsf, rules, seen = random.Random(args.seed), uci_engine(), match.Rules(), set()
     print("# %d crazyhouse openings of %d plies, written by tools/make_openings.py --count %d --plies %d "
           "--depth %d --seed %d" % (args.count, args.plies, args.count, args.plies, args.depth, args.seed))
+    print("# Each ply one of Fairy-Stockfish's best %d moves at depth 9 within %d cp of its best; kept when its "
+          "depth-%d score of the last position is within %d cp of even." % (CHOICES, SPREAD, args.depth, BALANCE))
+    print("# Each line: the moves from the start, then the FEN and that score for the side to move.")
     while len(seen) < args.count:
         moves = random_opening(fsf, args.plies, rng)
         fen, _ = rules.after(match.START_FEN, moves)

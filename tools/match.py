@@ -15,7 +15,7 @@ elo1 against elo0 crosses a bound.
 
     match.py --engine1 'build/tarnwick -style strong' --engine2 sjeng
         [--games 40] [--concurrency 4] [--tc 60+1] [--odds N]
-        [--openings tools/openings.txt] [--pgn games.pgn]
+        [--openings FILE|start] [--pgn games.pgn]
         [--sprt elo0,elo1,alpha,beta]
 
 An engine is a command line, or "sjeng" or "fsf" for the Debian engines; it
@@ -31,6 +31,7 @@ import os
 import queue
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -43,6 +44,7 @@ KNOWN_ENGINES = {"sjeng": ([SJENG], "xboard", "Sjeng"), "fsf": ([FSF], "uci", "F
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"
 HANDSHAKE_SECONDS = 5.0  # the longest wait for an engine's greeting (features, uciok)
 MAX_MOVES = 300  # full moves; a longer game is a draw
+OPENINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "openings.txt")
 
 
 class Process:
@@ -51,7 +53,8 @@ class Process:
     def __init__(self, argv, workdir=None):
         self.lines = queue.Queue()
         self.proc = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1, errors="replace")
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1, errors="replace",
+                                     start_new_session=True)  # an interrupt of the match is not the engines'
         threading.Thread(target=self.read, daemon=True).start()
 
     def read(self):
@@ -504,7 +507,7 @@ def elo_of(score):
         return -math.inf
     if score >= 1:
         return math.inf
-    return -400 * math.log10(1 / score - 1)
+    return -400 * math.log10(1 / score - 1) + 0.0  # never "-0"
 
 
 def expected_score(elo):
@@ -603,7 +606,7 @@ def parse_time_control(text):
 class Match:
     def __init__(self, args, specs):
         self.args, self.specs = args, specs
-        self.openings = read_openings(args.openings) if args.openings else [[]]
+        self.openings = [[]] if args.openings == "start" else read_openings(args.openings)
         base, increment = parse_time_control(args.tc)
         self.clocks = [(base, increment), (int(base / args.odds), int(increment / args.odds))]
         self.tally = Tally([spec.name for spec in specs])
@@ -655,6 +658,16 @@ class Match:
             llr = log_likelihood_ratio(self.tally.wins, self.tally.draws, self.tally.losses, *self.sprt[:2])
             self.stopped = self.stopped or not low < llr < high
 
+    def join(self, worker):
+        """Waits for the worker; an interrupt lets the games under way end and starts no more."""
+        while worker.is_alive():
+            try:
+                worker.join(0.5)
+            except KeyboardInterrupt:
+                print("interrupted: the games under way end, no new game begins", flush=True)
+                with self.lock:
+                    self.stopped = True
+
     def sprt_text(self):
         if not self.sprt:
             return ""
@@ -669,7 +682,7 @@ class Match:
         for worker in workers:
             worker.start()
         for worker in workers:
-            worker.join()
+            self.join(worker)
         print("time control %s against %s" % (time_control_text(self.clocks[0]), time_control_text(self.clocks[1])))
         if self.tally.games():
             print("\n".join(self.tally.lines()))
@@ -690,7 +703,8 @@ def main():
     parser.add_argument("--concurrency", type=int, default=1)
     parser.add_argument("--tc", default="60+1", help="seconds + increment per move, e.g. 60+1")
     parser.add_argument("--odds", type=float, default=1, help="engine 2's clock and increment divided by this")
-    parser.add_argument("--openings", help="a file of openings, one line of moves each (default: the start)")
+    parser.add_argument("--openings", default=OPENINGS,
+                        help='a file of openings, one line of moves each; "start" for the start position only')
     parser.add_argument("--pgn", default="match.pgn")
     parser.add_argument("--sprt", help="elo0,elo1,alpha,beta: stop when the test decides")
     parser.add_argument("--max-moves", type=int, default=MAX_MOVES, help="a longer game is a draw")
@@ -705,6 +719,8 @@ def main():
             return 77
     if specs[0].name == specs[1].name:
         specs[1].name += " (2)"
+    # Also when started in the background, where the shell ignores interrupts for it.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     return Match(args, specs).run()
 
 
