@@ -52,6 +52,7 @@ class Process:
 
     def __init__(self, argv, workdir=None):
         self.lines = queue.Queue()
+        self.ended = False
         self.proc = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, bufsize=1, errors="replace",
                                      start_new_session=True)  # an interrupt of the match is not the engines'
@@ -71,10 +72,14 @@ class Process:
 
     def next_line(self, deadline):
         """(time, line) of the next line before the deadline; line None at the end, (None, None) on time."""
+        if self.ended:
+            return time.monotonic(), None
         try:
-            return self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            when, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
         except queue.Empty:
             return None, None
+        self.ended = line is None
+        return when, line
 
     def wait_for(self, prefix, seconds):
         """The lines before the first that starts with prefix, and that line (None if none came)."""
@@ -441,12 +446,8 @@ class Game:
     def drain(self, engine):
         """A move the engine sent while it was not to move, if any."""
         while True:
-            try:
-                _, line = engine.process.lines.get_nowait()
-            except queue.Empty:
-                return None
-            if line is None:  # the engine ended: its next answer says so
-                engine.process.lines.put((time.monotonic(), None))
+            _, line = engine.process.next_line(time.monotonic())
+            if line is None:  # nothing more, or the engine ended: its answer will say so
                 return None
             words = line.split()
             if len(words) >= 2 and words[0] in ("move", "bestmove"):
@@ -638,7 +639,13 @@ class Match:
             if number is None:
                 return
             game, first_colour = self.game(number)
-            game.run()
+            try:
+                game.run()
+            except Exception as error:  # one broken game must not stop the match
+                with self.lock:
+                    print("game %d failed: %r" % (number, error), flush=True)
+                    self.failed.append(number)
+                continue
             with self.lock:
                 self.record(game, first_colour)
 
