@@ -554,6 +554,7 @@ class Tally:
         self.names = names
         self.wins = self.draws = self.losses = 0
         self.time_losses = [0, 0]  # by engine
+        self.clock_left = [0, 0]  # by engine, summed over the games, in ms
         self.illegal = []  # reasons, with the game number
         self.kinds = {}
 
@@ -563,6 +564,8 @@ class Tally:
         self.draws += score == 0.5
         self.losses += score == 0
         self.kinds[game.kind] = self.kinds.get(game.kind, 0) + 1
+        self.clock_left[0] += game.clocks[first_colour]
+        self.clock_left[1] += game.clocks[1 - first_colour]
         if game.loser is not None:
             engine = 0 if game.loser == first_colour else 1
             if game.kind == "time":
@@ -584,6 +587,8 @@ class Tally:
                 (self.names[0], self.names[1], n, self.wdl(), 100 * mean, elo, low, high),
                 "losses on time: %s %d, %s %d" % (self.names[0], self.time_losses[0], self.names[1],
                                                   self.time_losses[1]),
+                "mean clock left at the end: %s %.1f s, %s %.1f s" % (self.names[0], self.clock_left[0] / n / 1000,
+                                                                     self.names[1], self.clock_left[1] / n / 1000),
                 "ended by: " + ", ".join("%s %d" % item for item in sorted(self.kinds.items())),
                 "illegal moves: " + ("; ".join(self.illegal) or "none")]
 
