@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr uint64_t kDefaultTableBytes = 16777216;
-constexpr uint64_t kMegabyte = 1048576;
-
 // A line is split into at most five words; missing words are empty and
 // words beyond the fifth are ignored. A word longer than its buffer is cut.
 constexpr int kWordCount = 5;

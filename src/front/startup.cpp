@@ -43,7 +43,6 @@ constexpr char kPicture[] = R"(
 
 constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
 constexpr double kSlowOpponentMs = 10000.0;
-constexpr uint64_t kStartUpTableBytes = 16777216;
 
 void openLog() {
   char name[kLineSize];
@@ -60,7 +59,7 @@ void writeBanner() {
 
 // Without its tables the engine cannot play: it ends at once.
 void allocateStartUpTables() {
-  if (allocTables(kStartUpTableBytes) == 0) return;
+  if (allocTables(kDefaultTableBytes) == 0) return;
   std::fputs("Not enough memory!\n", stderr);
   endProcess(1);
 }

@@ -24,9 +24,8 @@
 
 namespace {
 
-constexpr int kHashMinMegabytes = 16;  // the smallest tables allocTables makes
+constexpr int kHashMinMegabytes = kDefaultTableBytes / kMegabyte;  // the smallest tables allocTables makes
 constexpr int kHashMaxMegabytes = 65536;
-constexpr int kMegabyte = 1048576;
 // A clock that "go" does not give sets no limit.
 constexpr int32_t kNoClockMs = 1000000000;
 // The interface's clock runs on while the search notices at its next poll

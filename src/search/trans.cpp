@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint64_t kMinTableBytes = 16777216;
 // Slots are taken from the key's low 32 bits, so no side can use more entries.
 constexpr uint64_t kMaxTransEntries = uint64_t(1) << 31;
 constexpr uint64_t kLearnBytes = 2 * sizeof(LearnEntry) * kLearnEntries;
@@ -99,7 +98,7 @@ bool allocateZeroedTables(uint64_t entries) {
 
 int allocTables(uint64_t bytes) {
   releaseTransTables();
-  if (bytes < kMinTableBytes) {
+  if (bytes < kDefaultTableBytes) {
     consoleLink.output("The transposition table size must be > 16777216 bytes\n");
     return -1;
   }

@@ -20,6 +20,10 @@ inline TransEntry& transSlot(const Board& board) {
 // Asks the memory for a position's slot ahead of its probe.
 inline void prefetchTrans(const Board& board) { __builtin_prefetch(&transSlot(board)); }
 
+constexpr uint64_t kMegabyte = 1048576;
+// The table at start-up, and the smallest one allocTables makes.
+constexpr uint64_t kDefaultTableBytes = 16 * kMegabyte;
+
 // Replaces the transposition table by a zeroed one sized from bytes; 0, or
 // -1 with none left (too small, or not enough memory). The learn table is
 // made zeroed by the first call and kept by every later one. Reports through

@@ -85,7 +85,7 @@ constexpr int kDefaultDepth = 10;  // the whole bench takes about 5 to 10 second
 void prepareEngine() {
   setConsoleOffline(true);
   prepareFixedEngine();
-  if (allocTables(16777216) != 0) {
+  if (allocTables(kDefaultTableBytes) != 0) {
     std::fprintf(stderr, "bench: not enough memory for the tables\n");
     std::exit(1);
   }
