@@ -6,8 +6,8 @@
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/hashkeys.h"
+#include "position/makemove.h"
 #include "position/notation.h"
-#include "position/placement.h"
 #include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
@@ -75,8 +75,7 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
   const Color opponent = otherColor(searchBoard.sideToMove);
-  for (PieceCode piece : {kPawn, kKnight})
-    if (searchBoard.holdings[opponent][piece] < kMaxHolding) addToHolding(searchBoard, opponent, piece, true);
+  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(searchBoard, opponent, piece);
 }
 
 void announceSittingForAPiece(const SearchResult& result) {

@@ -17,6 +17,7 @@
 #include "front/partner.h"
 #include "front/state.h"
 #include "movegen/legal.h"
+#include "position/makemove.h"
 #include "position/placement.h"
 #include "position/state.h"
 #include "search/control.h"
@@ -307,9 +308,7 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) {
-  if (searchBoard.holdings[color][piece] < kMaxHolding) addToHolding(searchBoard, color, piece, true);
-}
+void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(searchBoard, color, piece); }
 
 void takeHoldings(const Words& words) {
   if (crazyhouseMode) return;

@@ -48,6 +48,7 @@ void countAttacksFromScratch(Board& b) {
 
 void resetBoard(Board& b) {
   b.ply = 1;
+  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
   b.sideToMove = kWhite;
   b.positional = 0;
   b.engineColor = kBlack;

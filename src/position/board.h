@@ -41,6 +41,7 @@ struct Board {
   Move moveHistory[kMaxPly];  // the move made from ply k is at index k
   HistoryEntry history[kMaxPly];
   int32_t inCheck[kMaxPly];
+  uint8_t nullMoveAt[kMaxPly];  // 1 while a null move made from ply k is on the path
   int32_t bestCaptureGain[kMaxPly];
   int32_t ply;  // 1 in the initial position
   HashKey hashKey;
