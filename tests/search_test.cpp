@@ -181,7 +181,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsNotSearchedAgain) {
 
 TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
   start(kInitialFen);
-  storeTrans(searchBoard, 20, moveFromText(searchBoard, "e2e4") ^ (Move(7) << 8), 35, -kInfinity, kInfinity);
+  storeTrans(searchBoard, 20, Move(moveFromText(searchBoard, "e2e4") ^ 7u << 8), 35, -kInfinity, kInfinity);
   std::string text;
   const SearchResult result = searchToDepth(3, &text);
   EXPECT_EQ(text.find("already searched"), std::string::npos);

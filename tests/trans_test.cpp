@@ -246,7 +246,7 @@ TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
   storeTrans(board, 4, kFirstMove, 50, 0, 100);
   storeTrans(board, 8, kNoMove, 60, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
-  storeTrans(board, 12, kNoMove | 0x12345, 70, 0, 100);
+  storeTrans(board, 12, Move(kNoMove | 0x12345), 70, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
   storeTrans(board, 16, kSecondMove, 80, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kSecondMove);

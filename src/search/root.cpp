@@ -276,7 +276,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
     return;
   }
   if (count == 0) {
-    rootMoves()[0] |= kNoMove;
+    rootMoves()[0] = asNoMove(rootMoves()[0]);
     rootIndex = 0;
     result.move = rootMoves()[0];
     if (thinkingOutput.shown) consoleLink.output("  0 -32000       0        0  #-0   \n");

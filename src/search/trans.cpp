@@ -149,7 +149,7 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   entry.boundAndAge = uint8_t(bound | (ageCounter << 4));
   entry.depth = uint8_t(depth);
   entry.score = int16_t(score);
-  entry.move = isMove(move) ? move : entry.move | kNoMove;
+  entry.move = isMove(move) ? move : asNoMove(entry.move);
 }
 
 // Every entry is rewritten as two 64-bit words, AND with the bits that stay
@@ -161,7 +161,7 @@ void clearTrans() {
   keep.depth = 0xFF;
   keep.score = -1;
   keep.unused = 0xFFFF;
-  keep.move = 0xFFFFFFFF;
+  keep.move = Move(0xFFFFFFFF);
   stale.boundAndAge = uint8_t(((ageCounter + 7) % 8) << 4);
   uint64_t keepWords[2], staleWords[2];
   std::memcpy(keepWords, &keep, sizeof keep);
