@@ -11,6 +11,10 @@ extern double timeBudget;  // milliseconds the current search may use; 1e8 = unl
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {
   int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
+  // "level MPS BASE INC": moves until the clock is refilled (0: the whole
+  // game on one clock) and the time added after every move.
+  int32_t movesPerSession = 0;
+  int32_t incrementMs = 0;
 };
 extern TimeControl timeControl;
 void resetTimeControl();

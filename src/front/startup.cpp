@@ -138,12 +138,27 @@ void setDefaultParameters() {
   pieceValue[kQueen] = 390;
 }
 
-void prepareFixedEngine(int defactorValue) {
-  buildAttackTables();
-  setDefaultParameters();
+namespace {
+void fixDrawnSearchAndEvalParameters() {
   nullReduct = 2;
   nkfactor = 9;
   bcfactor = 6;
+}
+}  // namespace
+
+void useFixedParameters(int defactorValue) {
+  fixDrawnSearchAndEvalParameters();
+  // The game's position keeps its piece-square balance, and every move of
+  // its record the balance before it: the tables change only between games.
+  if (gameInProgress) return;
+  defactor = defactorValue;
+  buildPieceSquareTables();
+}
+
+void prepareFixedEngine(int defactorValue) {
+  buildAttackTables();
+  setDefaultParameters();
+  fixDrawnSearchAndEvalParameters();
   defactor = defactorValue;
   buildPieceSquareTables();
   generateKeyTables();

@@ -15,6 +15,7 @@
 #include "position/state.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_root.h"
 #include "search/trans.h"
 
 namespace {
@@ -25,12 +26,16 @@ inline Move* rootMoves() { return moveStack[0]; }
 
 int percentFull() { return int(int64_t(ttFills) * 100 / transEntries); }
 
+}  // namespace
+
 // The best line at the root: the move followed by the line found below it.
 void setRootLine(Move move) {
   pvTable[0][0] = move;
   std::memcpy(pvTable[0] + 1, pvTable[1], sizeof(Move) * size_t(pvLength[1]));
   pvLength[0] = pvLength[1] + 1;
 }
+
+namespace {
 
 // A root entry's move is used only if it is one of the legal root moves:
 // a key collision can deliver a move of another position.
@@ -39,6 +44,8 @@ int rootIndexOf(Move move, int count) {
     if (rootMoves()[i] == move) return i;
   return -1;
 }
+
+}  // namespace
 
 void sortRootMoves(int count) {
   for (bool swapped = true; swapped;) {
@@ -51,6 +58,8 @@ void sortRootMoves(int count) {
       }
   }
 }
+
+namespace {
 
 // Makes the moves of the best line on searchBoard and writes their text,
 // closing with " .." after the ninth; returns how many moves were made.
@@ -175,12 +184,12 @@ void spendLearnedBonus(int bonus) {
 // A budget doubles only while the side to move's clock holds more than four budgets.
 bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
 
+}  // namespace
+
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
   return decided && !analyzeMode && (!sitting || pondering);
 }
-
-}  // namespace
 
 int searchFirstRootMove(Move move, int depth, int previousScore) {
   makeMove(searchBoard, move);
@@ -251,18 +260,17 @@ void printStatusLine() {
   output(text);
 }
 
-void rootSearch(int maxIterations, SearchResult& result) {
+int beginRootSearch(SearchResult& result) {
   searchStartTime = lastLineTime = nowMs();
   result.score = -kInfinity;
   bestFirstMove = kNoMove;
   bestFirstScore = -kInfinity;
-  int skipFirst = 0;
   searchBoard.inCheck[searchBoard.ply] = 0;
   const int count = generateLegalMoves(searchBoard, rootMoves());
   for (int i = 0; i < count || i < 2; i++) rootScores[i] = -kInfinity;
   if (count == 1 && crazyhouseMode && !analyzeMode) {
     result.move = rootMoves()[0];
-    return;
+    return 0;
   }
   if (count == 0) {
     rootMoves()[0] |= kNoMove;
@@ -270,9 +278,35 @@ void rootSearch(int maxIterations, SearchResult& result) {
     result.move = rootMoves()[0];
     if (thinkingOutput.shown) output("  0 -32000       0        0  #-0   \n");
     waitForInput();
-    return;
+    return 0;
   }
   result.move = rootMoves()[0];
+  return count;
+}
+
+void endRootSearch(SearchResult& result, bool limitReached) {
+  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !analyzeMode) result.move = bestFirstMove;
+  if (!searchAgain && !analyzeMode && !forceMode) {
+    printThinking(result.score);
+    searchEndTime = nowMs();
+    printSummary(result);
+    totalTicks += searchEndTime - searchStartTime;
+  }
+  // An analysis that has gone as deep as it may waits for a new position
+  // instead of searching this one again.
+  if (analyzeMode && limitReached) {
+    stopSearch = 0;
+    waitForStopRequest();
+  } else if (forceMode && iteration >= 32) {
+    waitForInput();
+  }
+}
+
+void rootSearch(int maxIterations, SearchResult& result) {
+  if (strongStyle()) return strongRootSearch(maxIterations, result);
+  const int count = beginRootSearch(result);
+  if (count == 0) return;
+  int skipFirst = 0;
   const int first = startFromTable(result, count, skipFirst);
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
@@ -327,19 +361,5 @@ void rootSearch(int maxIterations, SearchResult& result) {
     if (stopSearch) break;
   }
 
-  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !analyzeMode) result.move = bestFirstMove;
-  if (!searchAgain && !analyzeMode && !forceMode) {
-    printThinking(result.score);
-    searchEndTime = nowMs();
-    printSummary(result);
-    totalTicks += searchEndTime - searchStartTime;
-  }
-  // An analysis that has gone as deep as it may waits for a new position
-  // instead of searching this one again.
-  if (analyzeMode && (limitReached || iteration >= maxIterations)) {
-    stopSearch = 0;
-    waitForStopRequest();
-  } else if (forceMode && iteration >= 32) {
-    waitForInput();
-  }
+  endRootSearch(result, limitReached || iteration >= maxIterations);
 }

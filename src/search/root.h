@@ -12,7 +12,20 @@ struct SearchResult {
 // iterations past 31 (while sitting) keep the depth of iteration 31.
 constexpr int iterDepth(int k) { return k <= 1 ? 0 : 4 * ((k < 31 ? k : 31) - 1); }
 
+// Searches searchBoard with the style in force.
 void rootSearch(int maxIterations, SearchResult& result);
+
+// What every root search shares: the start (the legal root moves in
+// moveStack[0]; 0 when there is nothing to search: no legal move, or a
+// single one in crazyhouse, whose result is then set), and the end (the
+// summary, and the waits of analysis and force mode; limitReached: the depth
+// or time limit ended the search).
+int beginRootSearch(SearchResult& result);
+void endRootSearch(SearchResult& result, bool limitReached);
+void setRootLine(Move move);
+void sortRootMoves(int count);  // by rootScores, highest first, stable
+// A mate found, a lost position or an only move ends the search.
+bool shouldStopAfterIteration(const SearchResult& result);
 int searchFirstRootMove(Move move, int depth, int previousScore);
 int searchRootMove(Move move, int depth, int bestScore);
 void printThinking(int score);

@@ -7,6 +7,9 @@ int32_t capExt;
 int32_t forceExt;
 int32_t nullReduct;
 
+StyleSetting styleSetting;
+void resetStyleSetting() { styleSetting = StyleSetting{}; }
+
 int32_t stopSearch;
 int32_t pondering;
 int32_t iteration;

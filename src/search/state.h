@@ -15,6 +15,15 @@ extern int32_t capExt;
 extern int32_t forceExt;
 extern int32_t nullReduct;  // extra plies removed from the null-move search; 0 disables it
 
+// Which search plays: the default one, or the selective one of the strong style.
+enum class PlayStyle : int32_t { kClassic, kStrong };
+struct StyleSetting {
+  PlayStyle style = PlayStyle::kClassic;
+};
+extern StyleSetting styleSetting;
+void resetStyleSetting();
+inline bool strongStyle() { return styleSetting.style == PlayStyle::kStrong; }
+
 // Control.
 extern int32_t stopSearch;
 extern int32_t pondering;
