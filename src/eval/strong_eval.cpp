@@ -61,10 +61,35 @@ AttackMasks attackMasks(const Board& b) {
   return m;
 }
 
-int sumOver(const int16_t* counts, Bitboard squares) {
+constexpr Lanes kRankBits = {1, 2, 4, 8, 16, 32, 64, 128};
+
+// All ones in the lanes of the ranks whose bit is set in the file's byte.
+Lanes rankLanes(Bitboard squares, int file) {
+  const int16_t byte = int16_t((squares >> (8 * file)) & 0xFF);
+  return ((Lanes{} + byte) & kRankBits) != 0;
+}
+
+int laneSum(Lanes v) {
   int sum = 0;
-  while (squares) sum += counts[popLowest(squares)];
+  for (int r = 0; r < 8; r++) sum += v[r];
   return sum;
+}
+
+// The attack counts of both colours summed over a zone around the king on
+// k, which lies on the king's file and its two neighbours.
+struct ZoneSums {
+  int own, enemy;
+};
+
+ZoneSums zoneSums(const Board& b, int color, int k, Bitboard zone) {
+  Lanes own = {}, enemy = {};
+  const int first = std::max(fileOf(k) - 1, 0), last = std::min(fileOf(k) + 1, 7);
+  for (int file = first; file <= last; file++) {
+    const Lanes inZone = rankLanes(zone, file);
+    own += fileCounts(b.attackCount[color], file) & inZone;
+    enemy += fileCounts(b.attackCount[otherColor(color)], file) & inZone;
+  }
+  return {laneSum(own), laneSum(enemy)};
 }
 
 constexpr Bitboard kRanks6And7 = 0x6060606060606060ULL;
@@ -109,8 +134,9 @@ void kingTerms(const Board& b, const AttackMasks& m, int color, int32_t* t) {
   const Bitboard zone = ring | forwardOf(ring, color);
   t[kDangerBias] = 1;
   for (int piece = kPawn; piece <= kQueen; piece++) t[kEnemyHandPawns + piece - kPawn] = enemyHand[piece];
-  t[kZoneAttacks] = sumOver(b.attackCount[enemy], zone);
-  t[kZoneDefence] = sumOver(b.attackCount[color], zone);
+  const ZoneSums sums = zoneSums(b, color, k, zone);
+  t[kZoneAttacks] = sums.enemy;
+  t[kZoneDefence] = sums.own;
   t[kZoneWeakSquares] = popCount(zone & m.outnumbers[enemy]);
   t[kRingHoles] = popCount(ring & empty & ~m.twice[color]);
 
