@@ -264,6 +264,23 @@ void rewardCutoff(Move move, int height, int depth, const Move* tried, int tried
   if (Move* counter = counterSlot(height)) *counter = move;
 }
 
+// How far back a repetition is looked for: in crazyhouse no move is for
+// good (a captured piece may be dropped back), so only the distance bounds the look.
+constexpr int kRepetitionReach = 48;
+
+// The position stood on the board before with the same side to move, since
+// the last null move of the search: the game may be drawn by repeating.
+bool repeatsEarlierPosition(const Board& b, int height) {
+  const int oldest = std::max(1, b.ply - kRepetitionReach);
+  for (int k = b.ply - 2, h = height - 2; k >= oldest; k -= 2, h -= 2) {
+    // The moves from ply k on are those made at heights h and h + 1, if they lie in the search.
+    if (h + 1 >= 0 && !isMove(strongStack.move[h + 1])) return false;
+    if (h >= 0 && !isMove(strongStack.move[h])) return false;
+    if (b.history[k].hashKey == b.hashKey) return true;
+  }
+  return false;
+}
+
 // The table's answer for this node, if its depth and bound settle it.
 bool tableCutoff(const TransEntry& entry, int depth, int alpha, int beta) {
   if (entry.depth < depth) return false;
@@ -303,6 +320,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
   searchCount++;
   if (stopSearch) return 0;
   if (height >= kMaxHeight - 2) return strongEval(b);
+  if (repeatsEarlierPosition(b, height)) return 0;
   const bool pvNode = beta - alpha > 1;
   const int alpha0 = alpha;
 
