@@ -182,8 +182,6 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
   timeBudget = savedBudget;
 }
 
-}  // namespace
-
 // The strong style's budget: a target of the clock's usable part (less a
 // safety margin) over the moves still planned, plus most of the increment,
 // and a limit of four targets but never more than a share of the clock.
@@ -240,3 +238,5 @@ TEST_F(TimeBudget, StrongTargetStretchesWhileTheSearchIsUnsettled) {
     EXPECT_DOUBLE_EQ(stretchedTarget(StrongBudget{1000, 4000}, c.changes, c.drop), c.target)
         << c.changes << " changes, " << c.drop << " down";
 }
+
+}  // namespace
