@@ -126,6 +126,13 @@ inline Move* counterSlot(int height) {
   return &strongOrdering.counterMoves[board().sideToMove][movingPiece(previous)][toSquare(previous)];
 }
 
+// A check by a piece the defender cannot take for nothing is followed a
+// whole ply further, any other check half a ply (after the move, on its target).
+inline int checkExtension(const Board& b, int to) {
+  const bool safe = !b.attackCount[b.sideToMove][to] || b.attackCount[otherColor(b.sideToMove)][to];
+  return safe ? kPly : kPly / 2;
+}
+
 inline bool ownKingLeftAttacked(const Board& b) { return isInCheck(b, otherColor(b.sideToMove)); }
 
 // The side to move has more than pawns on the board or anything in hand:
@@ -426,7 +433,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
     prefetchTrans(b);
     moveCount++;
     const bool givesCheck = isInCheck(b, b.sideToMove);
-    const int extension = givesCheck && height < 2 * iteration ? kPly / 2 : 0;
+    const int extension = givesCheck && height < 2 * iteration ? checkExtension(b, toSquare(move)) : 0;
     const int newDepth = depth - kPly + extension;
     strongStack.move[height] = move;
     int score;
