@@ -114,22 +114,26 @@ TEST(Decision, AMoveIsPlayedOnlyInThePositionItWasDecidedFor) {
   }
 }
 
-// "force" ends the engine's own search at once, without a move and without
-// searching the position again; "go" makes it decide again.
-TEST(Decision, ForceEndsTheEnginesSearchWithoutAMove) {
-  Engine game;
-  game.sync("variant crazyhouse\neasy\ntime 24000\notim 24000\ngo");  // a budget of 3 seconds
-  pause(300);
-  std::string said = game.sync("force");
-  pause(50);
-  said += game.sync();
-  pause(500);
-  const std::string afterwards = game.sync();
-  EXPECT_EQ(afterwards, "") << "the search went on";
-  EXPECT_EQ(moveLines(said), "");
-  EXPECT_EQ(occurrences(said, "Found move:"), 0u) << said;
-  game.sync("time 1000\notim 1000\ngo");
-  EXPECT_TRUE(game.engine.readUntil("move ")) << game.engine.output();
+// "force", "white" and "black" end the engine's own search at once, without
+// a move and without searching the position again ("force" also without the
+// search's summary); "go" makes it decide again.
+TEST(Decision, ForceWhiteAndBlackEndTheEnginesSearchWithoutAMove) {
+  for (const char* command : {"force", "white", "black"}) {
+    SCOPED_TRACE(command);
+    Engine game;
+    game.sync("variant crazyhouse\neasy\ntime 24000\notim 24000\ngo");  // a budget of 3 seconds
+    pause(300);
+    std::string said = game.sync(command);
+    pause(50);
+    said += game.sync();
+    pause(500);
+    const std::string afterwards = game.sync();
+    EXPECT_EQ(afterwards, "") << "the search went on";
+    EXPECT_EQ(moveLines(said), "");
+    if (std::string(command) == "force") EXPECT_EQ(occurrences(said, "Found move:"), 0u) << said;
+    game.sync("time 1000\notim 1000\ngo");
+    EXPECT_TRUE(game.engine.readUntil("move ")) << game.engine.output();
+  }
 }
 
 // With "sd 4" the engine searches three iterations for its move, and ponders

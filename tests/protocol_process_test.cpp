@@ -250,6 +250,16 @@ TEST(Protocol, OtherEnginesPartnerWordsAreTakenWithShortAnswersOrNone) {
                {"ptell SLOW", "tellics ptell OK, I move at my usual pace\n"},
                {"ptell dead\nptell x\nptell I am forcedly mated (dead). Tell me 'go' to start moving into it.", ""},
                {"ptell move\nptell move e2e4", ""},
+               // Other engines' greetings, acknowledgements, refusals and trade wishes need no answer either;
+               // their answers to our "sit" count as sitting.
+               {"ptell Hello! I am Sjeng and hope you enjoy playing with me.\nptell Greetings.\n"
+                "ptell For help on some commands that I understand, ptell me 'help'",
+                ""},
+               {"ptell Ok, trading is BAD\nptell Ok, Queen mates you (ptell me 'x' when it no longer mates you)\n"
+                "ptell Sorry, but I don't understand that command.\nptell ---q\nptell You can trade freely.",
+                ""},
+               {"ptell I sit, tell me 'go' to continue\nptell Ok, I sit next move. Tell me when to go.", ""},
+               {"ptell Ok", "tellics ptell Sorry , I didn't understand Ok \n"},
                {"ptell move e9e4", "tellics ptell Sorry, I cannot read the move e9e4\n"},
                {"ptell help dead",
                 "tellics ptell dead means you are mated by force and sit; I tell you go when waiting cannot win for "

@@ -2,6 +2,8 @@
 // every position solved, with no more nodes in total than the default
 // search needs, and a mate scored with its distance as the default search
 // scores it.
+#include "search/strong_search.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,9 +16,11 @@
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
+#include "position/board.h"
 #include "position/state.h"
 #include "search/history.h"
 #include "search/root.h"
+#include "search/search.h"
 #include "search/state.h"
 #include "search/strong_state.h"
 #include "search/trans.h"
@@ -108,3 +112,44 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
 }
 
 }  // namespace
+
+// A move back into a position of the game scores as a draw, however far
+// ahead the side that repeats is; the same move without the earlier
+// position in the record scores the material.
+TEST(StrongSearch, ARepetitionScoresAsADraw) {
+  initEngineTables();
+  if (!transEntries) {
+    OutputCapture quiet;
+    ASSERT_EQ(allocTables(16777216), 0);
+  }
+  setConsoleOffline(true);
+  struct Case {
+    std::vector<std::string> record;  // played before the searched move
+    bool draw;
+  };
+  const Case cases[] = {
+      {{"g1f3", "g8f6", "f3g1", "f6g8"}, true},   // g1f3 again: the position after the first move
+      {{"b1c3", "g8f6", "c3b1", "f6g8"}, false},  // the knight went elsewhere
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    loadPosition(searchBoard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[QQ] w KQkq - 0 1");
+    for (const std::string& move : c.record)
+      ASSERT_EQ(makeMove(searchBoard, parseMove(searchBoard, move.c_str())) > 0, true);
+    clearTrans();
+    resetStrongStack();
+    resetStrongOrdering();
+    stopSearch = 0;
+    iteration = 3;
+    const Move move = parseMove(searchBoard, "g1f3");
+    makeMove(searchBoard, move);
+    strongStack.move[0] = move;
+    const int score = -strongSearch(-kInfinity, kInfinity, 2 * kPly, 1, false);
+    unmakeMove(searchBoard);
+    if (c.draw)
+      EXPECT_EQ(score, 0) << c.record.size();
+    else
+      EXPECT_GT(score, 300) << c.record.size();
+  }
+  setConsoleOffline(false);
+}

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kUnlimited = 100000000.0;
 // A game on one clock is planned as if this many moves were still to come.
-constexpr int kPlannedMoves = 30;
+constexpr int kPlannedMoves = 20;
 // Never planned away: the way of the move to the interface and the stop of
 // the search (one poll interval) come out of it, at every clock.
 constexpr int kSafetyMs = 80;
@@ -41,7 +41,7 @@ StrongBudget budgetFromClock(int own) {
     return {std::min(target, limit), std::min(target, limit)};
   }
   const double target = usable / movesToPlan() + increment;
-  return {std::min(target, limit), std::min(kLargestStretch * target, limit)};
+  return {std::min(target, limit), std::max<double>(kSmallestBudgetMs, std::min(kLargestStretch * target, limit))};
 }
 
 }  // namespace

@@ -299,17 +299,17 @@ void setOpponentClock(const Words& words) {
   gameBoard.clock[otherColor(gameBoard.engineColor)] = clockFromCentiseconds(argument(words));
 }
 
-void engineTakesBlack(const Words&) {
-  setSideToMove(gameBoard, kWhite);
-  gameBoard.engineColor = kBlack;
-  if (analyzeMode) positionChanged();
+// A new side to move makes the running decision pointless: its move would be
+// dropped, so it ends at once instead of using up its budget.
+void takeColors(int sideToMove, int engineColor) {
+  setSideToMove(gameBoard, sideToMove);
+  gameBoard.engineColor = engineColor;
+  if (analyzeMode) return positionChanged();
+  if (gameInProgress) abandonDecision();
 }
 
-void engineTakesWhite(const Words&) {
-  setSideToMove(gameBoard, kBlack);
-  gameBoard.engineColor = kWhite;
-  if (analyzeMode) positionChanged();
-}
+void engineTakesBlack(const Words&) { takeColors(kWhite, kBlack); }
+void engineTakesWhite(const Words&) { takeColors(kBlack, kWhite); }
 
 void go(const Words&) {
   if (!gameInProgress) return;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,20 @@ bool startsWith(const char* text, const char* opening) { return strncasecmp(text
 // Another engine's words when it sees itself mated by force and sits:
 // "I am forcedly mated (dead). Tell me 'go' to start moving into it."
 constexpr char kForcedlyMated[] = "I am forcedly mated";
+
+// Other engines' answers to our "sit": "I sit, tell me 'go' to continue" and
+// "Ok, I sit next move. Tell me when to go."
+constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
+
+// Other engines' greetings, acknowledgements ("Ok, ..."), refusals
+// ("Sorry, ...": answering one could start an endless exchange) and wishes
+// about trades ("---q", "You can trade freely."): none needs an answer.
+constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "Sorry", "---", "You can trade"};
+
+template <std::size_t N>
+bool startsWithOneOf(const char* text, const char* const (&openings)[N]) {
+  return std::any_of(openings, openings + N, [text](const char* opening) { return startsWith(text, opening); });
+}
 
 struct HelpTopic {
   const char* topic;
@@ -67,6 +82,13 @@ void takePartnerClock(const char* centiseconds) {
   partner.clock = kClockTold;
 }
 
+// No pieces will come to this board; if we sit too, we go on.
+void partnerSits() {
+  notePartnerBeginsToSit();
+  partnerSitting = partner.sits = 1;
+  stopSitting();
+}
+
 // "move" alone is "?"; with a move it is a suggestion.
 void takeMoveRequest(const char* text) {
   if (!*text) return moveAtOnce();
@@ -80,7 +102,11 @@ void takeMoveRequest(const char* text) {
 // (and "x" when no longer), fast and slow play, "move", their clocks and their
 // greetings, which need no answer.
 int otherEnginesWord(const char* word, const char* topic, const char* message) {
-  if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
+  if (startsWithOneOf(message, kSitAnswers)) {
+    partnerSits();
+  } else if (startsWithOneOf(message, kSilentOpenings)) {
+    return 1;
+  } else if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
     notePartnerBeginsToSit();
     partner.dead = 1;
     partner.goTold = partner.unheededGoes = 0;
@@ -128,9 +154,7 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     return 0;
   }
   if (same(word, "sitting") || same(word, "frozen")) {
-    notePartnerBeginsToSit();
-    partnerSitting = partner.sits = 1;
-    stopSitting();
+    partnerSits();
   } else if (same(word, "sit")) {
     partner.sits = 0;  // it plays on and wants no pieces to flow
     startSitting();

@@ -23,7 +23,7 @@ constexpr int kAspirationWindow = 30;
 constexpr int kAspirationFrom = 4;  // iterations before this one search with the full window
 // An iteration takes some times as long as the one before it: one that
 // would end far beyond the target is not begun.
-constexpr double kNewIterationShare = 0.55;
+constexpr double kNewIterationShare = 0.6;
 
 // The state of one strong root search between its iterations.
 struct RootProgress {

@@ -82,7 +82,42 @@ inline int32_t& historyEntry(int side, Move move) {
   return strongOrdering.history[side][isDrop(move) ? 1 : 0][movingPiece(move)][toSquare(move)];
 }
 
-inline void addHistory(int32_t& entry, int bonus) { entry += bonus - entry * std::abs(bonus) / kHistoryLimit; }
+template <typename Score>
+inline void addHistory(Score& entry, int bonus) {
+  entry = Score(entry + bonus - entry * std::abs(bonus) / kHistoryLimit);
+}
+
+inline int moveKind(Move move) { return movingPiece(move) + (isDrop(move) ? 7 : 0); }
+
+// The reply and follow-up history entries of a move at this height, or
+// nullptr where the earlier move is missing (the root, a null move).
+struct ContinuationEntries {
+  int16_t* reply;
+  int16_t* followUp;
+};
+inline int16_t* continuationEntry(int16_t (&table)[kMoveKinds][64][kMoveKinds][64], int earlierHeight, Move move) {
+  if (earlierHeight < 0) return nullptr;
+  const Move earlier = strongStack.move[earlierHeight];
+  if (!isMove(earlier)) return nullptr;
+  return &table[moveKind(earlier)][toSquare(earlier)][moveKind(move)][toSquare(move)];
+}
+inline ContinuationEntries continuationEntries(int height, Move move) {
+  return {continuationEntry(strongOrdering.replyHistory, height - 1, move),
+          continuationEntry(strongOrdering.followUpHistory, height - 2, move)};
+}
+
+// A quiet move's standing: its own history and how it did after the moves before it.
+inline int quietHistory(int side, int height, Move move) {
+  const ContinuationEntries c = continuationEntries(height, move);
+  return historyEntry(side, move) + (c.reply ? *c.reply : 0) + (c.followUp ? *c.followUp : 0);
+}
+
+inline void addQuietHistory(int side, int height, Move move, int bonus) {
+  addHistory(historyEntry(side, move), bonus);
+  const ContinuationEntries c = continuationEntries(height, move);
+  if (c.reply) addHistory(*c.reply, bonus);
+  if (c.followUp) addHistory(*c.followUp, bonus);
+}
 
 inline Move* counterSlot(int height) {
   if (height == 0) return nullptr;
@@ -214,7 +249,7 @@ class MovePicker {
     if (m == killers[0]) return kKillerScore + 1;
     if (m == killers[1]) return kKillerScore;
     if (m == counter) return kCounterScore;
-    return historyEntry(side, m);
+    return quietHistory(side, height_, m);
   }
 
   void makeQuiets() {
@@ -254,14 +289,31 @@ class MovePicker {
 void rewardCutoff(Move move, int height, int depth, const Move* tried, int triedCount) {
   const int side = board().sideToMove;
   const int bonus = std::min(depth * depth / 4, 1600);
-  addHistory(historyEntry(side, move), bonus);
-  for (int i = 0; i < triedCount; i++) addHistory(historyEntry(side, tried[i]), -bonus);
+  addQuietHistory(side, height, move, bonus);
+  for (int i = 0; i < triedCount; i++) addQuietHistory(side, height, tried[i], -bonus);
   Move* killers = strongStack.killers[height];
   if (killers[0] != move) {
     killers[1] = killers[0];
     killers[0] = move;
   }
   if (Move* counter = counterSlot(height)) *counter = move;
+}
+
+// How far back a repetition is looked for: in crazyhouse no move is for
+// good (a captured piece may be dropped back), so only the distance bounds the look.
+constexpr int kRepetitionReach = 48;
+
+// The position stood on the board before with the same side to move, since
+// the last null move of the search: the game may be drawn by repeating.
+bool repeatsEarlierPosition(const Board& b, int height) {
+  const int oldest = std::max(1, b.ply - kRepetitionReach);
+  for (int k = b.ply - 2, h = height - 2; k >= oldest; k -= 2, h -= 2) {
+    // The moves from ply k on are those made at heights h and h + 1, if they lie in the search.
+    if (h + 1 >= 0 && !isMove(strongStack.move[h + 1])) return false;
+    if (h >= 0 && !isMove(strongStack.move[h])) return false;
+    if (b.history[k].hashKey == b.hashKey) return true;
+  }
+  return false;
 }
 
 // The table's answer for this node, if its depth and bound settle it.
@@ -303,6 +355,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
   searchCount++;
   if (stopSearch) return 0;
   if (height >= kMaxHeight - 2) return strongEval(b);
+  if (repeatsEarlierPosition(b, height)) return 0;
   const bool pvNode = beta - alpha > 1;
   const int alpha0 = alpha;
 
@@ -388,7 +441,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
         if (improving) reduction -= kPly / 2;
         if (givesCheck) reduction -= kPly;
         if (move == strongStack.killers[height][0] || move == strongStack.killers[height][1]) reduction -= kPly;
-        reduction -= historyEntry(otherColor(b.sideToMove), move) * kPly / 8192;
+        reduction -= quietHistory(otherColor(b.sideToMove), height, move) * kPly / 16384;
         reduction = std::clamp(reduction, 0, newDepth - kPly);
       }
       score = -strongSearch(-alpha - 1, -alpha, newDepth - reduction, height + 1, true);

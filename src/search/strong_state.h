@@ -9,9 +9,15 @@
 
 // Ordering knowledge that outlives one search: the history of quiet moves
 // and drops by piece and target square, and the reply that refuted a move.
+// Moves are told apart by kind (the piece, or 7 + the piece for a drop) and target square.
+constexpr int kMoveKinds = 14;
 struct StrongOrdering {
   int32_t history[2][2][7][64];  // [side][0 board move, 1 drop][piece][to]
   Move counterMoves[2][7][64];   // [side to reply][piece][to] of the move replied to
+  // How well a move did after the opponent's last move (reply) and after
+  // the side's own move before that (follow-up): [earlier kind][to][kind][to].
+  int16_t replyHistory[kMoveKinds][64][kMoveKinds][64];
+  int16_t followUpHistory[kMoveKinds][64][kMoveKinds][64];
 };
 extern StrongOrdering strongOrdering;
 void resetStrongOrdering();
