@@ -125,6 +125,10 @@ void colourTerms(const Board& b, const AttackMasks& m, int color, int sign, int3
   linear[kHangingPieces] += sign * popCount(pieces & m.attacked[enemy] & ~m.attacked[color]);
 }
 
+// Each check square counts once for each held piece that could be dropped
+// there, up to two: a second piece can check again after the first is taken.
+constexpr int kChecksCounted = 2;
+
 void kingTerms(const Board& b, const AttackMasks& m, int color, int32_t* t) {
   const int enemy = otherColor(color);
   const int k = b.kingSquare[color];
@@ -148,7 +152,7 @@ void kingTerms(const Board& b, const AttackMasks& m, int color, int32_t* t) {
   const Bitboard safe = ~m.attacked[color];
   int defendedChecks = 0;
   for (int piece = kPawn; piece <= kQueen; piece++) {
-    const int held = enemyHand[piece] > 0;
+    const int held = std::min(enemyHand[piece], kChecksCounted);
     t[kSafePawnChecks + piece - kPawn] = held * popCount(checks[piece - kPawn] & safe);
     defendedChecks += held * popCount(checks[piece - kPawn] & ~safe);
   }

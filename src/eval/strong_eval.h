@@ -45,7 +45,7 @@ enum StrongKingTerm : int {
   kZoneDefence,      // the king side's attack counts on the zone
   kZoneWeakSquares,  // zone squares the enemy attacks more than the king side
   kRingHoles,        // empty ring squares that nothing but the king defends
-  kSafePawnChecks,   // checks by a held piece from squares the king side does not attack
+  kSafePawnChecks,   // checks by held pieces from squares the king side does not attack
   kSafeRookChecks,
   kSafeKnightChecks,
   kSafeBishopChecks,
