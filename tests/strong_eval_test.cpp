@@ -72,11 +72,12 @@ TEST_F(StrongEvalTest, PiecesInTheOpponentsHandRaiseTheDangerToAnOpenKing) {
 }
 
 // The engine's own game: white holds two queens, a rook, a knight and two
-// pawns beside black's exposed king, and is ahead in material; the
-// default evaluation gave black more than eleven pawns here.
+// pawns beside black's exposed king, and is ahead in material. The default
+// evaluation, with the factors of that game, gave black more than eleven
+// pawns here; Fairy-Stockfish at depth 20 gives black -1.36.
 TEST_F(StrongEvalTest, DropsBesideAnExposedKingOutweighTheBoard) {
   const std::string fen = "r6r/pppB1knp/4pp2/3nnp1b/6PB/2PPp2P/P1P1K3/5B1R[PPNRQQ] b - - 0 37";
-  EXPECT_LT(scoreOf(fen), -200);
+  EXPECT_LT(scoreOf(fen), -100);
   EXPECT_GT(dangerTo(fen, kBlack), dangerTo(fen, kWhite));
 }
 
