@@ -139,6 +139,20 @@ def parse_features(line):
     return features
 
 
+def await_answer(process, deadline, judge):
+    """(kind, text, time) of the first line that judge makes a (kind, text) of; ("ended", None, time)
+    when the engine ends first, ("time", None, None) when the deadline passes first."""
+    while True:
+        when, line = process.next_line(deadline)
+        if when is None:
+            return "time", None, None
+        if line is None:
+            return "ended", None, when
+        kind, text = judge(line)
+        if kind:
+            return kind, text, when
+
+
 class XboardEngine:
     """An engine over the xboard protocol; it plays its side once told "go"."""
 
@@ -197,19 +211,17 @@ class XboardEngine:
 
     def answer(self, deadline):
         """("move", text, time), ("resign", ...), ("ended", ...) or ("time", ...) when the deadline passed."""
-        while True:
-            when, line = self.process.next_line(deadline)
-            if when is None:
-                return "time", None, None
-            if line is None:
-                return "ended", None, when
-            words = line.split()
-            if len(words) >= 2 and words[0] == "move":
-                return "move", words[1], when
-            if words[:1] == ["resign"] or line.startswith("tellics resign"):
-                return "resign", None, when
-            if line.startswith("Illegal move") or line.startswith("Error"):
-                self.complaints.append(line)
+        return await_answer(self.process, deadline, self.judge)
+
+    def judge(self, line):
+        words = line.split()
+        if len(words) >= 2 and words[0] == "move":
+            return "move", words[1]
+        if words[:1] == ["resign"] or line.startswith("tellics resign"):
+            return "resign", None
+        if line.startswith("Illegal move") or line.startswith("Error"):
+            self.complaints.append(line)
+        return None, None
 
     def tell_result(self, result, reason):
         self.send("result %s {%s}" % (result, reason))
@@ -243,15 +255,12 @@ class UciEngine:
                                                                     increments[1]))
 
     def answer(self, deadline):
-        while True:
-            when, line = self.process.next_line(deadline)
-            if when is None:
-                return "time", None, None
-            if line is None:
-                return "ended", None, when
-            words = line.split()
-            if len(words) >= 2 and words[0] == "bestmove":
-                return "move", words[1], when
+        return await_answer(self.process, deadline, self.judge)
+
+    @staticmethod
+    def judge(line):
+        words = line.split()
+        return ("move", words[1]) if len(words) >= 2 and words[0] == "bestmove" else (None, None)
 
     def stop(self, result, reason):
         self.process.close()
