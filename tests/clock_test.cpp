@@ -11,6 +11,7 @@
 #include "position/state.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/strong_time.h"
 
 namespace {
 
@@ -208,6 +209,63 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
   }
   gameBoard.turnStartTime = savedStart;
   searchControl.timeBudget = savedBudget;
+}
+
+// The strong style's budget: a target of the clock's usable part (less a
+// safety margin) over the moves still planned, plus most of the increment,
+// and a limit of four targets but never more than a share of the clock.
+TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
+  struct Case {
+    const char* name;
+    int own, incrementMs, movesPerSession, ply, moveTimeMs, depth, analyzing, crazyhouse;
+    double target, limit;
+  };
+  const Case cases[] = {
+      {"a minute", 60000, 0, 0, 1, 0, 0, 0, 1, 2846, 11384},
+      {"a minute and a second a move", 60000, 1000, 0, 1, 0, 0, 0, 1, 3746, 14984},
+      {"a second left, a tenth a move", 1000, 100, 0, 1, 0, 0, 0, 1, 133.5, 351},
+      {"less than the margin", 100, 0, 0, 1, 0, 0, 0, 1, 0.75, 20},
+      {"nothing left", 0, 0, 0, 1, 0, 0, 0, 1, 0, 20},
+      {"40 moves to go", 60000, 0, 40, 1, 0, 0, 0, 1, 1423, 5692},
+      {"1 move to go", 60000, 0, 40, 79, 0, 0, 0, 1, 17076, 17076},
+      {"st 5", 60000, 0, 0, 1, 5000, 0, 0, 1, 4750, 4750},
+      {"st 5, two seconds left", 2000, 0, 0, 1, 5000, 0, 0, 1, 364, 364},
+      {"st 5 with sd 8", 60000, 0, 0, 1, 5000, 8, 0, 1, 4750, 4750},
+      {"sd 8", 60000, 0, 0, 1, 0, 8, 0, 1, 1e8, 1e8},
+      {"analysis", 60000, 0, 0, 1, 5000, 0, 1, 1, 1e8, 1e8},
+      {"bughouse", 60000, 0, 0, 1, 0, 0, 0, 0, 190, 190},
+  };
+  for (const Case& c : cases) {
+    timeControl.incrementMs = c.incrementMs;
+    timeControl.movesPerSession = c.movesPerSession;
+    timeControl.moveTimeMs = c.moveTimeMs;
+    searchParams.maxDepth = c.depth;
+    modes.analyzeMode = c.analyzing;
+    crazyhouseMode = c.crazyhouse;
+    searchBoard.ply = c.ply;
+    setClocks(kBlack, c.own, 60000);
+    const StrongBudget budget = allocateStrongTime();
+    EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
+    EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;
+    EXPECT_EQ(searchControl.timeBudget, budget.limitMs) << c.name;
+  }
+}
+
+// An unsettled search stretches the target: by half for each recent change
+// of the best move (four at most), and by a hundredth for each point the
+// score fell beyond 20 (two hundred at most), never past the limit.
+TEST_F(TimeBudget, StrongTargetStretchesWhileTheSearchIsUnsettled) {
+  struct Case {
+    int changes, drop;
+    double target;
+  };
+  const Case cases[] = {
+      {0, 0, 1000},  {1, 0, 1500},   {2, 0, 2000},   {9, 0, 3000},   {0, 20, 1000},
+      {0, 21, 1210}, {0, 100, 2000}, {0, 900, 3000}, {0, -50, 1000}, {4, 200, 4000},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(stretchedTarget(StrongBudget{1000, 4000}, c.changes, c.drop), c.target)
+        << c.changes << " changes, " << c.drop << " down";
 }
 
 }  // namespace

@@ -141,6 +141,69 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
   modes.ratingDiff = 0;
 }
 
+// The style comes from its own command or from the interface's option
+// dialog; a word that names no style or option is answered and changes nothing.
+TEST_F(CommandTest, StyleAndStyleOptionChooseTheSearch) {
+  struct Case {
+    const char* line;
+    PlayStyle before, after;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"style strong", PlayStyle::kClassic, PlayStyle::kStrong, ""},
+      {"style classic", PlayStyle::kStrong, PlayStyle::kClassic, ""},
+      {"style Strong", PlayStyle::kClassic, PlayStyle::kClassic, "Error (unknown style): Strong\n"},
+      {"style", PlayStyle::kStrong, PlayStyle::kStrong, "Error (unknown style): \n"},
+      {"option Style=strong", PlayStyle::kClassic, PlayStyle::kStrong, ""},
+      {"option Style=classic", PlayStyle::kStrong, PlayStyle::kClassic, ""},
+      {"option Style=fast", PlayStyle::kStrong, PlayStyle::kStrong, "Error (unknown style): fast\n"},
+      {"option Style", PlayStyle::kStrong, PlayStyle::kStrong, "Error (unknown option): Style\n"},
+      {"option Styles=strong", PlayStyle::kClassic, PlayStyle::kClassic, "Error (unknown option): Styles=strong\n"},
+      {"option Hash=64", PlayStyle::kClassic, PlayStyle::kClassic, "Error (unknown option): Hash=64\n"},
+  };
+  for (const Case& c : cases) {
+    styleSetting.style = c.before;
+    EXPECT_EQ(run({c.line}), c.answer) << c.line;
+    EXPECT_EQ(styleSetting.style, c.after) << c.line;
+  }
+  resetStyleSetting();
+  setDefaultParameters();
+}
+
+// The strong style plays without the random draws of the default parameters.
+TEST_F(CommandTest, TheStrongStyleFixesTheDrawnParameters) {
+  modes.gameInProgress = 0;
+  searchParams.nullReduct = evalWeights.nkfactor = evalWeights.bcfactor = evalWeights.defactor = 12345;
+  run({"style strong"});
+  EXPECT_EQ(searchParams.nullReduct, 2);
+  EXPECT_EQ(evalWeights.nkfactor, 9);
+  EXPECT_EQ(evalWeights.bcfactor, 6);
+  EXPECT_EQ(evalWeights.defactor, 2);
+  resetStyleSetting();
+  setDefaultParameters();
+}
+
+// "level MPS BASE INC": the moves per session and the increment, in
+// seconds with or without a fraction; a bad increment is none.
+TEST_F(CommandTest, LevelSetsTheMovesPerSessionAndTheIncrement) {
+  struct Case {
+    const char* line;
+    int32_t movesPerSession, incrementMs;
+  };
+  const Case cases[] = {
+      {"level 0 1 0", 0, 0},           {"level 40 5 0", 40, 0},    {"level 0 2:30 1", 0, 1000},
+      {"level 0 10 0.1", 0, 100},      {"level 0 1 2.5", 0, 2500}, {"level 0 1 -3", 0, 0},
+      {"level 0 1 x", 0, 0},           {"level 0 1", 0, 0},        {"level -5 1 1", 0, 1000},
+      {"level 0 1 1e30", 0, 86400000}, {"level 0 1 nan", 0, 0},
+  };
+  for (const Case& c : cases) {
+    timeControl.movesPerSession = timeControl.incrementMs = 12345;
+    EXPECT_EQ(run({c.line}), "") << c.line;
+    EXPECT_EQ(timeControl.movesPerSession, c.movesPerSession) << c.line;
+    EXPECT_EQ(timeControl.incrementMs, c.incrementMs) << c.line;
+  }
+}
+
 TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
   struct Case {
     const char* colourLine;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine_process.h"
 #include "eval/state.h"
@@ -241,39 +242,54 @@ TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   EXPECT_EQ(thinkingLine(29940, 2), "");
 }
 
-TEST(BenchTool, NodeCountIsTheSameInEveryRun) {
-  std::string counts[2];
-  for (std::string& count : counts) {
-    EngineProcess bench({"bench", "7"});
-    ASSERT_TRUE(bench.readUntil("nodes/s\n", 120000));
-    EXPECT_EQ(bench.waitForExit(), 0);
-    const std::string& text = bench.output();
-    const size_t at = text.find("Nodes: ");
-    ASSERT_NE(at, std::string::npos) << text;
-    count = text.substr(at, text.find('\n', at) - at);
-  }
-  EXPECT_EQ(counts[0], counts[1]);
+// The bench of each style: the default one, and the strong one ("strong" after the depth).
+struct BenchStyle {
+  const char* name;
+  std::vector<std::string> extra;  // arguments after the depth
+  const char* signaturePrefix;     // the README line that publishes its signature begins so
+};
+const BenchStyle kBenchStyles[] = {
+    {"default", {}, "bench signature (depth "},
+    {"strong", {"strong"}, "strong bench signature (depth "},
+};
+
+std::string benchNodes(const std::string& depth, const std::vector<std::string>& extra, int timeoutMs) {
+  std::vector<std::string> arguments = {"bench", depth};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  EngineProcess bench(arguments);
+  if (!bench.readUntil("nodes/s\n", timeoutMs)) return "(no end: " + bench.output() + ")";
+  if (bench.waitForExit() != 0) return "(failed: " + bench.output() + ")";
+  const std::string& text = bench.output();
+  const size_t at = text.find("\nNodes: ");
+  if (at == std::string::npos) return "(no count: " + text + ")";
+  return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
 }
 
-// The README publishes the node count that signs the search; a build whose
-// bench at that depth counts otherwise searches a different tree.
-TEST(BenchTool, NodeCountIsThePublishedSignature) {
-  std::ifstream readme(TARNWICK_README);
-  const std::string prefix = "bench signature (depth ";
-  std::string line;
-  while (std::getline(readme, line) && line.find(prefix) == std::string::npos) {
+TEST(BenchTool, NodeCountIsTheSameInEveryRun) {
+  for (const BenchStyle& style : kBenchStyles) {
+    const std::string first = benchNodes("7", style.extra, 120000);
+    EXPECT_EQ(first.rfind("Nodes: ", 0), 0u) << style.name << ": " << first;
+    EXPECT_EQ(benchNodes("7", style.extra, 120000), first) << style.name;
   }
-  const size_t at = line.find(prefix), nodesAt = line.find("Nodes: ", at);
-  ASSERT_NE(nodesAt, std::string::npos) << "no signature line in " << TARNWICK_README;
-  const std::string depth = line.substr(at + prefix.size(), line.find(')', at) - at - prefix.size());
-  const std::string nodes = line.substr(nodesAt);
-  EngineProcess bench({"bench", depth});
-  ASSERT_TRUE(bench.readUntil("nodes/s\n", 300000));
-  EXPECT_EQ(bench.waitForExit(), 0);
-  const std::string& text = bench.output();
-  const size_t counted = text.find("\nNodes: ");
-  ASSERT_NE(counted, std::string::npos) << text;
-  EXPECT_EQ(text.substr(counted + 1, text.find('\n', counted + 1) - counted - 1), nodes);
+}
+
+// The README publishes the node count that signs each style's search; a
+// build whose bench at that depth counts otherwise searches a different tree.
+TEST(BenchTool, NodeCountIsThePublishedSignature) {
+  for (const BenchStyle& style : kBenchStyles) {
+    std::ifstream readme(TARNWICK_README);
+    const std::string prefix = style.signaturePrefix;
+    std::string line;
+    const auto publishes = [&](const std::string& text) {
+      return text.find(prefix) != std::string::npos && text.find(prefix) == text.find_first_not_of(' ');
+    };
+    while (std::getline(readme, line) && !publishes(line)) {
+    }
+    const size_t at = line.find(prefix), nodesAt = line.find("Nodes: ", at);
+    ASSERT_NE(nodesAt, std::string::npos) << "no " << style.name << " signature line in " << TARNWICK_README;
+    const std::string depth = line.substr(at + prefix.size(), line.find(')', at) - at - prefix.size());
+    EXPECT_EQ(benchNodes(depth, style.extra, 300000), line.substr(nodesAt)) << style.name;
+  }
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ TEST(PerftTool, RefusesBadArgumentsWithOneLineAndStatusTwo) {
       {"perft", "3", "crazyhouse", "not a position"},
       {"bench", "0"},
       {"bench", "deep"},
+      {"bench", "5", "weak"},
+      {"bench", "strong", "5"},
+      {"bench", "5", "strong", "strong"},
   };
   for (const auto& arguments : cases) {
     const ToolRun r = run(arguments);

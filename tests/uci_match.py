@@ -4,19 +4,19 @@
     uci_match.py ENGINE [--opponent fsf|PATH] [--games N] [--seconds S]
         [--increment I] [--out DIR]
 
-Both engines get "uci", "setoption name UCI_Variant value crazyhouse" and
-"isready", then "ucinewgame" before every game and, for every move,
-"position startpos moves ..." and "go wtime W btime B winc I binc I". The
-clocks are the match's own: a move's time runs from its "go" to its
-"bestmove". ENGINE plays white in odd games, black in even ones.
+The games are match.py's: both engines get "uci", "setoption name
+UCI_Variant value crazyhouse", then "ucinewgame" and "isready" before every
+game and, for every move, "position startpos moves ..." and "go wtime W btime
+B winc I binc I". The clocks are the referee's own: a move's time runs from
+its "go" to its "bestmove". ENGINE plays white in odd games, black in even
+ones.
 
 Every move is checked against Fairy-Stockfish's own move list, asked over
-UCI in a separate process (the rules checker of bughouse_referee.py). A game
-ends when the side to move has no legal move (a mate; a stalemate
-is scored as one), a threefold repetition or
-MAX_PLIES plies (draws), a fallen flag, or an illegal move. Every line
-ENGINE writes after its "uciok" must be a UCI line. Each game goes to
-OUT/game-NNN.txt, the summary to standard output.
+UCI in a separate process. A game ends at a mate, a stalemate, a threefold
+repetition, the fifty-move rule or MAX_PLIES plies, a fallen flag, or an
+illegal move. Every line ENGINE writes after its "uciok" must be a UCI line,
+and every move it names must be written as UCI writes moves. Each game goes
+to OUT/game-NNN.txt, the summary to standard output.
 
 Exit status: 0 when ENGINE played only legal moves, never lost on time and
 wrote nothing but UCI lines; 1 otherwise; 77 when fairy-stockfish (the
@@ -25,132 +25,52 @@ checker) or the opponent is missing.
 
 import argparse
 import os
-import queue
-import subprocess
+import shlex
 import sys
-import threading
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bughouse_referee import FSF, START_FEN, RulesChecker  # noqa: E402
+sys.dont_write_bytecode = True  # no byte-code beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from match import Game  # noqa: E402
+from referee import FSF, EngineSpec, Process, normal_move  # noqa: E402
 
 MAX_PLIES = 300
 UCI_LINES = ("id ", "option name ", "info ", "bestmove ")
 UCI_WORDS = ("uciok", "readyok")
+FAULTS = ("time", "illegal", "ended")  # the ends of a game that the loser is to blame for
 
 
-class UciEngine:
-    """One engine over UCI, its output read by a thread into a queue."""
+class UciOnlyProcess(Process):
+    """An engine's process that notes what a UCI interface would not read once "uciok" came:
+    lines of no UCI kind, and moves not written as UCI writes them (castling as the king's move,
+    a drop with a capital, a promotion with a small letter)."""
 
-    def __init__(self, command, workdir):
-        self.proc = subprocess.Popen([command], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.lines = queue.Queue()
-        self.after_handshake = False
-        self.stray = []  # lines after uciok that a UCI interface would not read
-        threading.Thread(target=self.read, daemon=True).start()
+    def __init__(self, argv, workdir):
+        self.after_handshake, self.stray, self.odd_moves = False, [], []
+        super().__init__(argv, workdir)
 
-    def read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
+    def deliver(self, when, line):
+        if line is not None and self.after_handshake:
+            self.check(line)
+        self.after_handshake = self.after_handshake or line == "uciok"
+        super().deliver(when, line)
 
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def read_until(self, prefix, timeout):
-        """The line that starts with prefix, or None when the time runs out or the engine ends."""
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-            except queue.Empty:
-                return None
-            if line is None:
-                return None
-            if self.after_handshake and not (line.startswith(UCI_LINES) or line in UCI_WORDS):
-                self.stray.append(line)
-            if line.startswith(prefix):
-                if line == "uciok":
-                    self.after_handshake = True
-                return line
-
-    def start(self):
-        self.send("uci")
-        if self.read_until("uciok", 10) is None:
-            raise RuntimeError("no uciok")
-        self.send("setoption name UCI_Variant value crazyhouse")
-        self.sync()
-
-    def sync(self):
-        self.send("isready")
-        if self.read_until("readyok", 10) is None:
-            raise RuntimeError("no readyok")
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=2)
-        except Exception:
-            self.proc.kill()
+    def check(self, line):
+        if not (line.startswith(UCI_LINES) or line in UCI_WORDS):
+            self.stray.append(line)
+        words = line.split()
+        if words[:1] == ["bestmove"] and len(words) > 1 and normal_move(words[1], 0) != words[1]:
+            self.odd_moves.append(words[1])
 
 
-def position_key(fen):
-    """The position without the move counters, for repetitions."""
-    return " ".join(fen.split()[:4])
-
-
-def play_game(number, engines, names, checker, seconds, increment, out):
-    """engines[0] plays white. Returns (result, reason, index of the engine at fault or None)."""
-    clocks = [seconds * 1000.0, seconds * 1000.0]
-    inc_ms = int(increment * 1000)
-    fen, moves, seen = START_FEN, [], {}
-    record = ["White: %s" % names[0], "Black: %s" % names[1]]
-    for engine in engines:
-        engine.send("ucinewgame")
-        engine.sync()
-    result = None
-    while result is None:
-        side = len(moves) % 2
-        legal = checker.legal_moves(fen)
-        if not legal:  # a stalemate, rare with pieces to drop, is scored as a mate here
-            result = ("0-1" if side == 0 else "1-0", "no legal move (mate or stalemate)", None)
-            break
-        seen[position_key(fen)] = seen.get(position_key(fen), 0) + 1
-        if seen[position_key(fen)] >= 3:
-            result = ("1/2-1/2", "threefold repetition", None)
-            break
-        if len(moves) >= MAX_PLIES:
-            result = ("1/2-1/2", "%d plies" % MAX_PLIES, None)
-            break
-        engine = engines[side]
-        engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
-        engine.send("go wtime %d btime %d winc %d binc %d" % (max(clocks[0], 1), max(clocks[1], 1), inc_ms, inc_ms))
-        started = time.monotonic()
-        line = engine.read_until("bestmove", clocks[side] / 1000.0 + 2.0)
-        used = (time.monotonic() - started) * 1000.0
-        loser = "0-1" if side == 0 else "1-0"
-        if line is None:
-            result = (loser, "%s gave no move (its flag fell)" % names[side], side)
-            break
-        clocks[side] -= used
-        if clocks[side] < 0:
-            result = (loser, "%s lost on time (%.0f ms over)" % (names[side], -clocks[side]), side)
-            break
-        clocks[side] += inc_ms
-        move = line.split()[1] if len(line.split()) > 1 else ""
-        record.append("%3d. %-6s %s %6.0f ms, clock %7.0f" % (len(moves) // 2 + 1, move, names[side], used,
-                                                            clocks[side]))
-        if move not in legal:
-            result = (loser, "%s played the illegal move %s in %s" % (names[side], move, fen), side)
-            break
-        moves.append(move)
-        fen = checker.play(fen, move)
-    record.append("Result: %s (%s)" % result[:2])
-    with open(os.path.join(out, "game-%03d.txt" % number), "w") as f:
+def write_record(game, out):
+    """OUT/game-NNN.txt: the players, every move with its time and the clock after it, the result."""
+    record = ["White: %s" % game.specs[0].name, "Black: %s" % game.specs[1].name]
+    for ply, (move, used, clock) in enumerate(zip(game.moves, game.used, game.clocks_after)):
+        record.append("%3d. %-6s %s %6.0f ms, clock %7.0f" % (ply // 2 + 1, move, game.specs[ply % 2].name, used,
+                                                            clock))
+    record.append("Result: %s (%s)" % (game.result, game.reason))
+    with open(os.path.join(out, "game-%03d.txt" % game.number), "w") as f:
         f.write("\n".join(record) + "\n")
-    return result, len(moves)
 
 
 def main():
@@ -168,36 +88,28 @@ def main():
             print("SKIPPED: %s is missing (Debian package fairy-stockfish)" % needed)
             return 77
     os.makedirs(args.out, exist_ok=True)
-    names = [os.path.basename(args.engine).capitalize(),
-             "Fairy-Stockfish" if args.opponent == "fsf" else os.path.basename(opponent)]
-    checker = RulesChecker()
-    engines = []
-    failures, score = [], 0.0
-    try:
-        for index, command in enumerate((os.path.abspath(args.engine), opponent)):
-            workdir = os.path.join(args.out, "engine-%d" % index)
-            os.makedirs(workdir, exist_ok=True)
-            engines.append(UciEngine(command, workdir))
-            engines[-1].start()
-        for number in range(1, args.games + 1):
-            ours_white = number % 2 == 1
-            order = [0, 1] if ours_white else [1, 0]
-            (result, reason, fault), plies = play_game(number, [engines[i] for i in order],
-                                                       [names[i] for i in order], checker, args.seconds,
-                                                       args.increment, args.out)
-            ours_won = result == ("1-0" if ours_white else "0-1")
-            score += 1.0 if ours_won else 0.5 if result == "1/2-1/2" else 0.0
-            print("game %d: %s (white) - %s (black) %s after %d plies: %s" % (
-                number, names[order[0]], names[order[1]], result, plies, reason))
-            if fault is not None and order[fault] == 0:
-                failures.append("game %d: %s" % (number, reason))
-    finally:
-        for engine in engines:
-            engine.close()
-        checker.close()
-    if engines and engines[0].stray:
-        failures.append("lines a UCI interface does not read: %s" % engines[0].stray[:5])
-    print("%s scored %.1f/%d against %s" % (names[0], score, args.games, names[1]))
+    specs = [EngineSpec(shlex.quote(os.path.abspath(args.engine)), "uci", os.path.basename(args.engine).capitalize()),
+             EngineSpec(shlex.quote(opponent), "uci",
+                        "Fairy-Stockfish" if args.opponent == "fsf" else os.path.basename(opponent))]
+    specs[0].process_kind = UciOnlyProcess
+    clock = (int(args.seconds * 1000), int(args.increment * 1000))
+    failures, score, stray, odd_moves = [], 0.0, [], []
+    for number in range(1, args.games + 1):
+        ours = 0 if number % 2 == 1 else 1  # our colour
+        game = Game(number, 0, [], specs if ours == 0 else specs[::-1], [clock, clock], MAX_PLIES // 2).run()
+        write_record(game, args.out)
+        score += game.score_of(ours)
+        stray += game.engines[ours].process.stray
+        odd_moves += game.engines[ours].process.odd_moves
+        print("game %d: %s (white) - %s (black) %s after %d plies: %s" % (
+            number, game.specs[0].name, game.specs[1].name, game.result, len(game.moves), game.reason))
+        if game.loser == ours and game.kind in FAULTS:
+            failures.append("game %d: %s" % (number, game.reason))
+    if stray:
+        failures.append("lines a UCI interface does not read: %s" % stray[:5])
+    if odd_moves:
+        failures.append("moves not written as UCI writes them: %s" % odd_moves[:5])
+    print("%s scored %.1f/%d against %s" % (specs[0].name, score, args.games, specs[1].name))
     for failure in failures:
         print("FAILED: " + failure)
     return 1 if failures else 0

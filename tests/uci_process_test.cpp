@@ -25,6 +25,7 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
                                "option name Hash type spin default 16 min 16 max 65536\n"
                                "option name Ponder type check default false\n"
                                "option name Clear Hash type button\n"
+                               "option name Style type combo default classic var classic var strong\n"
                                "uciok\n";
 const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
 // White is mated and has nothing in hand to block with.
@@ -228,6 +229,9 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption name Ponder value maybe", "info string Ponder must be true or false: maybe\n"},
       {"setoption name Ponder value true", ""},
       {"setoption name Clear Hash", ""},
+      {"setoption name Style value fast", "info string Style must be classic or strong: fast\n"},
+      {"setoption name style value strong", ""},
+      {"setoption name Style value classic", ""},
       {"setoption name Threads value 4", "info string Unknown option: Threads\n"},
       {"setoption Hash", "info string setoption needs a name: Hash\n"},
       {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
@@ -289,15 +293,21 @@ TEST(Uci, PositionsGiveTheReferenceMoveTreeCounts) {
   expectOnlyUciLines(uci.dialogue());
 }
 
+// In either style, whose searches report their thinking through the same lines.
 TEST(Uci, TheDropMateIsFoundAndScoredAsAMateInOne) {
-  UciEngine uci;
-  const std::string text = uci.searchUntilBestMove("position fen " + kDropMate + "\ngo movetime 5000", 5000);
-  EXPECT_EQ(bestMoveOf(text), "N@f7") << text;
-  const std::vector<Info> infos = infoLines(text);
-  ASSERT_FALSE(infos.empty());
-  EXPECT_EQ(infos.back().score, "mate 1");
-  EXPECT_EQ(infos.back().line.front(), "N@f7");
-  expectOnlyUciLines(uci.dialogue());
+  for (const char* style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    UciEngine uci;
+    const std::string text = uci.searchUntilBestMove(
+        std::string("setoption name Style value ") + style + "\nposition fen " + kDropMate + "\ngo movetime 5000",
+        5000);
+    EXPECT_EQ(bestMoveOf(text), "N@f7") << text;
+    const std::vector<Info> infos = infoLines(text);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back().score, "mate 1");
+    EXPECT_EQ(infos.back().line.front(), "N@f7");
+    expectOnlyUciLines(uci.dialogue());
+  }
 }
 
 // Each kind of limit ends the search in its time, with a legal move and orderly thinking.

@@ -5,10 +5,11 @@
 # forfeit for the engine, every mate a real mate. The engine must answer
 # XBoard's "protover 2" with its features at once, or XBoard waits for them.
 #
-#   xboard_match.sh ENGINE PGN_CHECK [GAMES [SECONDS [INCREMENT [KEEP_DIR]]]]
+#   xboard_match.sh ENGINE PGN_CHECK [GAMES [SECONDS [INCREMENT [KEEP_DIR [OPTIONS]]]]]
 #
 # GAMES games (default 2) at SECONDS per game (default 30) plus INCREMENT
-# seconds per move (default 0.2), colours alternating. With KEEP_DIR the
+# seconds per move (default 0.2), colours alternating; OPTIONS go on the
+# engine's command line (e.g. "-style strong"). With KEEP_DIR (may be empty) the
 # games, the logs and XBoard's debug file stay there; otherwise they go to a
 # temporary directory that is removed unless the match fails.
 # Exits 77 when XBoard, Xvfb or Sjeng is not installed.
@@ -20,6 +21,7 @@ games=${3:-2}
 seconds=${4:-30}
 increment=${5:-0.2}
 keep=${6:-}
+options=${7:-}
 
 xboard=$(command -v xboard || echo /usr/games/xboard)
 sjeng=$(command -v sjeng || echo /usr/games/sjeng)
@@ -102,7 +104,7 @@ clock=$(printf '%d:%02d' $((seconds / 60)) $((seconds % 60)))
 # pauses 1 s between games.
 limit=$(awk -v g="$games" -v s="$seconds" -v i="$increment" 'BEGIN { printf "%d", g * (2 * (s + 200 * i) + 10) + 60 }')
 
-echo "Match: $(basename "$engine") against Sjeng, $games games at $clock + ${increment} s, display $display, in $work"
+echo "Match: $(basename "$engine")${options:+ $options} against Sjeng, $games games at $clock + ${increment} s, display $display, in $work"
 start=$(date +%s)
 # XBoard reads and saves its settings in a file of its own here, so that
 # neither the machine's settings get into the match nor the match's into the
@@ -111,7 +113,7 @@ DISPLAY="$display" timeout -k 5 "$limit" "$xboard" -noGUI \
   -variant crazyhouse -mg "$games" -tc "$clock" -inc "$increment" -xponder -autoflag \
   -popupExitMessage false -popupMoveErrors false -matchPause 1000 -soundProgram "" \
   -settingsFile "$work/xboardrc" -saveSettingsFile "$work/xboardrc" \
-  -fcp "$engine" -fd "$work/first" \
+  -fcp "$engine${options:+ $options}" -fd "$work/first" \
   -scp "$sjeng" -sd "$work/second" \
   -sgf "$work/games.pgn" -debug -nameOfDebugFile "$work/xboard.debug" \
   >"$work/xboard.out" 2>&1

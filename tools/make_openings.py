@@ -17,7 +17,7 @@ import random
 import sys
 
 sys.dont_write_bytecode = True  # no byte-code beside the sources
-import match  # noqa: E402
+import referee  # noqa: E402
 
 CHOICES = 4
 SPREAD = 30
@@ -26,11 +26,9 @@ MATE_SCORE = 100000
 
 
 def uci_engine():
-    fsf = match.Process([match.FSF])
-    fsf.send("uci")
-    fsf.wait_for("uciok", match.HANDSHAKE_SECONDS)
-    fsf.send("setoption name UCI_Variant value crazyhouse")
-    return fsf
+    fsf = referee.UciEngine(referee.Process([referee.FSF]))
+    fsf.start()
+    return fsf.process
 
 
 def scored_moves(fsf, moves, depth, choices):
@@ -66,7 +64,7 @@ def main():
     parser.add_argument("--depth", type=int, default=16)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
-    rng, fsf, rules, seen = random.Random(args.seed), uci_engine(), match.Rules(), set()
+    rng, fsf, rules, seen = random.Random(args.seed), uci_engine(), referee.Rules(), set()
     print("# %d crazyhouse openings of %d plies, written by tools/make_openings.py --count %d --plies %d "
           "--depth %d --seed %d" % (args.count, args.plies, args.count, args.plies, args.depth, args.seed))
     print("# Each ply one of Fairy-Stockfish's best %d moves at depth 9 within %d cp of its best; kept when its "
@@ -74,8 +72,8 @@ def main():
     print("# Each line: the moves from the start, then the FEN and that score for the side to move.")
     while len(seen) < args.count:
         moves = random_opening(fsf, args.plies, rng)
-        fen, _ = rules.after(match.START_FEN, moves)
-        position = " ".join(fen.split()[:4])
+        fen, _ = rules.after(referee.START_FEN, moves)
+        position = referee.position_key(fen)
         if position in seen:
             continue
         score = max(scored_moves(fsf, moves, args.depth, 1).values())

@@ -28,275 +28,18 @@ missing.
 import argparse
 import math
 import os
-import queue
-import shlex
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-SJENG = "/usr/games/sjeng"
-FSF = "/usr/games/fairy-stockfish"
-KNOWN_ENGINES = {"sjeng": ([SJENG], "xboard", "Sjeng"), "fsf": ([FSF], "uci", "Fairy-Stockfish")}
-START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"
-HANDSHAKE_SECONDS = 5.0  # the longest wait for an engine's greeting (features, uciok)
+sys.dont_write_bytecode = True  # no byte-code beside the sources
+from referee import FSF, START_FEN, EngineSpec, Rules, normal_move, position_key, side_to_move  # noqa: E402
+
 MAX_MOVES = 300  # full moves; a longer game is a draw
 OPENINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "openings.txt")
-
-
-class Process:
-    """A child process whose output lines arrive, time-stamped, in a queue."""
-
-    def __init__(self, argv, workdir=None):
-        self.lines = queue.Queue()
-        self.ended = False
-        self.proc = subprocess.Popen(argv, cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1, errors="replace",
-                                     start_new_session=True)  # an interrupt of the match is not the engines'
-        threading.Thread(target=self.read, daemon=True).start()
-
-    def read(self):
-        for line in self.proc.stdout:
-            self.lines.put((time.monotonic(), line.rstrip("\r\n")))
-        self.lines.put((time.monotonic(), None))
-
-    def send(self, line):
-        try:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError, ValueError):
-            pass
-
-    def next_line(self, deadline):
-        """(time, line) of the next line before the deadline; line None at the end, (None, None) on time."""
-        if self.ended:
-            return time.monotonic(), None
-        try:
-            when, line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
-        except queue.Empty:
-            return None, None
-        self.ended = line is None
-        return when, line
-
-    def wait_for(self, prefix, seconds):
-        """The lines before the first that starts with prefix, and that line (None if none came)."""
-        deadline, before = time.monotonic() + seconds, []
-        while True:
-            _, line = self.next_line(deadline)
-            if line is None or line.startswith(prefix):
-                return before, line
-            before.append(line)
-
-    def close(self, goodbye="quit"):
-        self.send(goodbye)
-        try:
-            self.proc.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-
-
-class Rules:
-    """Fairy-Stockfish over UCI, asked for the legal moves and the position after a move."""
-
-    def __init__(self):
-        self.fsf = Process([FSF])
-        self.fsf.send("uci")
-        self.fsf.wait_for("uciok", HANDSHAKE_SECONDS)
-        self.fsf.send("setoption name UCI_Variant value crazyhouse")
-        self.sync()
-        self.cache = {}
-
-    def sync(self):
-        self.fsf.send("isready")
-        self.fsf.wait_for("readyok", HANDSHAKE_SECONDS)
-
-    def legal_moves(self, fen):
-        if fen not in self.cache:
-            self.fsf.send("position fen " + fen)
-            self.fsf.send("go perft 1")
-            lines, _ = self.fsf.wait_for("Nodes searched", HANDSHAKE_SECONDS)
-            self.cache[fen] = {line.split(":")[0] for line in lines if ": " in line}
-        return self.cache[fen]
-
-    def after(self, fen, moves):
-        """The FEN after the moves, and whether the side to move is then in check."""
-        self.fsf.send("position fen %s moves %s" % (fen, " ".join(moves)))
-        self.fsf.send("d")
-        _, fen_line = self.fsf.wait_for("Fen: ", HANDSHAKE_SECONDS)
-        _, checkers = self.fsf.wait_for("Checkers:", HANDSHAKE_SECONDS)
-        self.sync()
-        return fen_line[len("Fen: "):].strip(), bool(checkers[len("Checkers:"):].strip())
-
-    def close(self):
-        self.fsf.close()
-
-
-# --- engines -------------------------------------------------------------------
-
-
-class XboardEngine:
-    """An engine over the xboard protocol; it plays its side once told "go"."""
-
-    def __init__(self, argv, workdir):
-        self.process = Process(argv, workdir)
-        self.features = {}
-        self.playing = False
-        self.complaints = []
-
-    def start(self):
-        self.process.send("xboard")
-        self.process.send("protover 2")
-        # Protocol-2 engines answer at once with done=1; older ones send no features at all.
-        deadline = time.monotonic() + 2.0
-        while self.features.get("done") != "1":
-            _, line = self.process.next_line(deadline)
-            if line is None:
-                return
-            if line.startswith("feature "):
-                self.accept(parse_features(line[len("feature "):]))
-
-    def accept(self, features):
-        for key in features:
-            self.process.send("accepted " + key)
-        self.features.update(features)
-
-    def new_game(self, opening, clock):
-        base, increment = clock
-        minutes, seconds = divmod(int(round(base / 1000)), 60)
-        for line in ("new", "variant crazyhouse", "level 0 %d:%02d %g" % (minutes, seconds, increment / 1000),
-                     "easy", "force"):
-            self.process.send(line)
-        for move in opening:
-            self.process.send(self.move_line(move))
-        if self.features.get("ping") == "1":
-            self.process.send("ping 1")
-            self.process.wait_for("pong", HANDSHAKE_SECONDS)
-
-    def move_line(self, move):
-        return ("usermove " if self.features.get("usermove") == "1" else "") + move
-
-    def ask(self, opening, moves, clocks, increments, colour):
-        """Asks for a move: the opponent's last move (none at the start) with both clocks."""
-        clock_lines = ["time %d" % (clocks[colour] // 10), "otim %d" % (clocks[1 - colour] // 10)]
-        last = [self.move_line(moves[-1])] if moves else []
-        if self.playing:
-            lines = clock_lines + last
-        else:
-            lines = last + clock_lines + ["go"]
-            self.playing = True
-        for line in lines:
-            self.process.send(line)
-
-    def answer(self, deadline):
-        """("move", text, time), ("resign", ...), ("ended", ...) or ("time", ...) when the deadline passed."""
-        while True:
-            when, line = self.process.next_line(deadline)
-            if when is None:
-                return "time", None, None
-            if line is None:
-                return "ended", None, when
-            words = line.split()
-            if len(words) >= 2 and words[0] == "move":
-                return "move", words[1], when
-            if words[:1] == ["resign"] or line.startswith("tellics resign"):
-                return "resign", None, when
-            if line.startswith("Illegal move") or line.startswith("Error"):
-                self.complaints.append(line)
-
-    def stop(self, result, reason):
-        self.process.send("result %s {%s}" % (result, reason))
-        self.process.close()
-
-
-class UciEngine:
-    """An engine over UCI, given the whole game at every move."""
-
-    def __init__(self, argv, workdir):
-        self.process = Process(argv, workdir)
-        self.complaints = []
-
-    def start(self):
-        self.process.send("uci")
-        self.process.wait_for("uciok", HANDSHAKE_SECONDS)
-        self.process.send("setoption name UCI_Variant value crazyhouse")
-
-    def new_game(self, opening, clock):
-        self.process.send("ucinewgame")
-        self.process.send("isready")
-        self.process.wait_for("readyok", HANDSHAKE_SECONDS)
-
-    def ask(self, opening, moves, clocks, increments, colour):
-        self.process.send("position startpos moves " + " ".join(opening + moves))
-        self.process.send("go wtime %d btime %d winc %d binc %d" % (clocks[0], clocks[1], increments[0],
-                                                                    increments[1]))
-
-    def answer(self, deadline):
-        while True:
-            when, line = self.process.next_line(deadline)
-            if when is None:
-                return "time", None, None
-            if line is None:
-                return "ended", None, when
-            words = line.split()
-            if len(words) >= 2 and words[0] == "bestmove":
-                return "move", words[1], when
-
-    def stop(self, result, reason):
-        self.process.close()
-
-
-def parse_features(text):
-    features = {}
-    while "=" in text:
-        key, text = text.split("=", 1)
-        if text.startswith('"'):
-            value, _, text = text[1:].partition('"')
-        else:
-            value, _, text = text.partition(" ")
-        features[key.strip()] = value
-        text = text.strip()
-    return features
-
-
-class EngineSpec:
-    """How to start an engine: its command line, protocol and name."""
-
-    def __init__(self, text, protocol=None, name=None):
-        if text in KNOWN_ENGINES:
-            self.argv, default_protocol, default_name = KNOWN_ENGINES[text]
-        else:
-            self.argv = shlex.split(text)
-            if os.path.exists(self.argv[0]):
-                self.argv[0] = os.path.abspath(self.argv[0])
-            default_protocol = "xboard"
-            default_name = " ".join([os.path.basename(self.argv[0]).capitalize()] + self.argv[1:])
-        self.protocol = protocol or default_protocol
-        self.name = name or default_name
-
-    def launch(self, workdir):
-        kind = UciEngine if self.protocol == "uci" else XboardEngine
-        return kind(self.argv, workdir)
-
-    def missing(self):
-        return shutil.which(self.argv[0]) is None
-
-
-def normal_move(text, colour):
-    """A move as the rules checker writes it: castling as the king's move, drops with a capital."""
-    text = text.strip().rstrip("+#!?").replace("=", "")
-    if text.upper() in ("O-O", "0-0"):
-        return "e1g1" if colour == 0 else "e8g8"
-    if text.upper() in ("O-O-O", "0-0-0"):
-        return "e1c1" if colour == 0 else "e8c8"
-    if len(text) >= 2 and text[1] == "@":
-        return text[0].upper() + text[1:]
-    if len(text) == 5:
-        return text[:4] + text[4].lower()
-    return text
 
 
 # --- positions and moves as PGN writes them ------------------------------------------
@@ -345,10 +88,6 @@ def disambiguation(board, source, target, legal):
     return source
 
 
-def side_to_move(fen):
-    return 0 if fen.split()[1] == "w" else 1
-
-
 # --- one game ------------------------------------------------------------------
 
 
@@ -360,26 +99,26 @@ class Game:
         self.specs, self.time_controls, self.max_moves = specs, clocks, max_moves
         self.clocks = [clocks[0][0], clocks[1][0]]
         self.increments = [clocks[0][1], clocks[1][1]]
-        self.moves, self.sans, self.used = [], [], []
+        self.moves, self.sans, self.used, self.clocks_after = [], [], [], []  # by ply: ms used, clock left
         self.result, self.reason, self.kind, self.loser = "*", "", "", None
 
     def run(self):
         workdir = tempfile.mkdtemp(prefix="match-game-")
         self.rules = Rules()
-        engines = []
+        self.engines = []
         try:
             for colour in range(2):
                 side_dir = os.path.join(workdir, "wb"[colour])
                 os.mkdir(side_dir)
-                engines.append(self.specs[colour].launch(side_dir))
-            for engine, clock in zip(engines, self.time_controls):
+                self.engines.append(self.specs[colour].launch(side_dir))
+            for engine, clock in zip(self.engines, self.time_controls):
                 engine.start()
                 engine.new_game(self.opening, clock)
-            self.play(engines)
+            self.play(self.engines)
         finally:
-            for engine in engines:
+            for engine in self.engines:
                 engine.stop(self.result, self.reason)
-            self.complaints = [c for engine in engines for c in engine.complaints]
+            self.complaints = [c for engine in self.engines for c in engine.complaints]
             self.rules.close()
             shutil.rmtree(workdir, ignore_errors=True)
         return self
@@ -388,7 +127,7 @@ class Game:
         self.start_fen, in_check = self.rules.after(START_FEN, self.opening)
         fen, seen = self.start_fen, {}
         while True:
-            key = " ".join(fen.split()[:4])
+            key = position_key(fen)
             seen[key] = seen.get(key, 0) + 1
             legal = self.rules.legal_moves(fen)
             if self.ended(fen, legal, in_check, seen[key]):
@@ -437,6 +176,7 @@ class Game:
         used = int((when - begin) * 1000)
         self.clocks[colour] += self.increments[colour] - used
         self.used.append(used)
+        self.clocks_after.append(self.clocks[colour])
         move = normal_move(text, colour)
         if move not in legal:
             self.end(colour, "illegal", "%s played the illegal move %s in %s" % (name, text, fen))

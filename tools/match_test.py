@@ -18,7 +18,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True  # no byte-code beside the sources
-import match  # noqa: E402
+import referee  # noqa: E402
 
 SCRIPTED = [sys.executable, os.path.join(HERE, "scripted_engine.py")]
 
@@ -71,8 +71,8 @@ def scripted_cases(workdir):
 
 
 def real_games(workdir, tarnwick):
-    if not os.access(match.SJENG, os.X_OK):
-        print("real games: skipped, no %s" % match.SJENG)
+    if not os.access(referee.SJENG, os.X_OK):
+        print("real games: skipped, no %s" % referee.SJENG)
         return True
     outcome = run_match(tarnwick, "sjeng", ["--games", "2", "--concurrency", "2", "--tc", "2+0.05"],
                         os.path.join(workdir, "real.pgn"))
@@ -80,8 +80,8 @@ def real_games(workdir, tarnwick):
 
 
 def main():
-    if not os.access(match.FSF, os.X_OK):
-        print("SKIPPED: the referee checks moves with %s (Debian package fairy-stockfish)" % match.FSF)
+    if not os.access(referee.FSF, os.X_OK):
+        print("SKIPPED: the referee checks moves with %s (Debian package fairy-stockfish)" % referee.FSF)
         return 77
     with tempfile.TemporaryDirectory(prefix="match-test-") as workdir:
         scripted = scripted_cases(workdir)

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/partner.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "movegen/legal.h"
 #include "position/makemove.h"
@@ -113,6 +115,8 @@ void negotiateProtocol(const Words& words) {
   if (version < 2) return;
   protocol.version = version;
   thinkingOutput.standard = 1;
+  output(strongStyle() ? "feature option=\"Style -combo classic /// *strong\"\n"
+                       : "feature option=\"Style -combo *classic /// strong\"\n");
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
       "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 done=1\n",
@@ -172,6 +176,34 @@ void analyze(const Words&) {
   modes.forceMode = 0;
   modes.analyzeMode = 1;
   positionChanged();
+}
+
+// Seconds as the interface writes them ("0.5", "10"), in milliseconds
+// within 0 and a day; anything else is 0.
+int32_t secondsToMs(const char* text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (end == text || !(seconds > 0)) return 0;
+  return int32_t(std::min(seconds, 86400.0) * 1000);
+}
+
+// "level MPS BASE INC": the clocks come with "time" and "otim"; the budget
+// needs the moves until the clock is refilled and the increment.
+void setLevel(const Words& words) {
+  timeControl.movesPerSession = std::clamp(argument(words), 0, 10000);
+  timeControl.incrementMs = secondsToMs(words.word[3]);
+}
+
+void setStyle(const char* name) {
+  if (!chooseStyle(name)) writeLine("Error (unknown style): %s\n", name);
+}
+
+// "option NAME=VALUE", as an interface sends the options of the features.
+void setOption(const Words& words) {
+  const char* rest = restOfLine(words);
+  const char* equals = std::strchr(rest, '=');
+  if (equals && equals - rest == 5 && std::strncmp(rest, "Style", 5) == 0) return setStyle(equals + 1);
+  writeLine("Error (unknown option): %s\n", rest);
 }
 
 // "st N": every move takes at most N seconds.
@@ -350,7 +382,7 @@ constexpr Command kCommands[] = {
     {"random", doNothing},
     {"bogus", doNothing},
     {"draw", doNothing},
-    {"level", doNothing},
+    {"level", setLevel},
     {"zchall", doNothing},
     {"name", doNothing},
     {"set", doNothing},
@@ -408,6 +440,8 @@ constexpr Command kCommands[] = {
     {"st", setMoveTime},
     {"memory", resizeTables},
     {".", showStatus},
+    {"style", [](const Words& words) { setStyle(words.word[1]); }},
+    {"option", setOption},
     {"hint", doNothing},
     {"bk", doNothing},
     {"ics", doNothing},
@@ -484,6 +518,18 @@ void setHoldingsFromText(const char* text) {
     if (!(text = countHoldingGroup(text, counts[color]))) return;
   for (Color color : kColors)
     for (PieceCode piece : kHandPieces) setHolding(gameBoard, color, piece, counts[color][piece]);
+}
+
+bool chooseStyle(const char* name) {
+  if (std::strcmp(name, "strong") == 0) {
+    styleSetting.style = PlayStyle::kStrong;
+    useFixedParameters();
+  } else if (std::strcmp(name, "classic") == 0) {
+    styleSetting.style = PlayStyle::kClassic;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void startNewGame(const char* variantWord) {

@@ -29,3 +29,7 @@ void restartSearch();
 void setHoldingsFromText(const char* text);
 // "variant" and "reset": "bughouse" starts a bughouse game, any other word crazyhouse.
 void startNewGame(const char* variantWord);
+
+// "strong" plays with the selective search, without random parameter draws;
+// "classic" with the default search. False for any other name.
+bool chooseStyle(const char* name);

@@ -137,13 +137,28 @@ void setDefaultParameters() {
   pieceValue[kQueen] = 390;
 }
 
+namespace {
+void fixDrawnSearchAndEvalParameters() {
+  searchParams.nullReduct = 2;
+  evalWeights.nkfactor = 9;
+  evalWeights.bcfactor = 6;
+}
+}  // namespace
+
+void useFixedParameters(int defactorValue) {
+  fixDrawnSearchAndEvalParameters();
+  // The game's position keeps its piece-square balance, and every move of
+  // its record the balance before it: the tables change only between games.
+  if (modes.gameInProgress) return;
+  evalWeights.defactor = defactorValue;
+  buildPieceSquareTables();
+}
+
 void prepareFixedEngine(int defactorValue) {
   installConsoleLink();
   buildAttackTables();
   setDefaultParameters();
-  searchParams.nullReduct = 2;
-  evalWeights.nkfactor = 9;
-  evalWeights.bcfactor = 6;
+  fixDrawnSearchAndEvalParameters();
   evalWeights.defactor = defactorValue;
   buildPieceSquareTables();
   generateKeyTables();

@@ -151,7 +151,10 @@ void sendHandshake() {
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
                            static_cast<const char*>(hash), "option name Ponder type check default false\n",
-                           "option name Clear Hash type button\n", "uciok\n"})
+                           "option name Clear Hash type button\n",
+                           strongStyle() ? "option name Style type combo default strong var classic var strong\n"
+                                         : "option name Style type combo default classic var classic var strong\n",
+                           "uciok\n"})
     send(line);
 }
 
@@ -270,15 +273,19 @@ void setPonder(std::string_view value) {
 
 void clearHash(std::string_view) { clearTrans(); }
 
+void setStyle(std::string_view value) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
+  if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString("Style must be classic or strong: ", value);
+}
+
 struct Option {
   const char* name;
   void (*set)(std::string_view value);
 };
 constexpr Option kOptions[] = {
-    {"UCI_Variant", chooseVariant},
-    {"Hash", setHash},
-    {"Ponder", setPonder},
-    {"Clear Hash", clearHash},
+    {"UCI_Variant", chooseVariant}, {"Hash", setHash},   {"Ponder", setPonder},
+    {"Clear Hash", clearHash},      {"Style", setStyle},
 };
 
 // "setoption name NAME [value VALUE]": a name may have several words.

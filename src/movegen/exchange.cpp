@@ -29,16 +29,19 @@ inline int leastValuableAttacker(const Board& b, Bitboard attackers, int side) {
 int staticExchange(const Board& b, int color, Move move) {
   const int from = fromSquare(move), to = toSquare(move);
   const int enemy = otherColor(color);
+  // A dropped piece leaves no square behind it and uncovers no slider.
+  const bool drop = isDrop(move);
   // Nothing can recapture: no enemy piece attacks the target (the counts
   // include the king, which the exchange leaves out, so this errs only
   // towards the full exchange) and none stands behind the capturer.
-  const Bitboard behind = xrayBehind(b, from, to);
+  const Bitboard behind = drop ? 0 : xrayBehind(b, from, to);
   if (b.attackCount[enemy][to] == 0 && !(behind & b.colorBoard[enemy])) return pieceValue[b.squares[to]];
   int gain[33];
   gain[0] = pieceValue[b.squares[to]];
-  int next = pieceValue[b.squares[from]];
+  int next = pieceValue[movingPiece(move)];
   int sign = -1, n = 1;
-  Bitboard attackers = (attackersOf(b, to) ^ squareMask[from]) | behind;
+  // A pawn's push does not attack its target, so the mover is taken out rather than toggled.
+  Bitboard attackers = (attackersOf(b, to) & ~(drop ? 0 : squareMask[from])) | behind;
   for (int side = color; attackers && n < 32;) {
     side = otherColor(side);
     const int w = leastValuableAttacker(b, attackers, side);

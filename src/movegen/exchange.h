@@ -3,6 +3,8 @@
 
 #include "position/board.h"
 
+// What the move wins for color once every exchange on its target square is
+// played out: a capture, a quiet move or a drop.
 int staticExchange(const Board& board, int color, Move move);
 
 // Sorts the run of moves (ended by a word of 0x800000 or more) best first,

@@ -13,6 +13,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_search.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void ponder() {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
       if (i > 0 && searchControl.iteration > 3 && scores[i - 1] > scores[i] + 80) reduction -= 4;
       makeMove(searchBoard, moves[i]);
-      const int score = -search(-kInfinity, kInfinity, iterDepth(searchControl.iteration - 1) + reduction, 1, 1);
+      const int score = -searchByStyle(-kInfinity, kInfinity, iterDepth(searchControl.iteration - 1) + reduction, 1);
       unmakeMove(searchBoard);
       if (!searchControl.stopSearch) scores[i] = score;
     }

@@ -15,6 +15,7 @@
 #include "search/control.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_root.h"
 #include "search/trans.h"
 
 const ThinkingReport* thinkingReport = nullptr;
@@ -27,12 +28,16 @@ inline Move* rootMoves() { return moveStack[0]; }
 
 int percentFull() { return int(int64_t(searchCounters.ttFills) * 100 / transEntries); }
 
+}  // namespace
+
 // The best line at the root: the move followed by the line found below it.
 void setRootLine(Move move) {
   pvTable[0][0] = move;
   std::memcpy(pvTable[0] + 1, pvTable[1], sizeof(Move) * size_t(pvLength[1]));
   pvLength[0] = pvLength[1] + 1;
 }
+
+namespace {
 
 // A root entry's move is used only if it is one of the legal root moves:
 // a key collision can deliver a move of another position.
@@ -41,6 +46,8 @@ int rootIndexOf(Move move, int count) {
     if (rootMoves()[i] == move) return i;
   return -1;
 }
+
+}  // namespace
 
 void sortRootMoves(int count) {
   for (bool swapped = true; swapped;) {
@@ -53,6 +60,8 @@ void sortRootMoves(int count) {
       }
   }
 }
+
+namespace {
 
 // Makes the moves of the best line on searchBoard and writes their text,
 // closing with " .." after the ninth; returns how many moves were made.
@@ -178,6 +187,8 @@ void spendLearnedBonus(int bonus) {
 // A budget doubles only while the side to move's clock holds more than four budgets.
 bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * searchControl.timeBudget; }
 
+}  // namespace
+
 void reportBestLine(const SearchResult& result) {
   if (thinkingReport)
     thinkingReport->bestLineChanged(result);
@@ -185,12 +196,14 @@ void reportBestLine(const SearchResult& result) {
     printThinking(result.score);
 }
 
+void reportIterationDone(const SearchResult& result) {
+  if (thinkingReport && !searchControl.stopSearch) thinkingReport->iterationDone(result);
+}
+
 bool shouldStopAfterIteration(const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
   return decided && !modes.analyzeMode && (!sitGo.sitting || searchControl.pondering);
 }
-
-}  // namespace
 
 int searchFirstRootMove(Move move, int depth, int previousScore) {
   makeMove(searchBoard, move);
@@ -261,19 +274,18 @@ void printStatusLine() {
   consoleLink.output(text);
 }
 
-void rootSearch(int maxIterations, SearchResult& result) {
+int beginRootSearch(SearchResult& result) {
   searchStartTime = lastLineTime = nowMs();
   selDepth = 0;
   result.score = -kInfinity;
   bestFirstMove = kNoMove;
   bestFirstScore = -kInfinity;
-  int skipFirst = 0;
   searchBoard.inCheck[searchBoard.ply] = 0;
   const int count = generateLegalMoves(searchBoard, rootMoves());
   for (int i = 0; i < count || i < 2; i++) rootScores[i] = -kInfinity;
   if (count == 1 && crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves()[0];
-    return;
+    return 0;
   }
   if (count == 0) {
     rootMoves()[0] = asNoMove(rootMoves()[0]);
@@ -281,9 +293,35 @@ void rootSearch(int maxIterations, SearchResult& result) {
     result.move = rootMoves()[0];
     if (thinkingOutput.shown) consoleLink.output("  0 -32000       0        0  #-0   \n");
     consoleLink.waitForInput();
-    return;
+    return 0;
   }
   result.move = rootMoves()[0];
+  return count;
+}
+
+void endRootSearch(SearchResult& result, bool limitReached) {
+  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
+  if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
+    if (!thinkingReport) printThinking(result.score);
+    searchEndTime = nowMs();
+    if (!thinkingReport) printSummary(result);
+    testTotals.totalTicks += searchEndTime - searchStartTime;
+  }
+  // An analysis that has gone as deep as it may waits for a new position
+  // instead of searching this one again.
+  if (modes.analyzeMode && limitReached) {
+    searchControl.stopSearch = 0;
+    consoleLink.waitForStopRequest();
+  } else if (modes.forceMode && searchControl.iteration >= 32) {
+    consoleLink.waitForInput();
+  }
+}
+
+void rootSearch(int maxIterations, SearchResult& result) {
+  if (strongStyle()) return strongRootSearch(maxIterations, result);
+  const int count = beginRootSearch(result);
+  if (count == 0) return;
+  int skipFirst = 0;
   const int first = startFromTable(result, count, skipFirst);
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
@@ -337,24 +375,10 @@ void rootSearch(int maxIterations, SearchResult& result) {
       }
     }
     sortRootMoves(count);
-    if (thinkingReport && !searchControl.stopSearch) thinkingReport->iterationDone(result);
+    reportIterationDone(result);
     if (shouldStopAfterIteration(result)) searchControl.stopSearch = 1;
     if (searchControl.stopSearch) break;
   }
 
-  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
-  if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
-    if (!thinkingReport) printThinking(result.score);
-    searchEndTime = nowMs();
-    if (!thinkingReport) printSummary(result);
-    testTotals.totalTicks += searchEndTime - searchStartTime;
-  }
-  // An analysis that has gone as deep as it may waits for a new position
-  // instead of searching this one again.
-  if (modes.analyzeMode && (limitReached || searchControl.iteration >= maxIterations)) {
-    searchControl.stopSearch = 0;
-    consoleLink.waitForStopRequest();
-  } else if (modes.forceMode && searchControl.iteration >= 32) {
-    consoleLink.waitForInput();
-  }
+  endRootSearch(result, limitReached || searchControl.iteration >= maxIterations);
 }

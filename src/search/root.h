@@ -20,7 +20,24 @@ struct ThinkingReport {
 };
 extern const ThinkingReport* thinkingReport;
 
+// Searches searchBoard with the style in force.
 void rootSearch(int maxIterations, SearchResult& result);
+
+// What every root search shares: the start (the legal root moves in
+// moveStack[0]; 0 when there is nothing to search: no legal move, or a
+// single one in crazyhouse, whose result is then set), and the end (the
+// summary, and the waits of analysis and force mode; limitReached: the depth
+// or time limit ended the search).
+int beginRootSearch(SearchResult& result);
+void endRootSearch(SearchResult& result, bool limitReached);
+void setRootLine(Move move);
+void sortRootMoves(int count);  // by rootScores, highest first, stable
+// A new best line, and a finished iteration: to the front end's report where
+// one is installed, else as the console's thinking line (a new best line only).
+void reportBestLine(const SearchResult& result);
+void reportIterationDone(const SearchResult& result);
+// A mate found, a lost position or an only move ends the search.
+bool shouldStopAfterIteration(const SearchResult& result);
 int searchFirstRootMove(Move move, int depth, int previousScore);
 int searchRootMove(Move move, int depth, int bestScore);
 void printThinking(int score);

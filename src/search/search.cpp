@@ -110,12 +110,7 @@ void searchQuietMoves(Node& node, int newDepth, Move hashMove) {
 
 int finishNode(Node& node, int depth, int alpha0, int beta0) {
   int best = node.best;
-  if (best == -kInfinity) {
-    if (crazyhouseMode || isUnblockableCheck(board()))
-      best = kMated + missingHandValue(board());
-    else
-      best = kBlockableMate;
-  }
+  if (best == -kInfinity) best = scoreWithoutMoves(board());
   if (best <= -kMateBand) best += 10;
   if (searchControl.stopSearch) return best;
   storeTrans(board(), std::max(depth, 0), node.bestMove, best, alpha0, beta0);
@@ -125,6 +120,10 @@ int finishNode(Node& node, int depth, int alpha0, int beta0) {
 }
 
 }  // namespace
+
+int scoreWithoutMoves(const Board& b) {
+  return crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
+}
 
 int search(int alpha, int beta, int depth, int height, int afterNull) {
   Node node{alpha, beta, -kInfinity, kNoMove, height};

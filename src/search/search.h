@@ -6,3 +6,8 @@
 
 int search(int alpha, int beta, int depth, int height, int afterNull);
 int quiesce(int alpha, int beta, int height);
+
+struct Board;
+// The score of a node without a legal move: mated, or in bughouse, when a
+// dropped piece could still block the check, a mate that may not come.
+int scoreWithoutMoves(const Board& board);

@@ -6,6 +6,9 @@ int32_t searchPollCount;
 
 SearchParameters searchParams;
 
+StyleSetting styleSetting;
+void resetStyleSetting() { styleSetting = StyleSetting{}; }
+
 ThinkingOutput thinkingOutput;
 void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
 

@@ -20,6 +20,15 @@ struct SearchParameters {
 };
 extern SearchParameters searchParams;
 
+// Which search plays: the default one, or the selective one of the strong style.
+enum class PlayStyle : int32_t { kClassic, kStrong };
+struct StyleSetting {
+  PlayStyle style = PlayStyle::kClassic;
+};
+extern StyleSetting styleSetting;
+void resetStyleSetting();
+inline bool strongStyle() { return styleSetting.style == PlayStyle::kStrong; }
+
 // How the thinking output is written.
 struct ThinkingOutput {
   int32_t shown = 1;     // "post" and "nopost": the thinking, status and pondering lines

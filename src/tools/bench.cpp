@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "front/console.h"
@@ -17,6 +18,7 @@
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/trans.h"
 
 namespace {
@@ -91,14 +93,23 @@ void prepareEngine() {
   }
 }
 
-bool parseDepth(int argc, char** argv, int* depth) {
+// "bench [DEPTH] [strong]": the depth, and the style to search with.
+bool parseArguments(int argc, char** argv, int* depth) {
   *depth = kDefaultDepth;
-  if (argc < 2) return true;
-  char* end = nullptr;
-  const long value = std::strtol(argv[1], &end, 10);
-  if (end == argv[1] || *end || value < 1 || value > 31) return false;
-  *depth = int(value);
-  return true;
+  int next = 1;
+  if (next < argc && std::strcmp(argv[next], "strong") != 0) {
+    char* end = nullptr;
+    const long value = std::strtol(argv[next], &end, 10);
+    if (end == argv[next] || *end || value < 1 || value > 31) return false;
+    *depth = int(value);
+    next++;
+  }
+  if (next < argc) {
+    if (std::strcmp(argv[next], "strong") != 0) return false;
+    styleSetting.style = PlayStyle::kStrong;
+    next++;
+  }
+  return next == argc;
 }
 
 uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) {
@@ -110,6 +121,7 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   }
   clearTrans();
   historyReset();
+  resetStrongOrdering();
   searchParams.maxDepth = depth;
   searchCounters.searchCount = searchCounters.quiesceCount = searchCounters.ttHits = searchCounters.ttFills = 0;
   searchControl.stopSearch = 0;
@@ -128,8 +140,8 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
 
 int runBench(int argc, char** argv) {
   int depth;
-  if (!parseDepth(argc, argv, &depth)) {
-    std::fprintf(stderr, "bench: usage: tarnwick bench [DEPTH 1..31]\n");
+  if (!parseArguments(argc, argv, &depth)) {
+    std::fprintf(stderr, "bench: usage: tarnwick bench [DEPTH 1..31] [strong]\n");
     return 2;
   }
   // The engine's own lines (table report, thinking) go to standard output; the bench shows only its own.

@@ -1,0 +1,548 @@
+#include "search/strong_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "eval/state.h"
+#include "eval/strong_eval.h"
+#include "movegen/evasions.h"
+#include "movegen/exchange.h"
+#include "movegen/legal.h"
+#include "movegen/movegen.h"
+#include "position/attacks.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/makemove.h"
+#include "position/state.h"
+#include "search/poll.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/strong_state.h"
+#include "search/trans.h"
+
+namespace {
+
+inline Board& board() { return searchBoard; }
+
+// History scores stay within +-kHistoryLimit: each update moves a score by
+// its bonus, less the share of the bonus that the score already holds.
+constexpr int kHistoryLimit = 16384;
+constexpr int kKillerScore = 1 << 29;       // quiet moves: the killers, then the counter move,
+constexpr int kCounterScore = 1 << 28;      // then by history
+constexpr int kGoodCaptureScore = 1 << 30;  // evasions: captures of the checker before the rest
+
+// Reductions of late quiet moves, in quarter plies, by remaining plies and move number.
+struct ReductionTable {
+  int8_t value[64][64];
+  ReductionTable() {
+    for (int d = 1; d < 64; d++)
+      for (int m = 1; m < 64; m++) value[d][m] = int8_t(kPly * std::log(d) * std::log(m) / 2.0);
+  }
+};
+const ReductionTable kReductions;
+
+inline int lateMoveReduction(int depth, int moveNumber) {
+  return kReductions.value[std::min(depth / kPly, 63)][std::min(moveNumber, 63)];
+}
+
+// Quiet moves searched at most, by remaining plies, before the rest are pruned.
+inline int lateMoveLimit(int depth, bool improving) {
+  const int plies = depth / kPly;
+  return (3 + plies * plies) * (improving ? 2 : 1);
+}
+
+constexpr int kFutilityMargin = 90;  // centipawns a remaining ply
+constexpr int kRazorMargin = 240;
+constexpr int kDeltaMargin = 150;  // quiescence: a capture that cannot lift the score this near alpha is skipped
+
+inline bool isCapture(const Board& b, Move move) {
+  if (isDrop(move)) return false;
+  if (b.squares[toSquare(move)]) return true;
+  return movingPiece(move) == kPawn && fileOf(fromSquare(move)) != fileOf(toSquare(move));  // en passant
+}
+
+inline bool isTactical(const Board& b, Move move) { return isCapture(b, move) || promotionPiece(move) != 0; }
+
+inline int capturedValue(const Board& b, Move move) {
+  const int victim = b.squares[toSquare(move)];
+  return pieceValue[victim ? victim : kPawn] + (promotionPiece(move) ? pieceValue[promotionPiece(move)] : 0);
+}
+
+// The moved or dropped piece attacks the enemy king from its target square
+// (discovered checks are not seen).
+inline bool givesDirectCheck(const Board& b, Move move) {
+  const int side = b.sideToMove, to = toSquare(move);
+  const int piece = promotionPiece(move) ? promotionPiece(move) : movingPiece(move);
+  const Bitboard king = squareMask[b.kingSquare[otherColor(side)]];
+  if (piece == kPawn) return pawnAttacks(side, to) & king;
+  return piece != kKing && (pieceAttacks(b, piece, to) & king);
+}
+
+inline int32_t& historyEntry(int side, Move move) {
+  return strongOrdering.history[side][isDrop(move) ? 1 : 0][movingPiece(move)][toSquare(move)];
+}
+
+template <typename Score>
+inline void addHistory(Score& entry, int bonus) {
+  entry = Score(entry + bonus - entry * std::abs(bonus) / kHistoryLimit);
+}
+
+inline int moveKind(Move move) { return movingPiece(move) + (isDrop(move) ? 7 : 0); }
+
+// The reply and follow-up history entries of a move at this height, or
+// nullptr where the earlier move is missing (the root, a null move).
+struct ContinuationEntries {
+  int16_t* reply;
+  int16_t* followUp;
+};
+inline int16_t* continuationEntry(int16_t (&table)[kMoveKinds][64][kMoveKinds][64], int earlierHeight, Move move) {
+  if (earlierHeight < 0) return nullptr;
+  const Move earlier = strongStack.move[earlierHeight];
+  if (!isMove(earlier)) return nullptr;
+  return &table[moveKind(earlier)][toSquare(earlier)][moveKind(move)][toSquare(move)];
+}
+inline ContinuationEntries continuationEntries(int height, Move move) {
+  return {continuationEntry(strongOrdering.replyHistory, height - 1, move),
+          continuationEntry(strongOrdering.followUpHistory, height - 2, move)};
+}
+
+// A quiet move's standing: its own history and how it did after the moves before it.
+inline int quietHistory(int side, int height, Move move) {
+  const ContinuationEntries c = continuationEntries(height, move);
+  return historyEntry(side, move) + (c.reply ? *c.reply : 0) + (c.followUp ? *c.followUp : 0);
+}
+
+inline void addQuietHistory(int side, int height, Move move, int bonus) {
+  addHistory(historyEntry(side, move), bonus);
+  const ContinuationEntries c = continuationEntries(height, move);
+  if (c.reply) addHistory(*c.reply, bonus);
+  if (c.followUp) addHistory(*c.followUp, bonus);
+}
+
+inline Move* counterSlot(int height) {
+  if (height == 0) return nullptr;
+  const Move previous = strongStack.move[height - 1];
+  if (!isMove(previous)) return nullptr;
+  return &strongOrdering.counterMoves[board().sideToMove][movingPiece(previous)][toSquare(previous)];
+}
+
+// A check by a piece the defender cannot take for nothing is followed a
+// whole ply further, any other check half a ply (after the move, on its target).
+inline int checkExtension(const Board& b, int to) {
+  const bool safe = !b.attackCount[b.sideToMove][to] || b.attackCount[otherColor(b.sideToMove)][to];
+  return safe ? kPly : kPly / 2;
+}
+
+inline bool ownKingLeftAttacked(const Board& b) { return isInCheck(b, otherColor(b.sideToMove)); }
+
+// The side to move has more than pawns on the board or anything in hand:
+// a null move then rarely passes up the only way forward.
+inline bool hasPiecesToPlay(const Board& b) {
+  const int side = b.sideToMove;
+  const Bitboard pawnsAndKing = b.pieceBoard[kPawn] | b.pieceBoard[kKing];
+  if (b.colorBoard[side] & ~pawnsAndKing) return true;
+  for (int piece = kPawn; piece <= kQueen; piece++)
+    if (b.holdings[side][piece]) return true;
+  return false;
+}
+
+inline void recordLine(int height, Move move) {
+  const int k = pvLength[height + 1];
+  pvTable[height][0] = move;
+  std::copy(pvTable[height + 1], pvTable[height + 1] + k, pvTable[height] + 1);
+  pvLength[height] = k + 1;
+}
+
+// Hands out the moves of one node best first: the table's move, the captures
+// that do not lose material (most valuable victim first), the quiet moves and
+// drops (killers, counter move, then by history), and the losing captures
+// last. In check all evasions come in one list, captures of the checker first.
+class MovePicker {
+ public:
+  MovePicker(int height, Move tableMove, bool inCheck)
+      : height_(height), tableMove_(tableMove), list_(moveStack[height]), scores_(strongStack.moveScores[height]) {
+    stage_ = isMove(tableMove) ? Stage::kTableMove : inCheck ? Stage::kMakeEvasions : Stage::kMakeCaptures;
+    inCheck_ = inCheck;
+  }
+
+  // From now on only the quiet moves that give check, in list order (the late quiet moves are pruned).
+  void keepOnlyQuietChecks() { checksOnly_ = true; }
+
+  Move next() {
+    for (;;) {
+      switch (stage_) {
+        case Stage::kTableMove: stage_ = inCheck_ ? Stage::kMakeEvasions : Stage::kMakeCaptures; return tableMove_;
+        case Stage::kMakeCaptures:
+          makeCaptures();
+          stage_ = Stage::kGoodCaptures;
+          break;
+        case Stage::kGoodCaptures:
+          if (Move m = pickBest(); isMove(m)) return m;
+          stage_ = Stage::kMakeQuiets;
+          break;
+        case Stage::kMakeQuiets:
+          makeQuiets();
+          stage_ = Stage::kQuiets;
+          break;
+        case Stage::kQuiets:
+          if (Move m = checksOnly_ ? nextQuietCheck() : pickBest(); isMove(m)) return m;
+          stage_ = Stage::kLosingCaptures;
+          break;
+        case Stage::kLosingCaptures:
+          if (losingIndex_ < losingCount_) return strongStack.losingCaptures[height_][losingIndex_++];
+          return kNoMove;
+        case Stage::kMakeEvasions:
+          makeEvasions();
+          stage_ = Stage::kEvasions;
+          break;
+        case Stage::kEvasions: return pickBest();
+      }
+    }
+  }
+
+ private:
+  enum class Stage {
+    kTableMove,
+    kMakeCaptures,
+    kGoodCaptures,
+    kMakeQuiets,
+    kQuiets,
+    kLosingCaptures,
+    kMakeEvasions,
+    kEvasions
+  };
+
+  Move pickBest() {
+    while (current_ < end_) {
+      int best = current_;
+      for (int i = current_ + 1; i < end_; i++)
+        if (scores_[i] > scores_[best]) best = i;
+      std::swap(list_[current_], list_[best]);
+      std::swap(scores_[current_], scores_[best]);
+      const Move m = list_[current_++];
+      if (m != tableMove_) return m;
+    }
+    return kNoMove;
+  }
+
+  Move nextQuietCheck() {
+    while (current_ < end_) {
+      const Move m = list_[current_++];
+      if (m != tableMove_ && givesDirectCheck(board(), m)) return m;
+    }
+    return kNoMove;
+  }
+
+  void makeCaptures() {
+    const Board& b = board();
+    const int count = generateCaptures(b, list_);
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+      const Move m = list_[i];
+      if (m == tableMove_) continue;
+      if (b.squares[toSquare(m)] && staticExchange(b, b.sideToMove, m) < 0) {
+        strongStack.losingCaptures[height_][losingCount_++] = m;
+        continue;
+      }
+      list_[kept] = m;
+      scores_[kept++] = capturedValue(b, m) * 8 - pieceValue[movingPiece(m)];
+    }
+    current_ = 0;
+    end_ = kept;
+  }
+
+  int quietScore(Move m, int side, Move counter) const {
+    const Move* killers = strongStack.killers[height_];
+    if (m == killers[0]) return kKillerScore + 1;
+    if (m == killers[1]) return kKillerScore;
+    if (m == counter) return kCounterScore;
+    return quietHistory(side, height_, m);
+  }
+
+  void makeQuiets() {
+    const Board& b = board();
+    Move* quiet = list_ + end_;
+    const int count = generateQuiet(b, quiet);
+    const Move* counter = counterSlot(height_);
+    const Move counterMove = counter ? *counter : kNoMove;
+    for (int i = 0; i < count; i++) scores_[end_ + i] = quietScore(quiet[i], b.sideToMove, counterMove);
+    current_ = end_;
+    end_ += count;
+  }
+
+  void makeEvasions() {
+    Board& b = board();
+    int count = generateEvasionCaptures(b, list_);
+    for (int i = 0; i < count; i++) scores_[i] = kGoodCaptureScore + capturedValue(b, list_[i]) * 8;
+    const int blocks = generateEvasionBlocks(b, list_ + count);
+    for (int i = count; i < count + blocks; i++) scores_[i] = historyEntry(b.sideToMove, list_[i]);
+    current_ = 0;
+    end_ = count + blocks;
+  }
+
+  int height_;
+  Move tableMove_;
+  Move* list_;
+  int32_t* scores_;
+  Stage stage_;
+  bool inCheck_ = false;
+  bool checksOnly_ = false;
+  int current_ = 0, end_ = 0;
+  int losingCount_ = 0, losingIndex_ = 0;
+};
+
+// A quiet move caused a cut-off: it becomes a killer and the counter move,
+// its history rises and that of the quiet moves tried before it falls.
+void rewardCutoff(Move move, int height, int depth, const Move* tried, int triedCount) {
+  const int side = board().sideToMove;
+  const int bonus = std::min(depth * depth / 4, 1600);
+  addQuietHistory(side, height, move, bonus);
+  for (int i = 0; i < triedCount; i++) addQuietHistory(side, height, tried[i], -bonus);
+  Move* killers = strongStack.killers[height];
+  if (killers[0] != move) {
+    killers[1] = killers[0];
+    killers[0] = move;
+  }
+  if (Move* counter = counterSlot(height)) *counter = move;
+}
+
+// How far back a repetition is looked for: in crazyhouse no move is for
+// good (a captured piece may be dropped back), so only the distance bounds the look.
+constexpr int kRepetitionReach = 48;
+
+// The position stood on the board before with the same side to move, since
+// the last null move of the search: the game may be drawn by repeating.
+bool repeatsEarlierPosition(const Board& b, int height) {
+  const int oldest = std::max(1, b.ply - kRepetitionReach);
+  for (int k = b.ply - 2, h = height - 2; k >= oldest; k -= 2, h -= 2) {
+    // The moves from ply k on are those made at heights h and h + 1, if they lie in the search.
+    if (h + 1 >= 0 && !isMove(strongStack.move[h + 1])) return false;
+    if (h >= 0 && !isMove(strongStack.move[h])) return false;
+    if (b.history[k].hashKey == b.hashKey) return true;
+  }
+  return false;
+}
+
+// The table's answer for this node, if its depth and bound settle it.
+bool tableCutoff(const TransEntry& entry, int depth, int alpha, int beta) {
+  if (entry.depth < depth) return false;
+  switch (entryBound(entry)) {
+    case kBoundExact: return true;
+    case kBoundLower: return entry.score >= beta;
+    default: return entry.score <= alpha;
+  }
+}
+
+// A mate score comes one move nearer the root at every node it passes.
+inline int towardsRoot(int score) { return score <= -kMateBand ? score + 10 : score; }
+
+int nullMoveSearch(int beta, int depth, int height, bool cutNode) {
+  Board& b = board();
+  const int reduction = 3 * kPly + depth / 4;
+  strongStack.move[height] = kNoMove;
+  makeNullMove(b);
+  const int score = -strongSearch(-beta, 1 - beta, depth - reduction, height + 1, !cutNode);
+  unmakeNullMove(b);
+  return score;
+}
+
+}  // namespace
+
+int searchByStyle(int alpha, int beta, int depth, int height) {
+  if (!strongStyle()) return search(alpha, beta, depth, height, 1);
+  strongStack.move[height - 1] = board().moveHistory[board().ply - 1];
+  return strongSearch(alpha, beta, depth, height, false);
+}
+
+int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
+  Board& b = board();
+  pvLength[height] = 0;
+  if (depth < kPly) return strongQuiesce(alpha, beta, height, true);
+  pollInputFromSearch();
+  searchCounters.searchCount++;
+  if (searchControl.stopSearch) return 0;
+  if (height >= kMaxHeight - 2) return strongEval(b);
+  if (repeatsEarlierPosition(b, height)) return 0;
+  const bool pvNode = beta - alpha > 1;
+  const int alpha0 = alpha;
+
+  Move tableMove = kNoMove;
+  if (const TransEntry* entry = probeTrans(b)) {
+    searchCounters.ttHits++;
+    if (isPseudoLegalMove(b, entry->move)) tableMove = entry->move;
+    if (!pvNode && tableCutoff(*entry, depth, alpha, beta)) return entry->score;
+  }
+
+  const bool inCheck = isInCheck(b, b.sideToMove);
+  b.inCheck[b.ply] = inCheck;
+  const int staticScore = inCheck ? -kInfinity : strongEval(b);
+  strongStack.staticScore[height] = staticScore;
+  const bool improving = !inCheck && height >= 2 && staticScore > strongStack.staticScore[height - 2];
+  strongStack.killers[height + 1][0] = strongStack.killers[height + 1][1] = kNoMove;
+
+  if (!inCheck && !pvNode && std::abs(beta) < kMateBand) {
+    // Far below alpha near the leaves: only a capture could help.
+    if (depth <= 2 * kPly && staticScore + kRazorMargin * depth / kPly < alpha) {
+      const int score = strongQuiesce(alpha, alpha + 1, height, true);
+      if (score <= alpha) return score;
+    }
+    // Far above beta near the leaves: the opponent's move cannot bring it down.
+    if (depth <= 6 * kPly && staticScore - kFutilityMargin * depth / kPly * (improving ? 1 : 2) / 2 >= beta)
+      return staticScore;
+    if (depth >= 2 * kPly && staticScore >= beta && height > 0 && isMove(strongStack.move[height - 1]) &&
+        hasPiecesToPlay(b)) {
+      const int score = nullMoveSearch(beta, depth, height, cutNode);
+      if (searchControl.stopSearch) return 0;
+      if (score >= beta) return score >= kMateBand ? beta : score;
+    }
+  }
+  // Without a move from the table a deep node is searched a ply less.
+  if (!isMove(tableMove) && depth >= 4 * kPly && (pvNode || cutNode)) depth -= kPly;
+
+  MovePicker picker(height, tableMove, inCheck);
+  Move tried[64];
+  int triedCount = 0, moveCount = 0;
+  int best = -kInfinity;
+  Move bestMove = kNoMove;
+  for (Move move = picker.next(); isMove(move); move = picker.next()) {
+    const bool quiet = !isTactical(b, move);
+    if (height > 0 && best > -kMateBand && !inCheck) {
+      if (quiet && givesDirectCheck(b, move)) {
+        if (depth <= 8 * kPly && staticExchange(b, b.sideToMove, move) < -50 * depth / kPly) continue;
+      } else if (quiet) {
+        if (moveCount >= lateMoveLimit(depth, improving) && depth <= 8 * kPly) {
+          picker.keepOnlyQuietChecks();
+          continue;
+        }
+        const int reducedDepth = std::max(depth - lateMoveReduction(depth, moveCount), 0);
+        if (reducedDepth <= 6 * kPly && staticScore + kFutilityMargin * (1 + reducedDepth / kPly) <= alpha) {
+          picker.keepOnlyQuietChecks();
+          continue;
+        }
+        if (depth <= 8 * kPly && staticExchange(b, b.sideToMove, move) < -25 * depth / kPly) continue;
+      } else if (depth <= 6 * kPly && b.squares[toSquare(move)] &&
+                 staticExchange(b, b.sideToMove, move) < -100 * depth / kPly) {
+        continue;
+      }
+    }
+    makeMove(b, move);
+    if (ownKingLeftAttacked(b)) {
+      unmakeMove(b);
+      continue;
+    }
+    prefetchTrans(b);
+    moveCount++;
+    const bool givesCheck = isInCheck(b, b.sideToMove);
+    const int extension = givesCheck && height < 2 * searchControl.iteration ? checkExtension(b, toSquare(move)) : 0;
+    const int newDepth = depth - kPly + extension;
+    strongStack.move[height] = move;
+    int score;
+    if (moveCount == 1) {
+      score = -strongSearch(-beta, -alpha, newDepth, height + 1, !pvNode && !cutNode);
+    } else {
+      int reduction = 0;
+      if (depth >= 3 * kPly && quiet) {
+        reduction = lateMoveReduction(depth, moveCount);
+        if (!pvNode) reduction += kPly / 2;
+        if (cutNode) reduction += kPly;
+        if (improving) reduction -= kPly / 2;
+        if (givesCheck) reduction -= kPly;
+        if (move == strongStack.killers[height][0] || move == strongStack.killers[height][1]) reduction -= kPly;
+        reduction -= quietHistory(otherColor(b.sideToMove), height, move) * kPly / 16384;
+        reduction = std::clamp(reduction, 0, newDepth - kPly);
+      }
+      score = -strongSearch(-alpha - 1, -alpha, newDepth - reduction, height + 1, true);
+      if (score > alpha && reduction > 0) score = -strongSearch(-alpha - 1, -alpha, newDepth, height + 1, !cutNode);
+      if (score > alpha && score < beta) score = -strongSearch(-beta, -alpha, newDepth, height + 1, false);
+    }
+    unmakeMove(b);
+    if (searchControl.stopSearch) return 0;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        bestMove = move;
+        alpha = score;
+        recordLine(height, move);
+        if (score >= beta) break;
+      }
+    }
+    if (quiet && triedCount < 64) tried[triedCount++] = move;
+  }
+
+  if (moveCount == 0) best = scoreWithoutMoves(b);
+  best = towardsRoot(best);
+  if (best >= beta && isMove(bestMove) && !isTactical(b, bestMove))
+    rewardCutoff(bestMove, height, depth, tried, triedCount);
+  storeTrans(b, depth, bestMove, best, alpha0, beta);
+  return best;
+}
+
+int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
+  Board& b = board();
+  pvLength[height] = 0;
+  pollInputFromSearch();
+  searchCounters.quiesceCount++;
+  if (searchControl.stopSearch) return 0;
+  if (height >= kMaxHeight - 1) return strongEval(b);
+  if (const TransEntry* entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta)) return entry->score;
+  const bool inCheck = isInCheck(b, b.sideToMove);
+  b.inCheck[b.ply] = inCheck;
+  int best = -kInfinity;
+  if (!inCheck) {
+    best = strongEval(b);
+    if (best >= beta) return best;
+    alpha = std::max(alpha, best);
+  }
+  const int standPat = best;
+  Move* list = moveStack[height];
+  int32_t* scores = strongStack.moveScores[height];
+  int count = 0;
+  if (inCheck) {
+    count = generateEvasionCaptures(b, list);
+    count += generateEvasionBlocks(b, list + count);
+    for (int i = 0; i < count; i++) scores[i] = isCapture(b, list[i]) ? capturedValue(b, list[i]) : 0;
+  } else {
+    const int generated = generateCaptures(b, list);
+    for (int i = 0; i < generated; i++) {
+      const Move m = list[i];
+      if (!promotionPiece(m) && standPat + capturedValue(b, m) + kDeltaMargin <= alpha) continue;
+      if (b.squares[toSquare(m)] && staticExchange(b, b.sideToMove, m) < 0) continue;
+      list[count] = m;
+      scores[count++] = capturedValue(b, m) * 8 - pieceValue[movingPiece(m)];
+    }
+    // On its first ply the quiescence also tries the checks from next to the
+    // king that are defended or answered by the king alone, after the captures.
+    if (withChecks) {
+      const int checks = generateContactChecks(b, list + count);
+      for (int i = count; i < count + checks; i++) scores[i] = -kInfinity;
+      count += checks;
+    }
+  }
+  int legal = 0;
+  for (int i = 0; i < count; i++) {
+    int pick = i;
+    for (int j = i + 1; j < count; j++)
+      if (scores[j] > scores[pick]) pick = j;
+    std::swap(list[i], list[pick]);
+    std::swap(scores[i], scores[pick]);
+    makeMove(b, list[i]);
+    if (ownKingLeftAttacked(b)) {
+      unmakeMove(b);
+      continue;
+    }
+    legal++;
+    const int score = -strongQuiesce(-beta, -alpha, height + 1, false);
+    unmakeMove(b);
+    if (searchControl.stopSearch) return 0;
+    if (score > best) {
+      best = score;
+      if (score > alpha) {
+        alpha = score;
+        if (score >= beta) break;
+      }
+    }
+  }
+  if (inCheck && legal == 0) best = scoreWithoutMoves(b);
+  return towardsRoot(best);
+}

@@ -1,0 +1,37 @@
+// State of the strong style's search: the move-ordering tables it learns
+// from its own cut-offs and the per-height stack of a running search.
+#pragma once
+
+#include <cstdint>
+
+#include "position/types.h"
+#include "search/state.h"
+
+// Ordering knowledge that outlives one search: the history of quiet moves
+// and drops by piece and target square, and the reply that refuted a move.
+// Moves are told apart by kind (the piece, or 7 + the piece for a drop) and target square.
+constexpr int kMoveKinds = 14;
+struct StrongOrdering {
+  int32_t history[2][2][7][64];  // [side][0 board move, 1 drop][piece][to]
+  Move counterMoves[2][7][64];   // [side to reply][piece][to] of the move replied to
+  // How well a move did after the opponent's last move (reply) and after
+  // the side's own move before that (follow-up): [earlier kind][to][kind][to].
+  int16_t replyHistory[kMoveKinds][64][kMoveKinds][64];
+  int16_t followUpHistory[kMoveKinds][64][kMoveKinds][64];
+};
+extern StrongOrdering strongOrdering;
+void resetStrongOrdering();
+// Between searches the history fades, so that the next position's cut-offs soon weigh more.
+void ageStrongOrdering();
+
+// What one search keeps by height: the move made there, the static score,
+// the two killer moves, and the scores and losing captures of its move list.
+struct StrongStack {
+  Move move[kMaxHeight];  // kNoMove for a null move
+  int32_t staticScore[kMaxHeight];
+  Move killers[kMaxHeight][2];
+  int32_t moveScores[kMaxHeight][kMaxMoves];
+  Move losingCaptures[kMaxHeight][kMaxMoves];
+};
+extern StrongStack strongStack;
+void resetStrongStack();

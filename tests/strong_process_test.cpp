@@ -1,0 +1,80 @@
+// The running engine in the strong style: a command that ends the search
+// ends it at once, and the move that "?" asks for is a legal one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine_process.h"
+#include "front/movetext.h"
+#include "movegen/legal.h"
+#include "position/state.h"
+#include "support.h"
+
+namespace {
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The strong style on the command line, a search that only a command ends
+// ("sd 30"), white to move after 1. e4 e5 with the opponent's hand empty.
+const std::string kEndlessSearch = "xboard\nprotover 2\nvariant crazyhouse\neasy\nforce\ne2e4\ne7e5\nsd 30\ngo";
+// What "at once" allows on a shared machine: the search polls its input
+// every few milliseconds.
+constexpr int kAtOnceMs = 1500;
+
+// Starts the search; the features confirm that the command line chose the strong style.
+void startEndlessSearch(EngineProcess& engine) {
+  engine.send(kEndlessSearch);
+  EXPECT_TRUE(engine.readUntil("feature option=\"Style -combo classic /// *strong\"\n")) << engine.output();
+  pause(500);
+}
+
+int msSince(std::chrono::steady_clock::time_point start) {
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+TEST(StrongStyle, MoveNowPlaysALegalMoveAtOnce) {
+  EngineProcess engine({"-style", "strong"});
+  startEndlessSearch(engine);
+  const auto start = std::chrono::steady_clock::now();
+  engine.send("?");
+  ASSERT_TRUE(engine.readUntil("move ", kAtOnceMs)) << engine.output();
+  EXPECT_LT(msSince(start), kAtOnceMs);
+  ASSERT_TRUE(engine.readUntil("\n", kAtOnceMs));
+  const std::string& out = engine.output();
+  const size_t at = out.rfind("move ") + 5;
+  const std::string move = out.substr(at, out.find('\n', at) - at);
+  initEngineTables();
+  loadPosition(gameBoard, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq - 0 2");
+  EXPECT_TRUE(isLegalMove(gameBoard, parseMove(gameBoard, move.c_str()))) << move;
+}
+
+// Each of these ends the search without a move: after it, the engine is silent
+// and takes its next line at once.
+TEST(StrongStyle, ForceAndANewGameEndTheSearchAtOnceWithoutAMove) {
+  for (const char* line : {"force", "new\nvariant crazyhouse"}) {
+    SCOPED_TRACE(line);
+    EngineProcess engine({"-style", "strong"});
+    startEndlessSearch(engine);
+    const auto start = std::chrono::steady_clock::now();
+    engine.send(std::string(line) + "\nping 7");
+    ASSERT_TRUE(engine.readUntil("pong 7\n", kAtOnceMs)) << engine.output();
+    EXPECT_LT(msSince(start), kAtOnceMs);
+    pause(300);
+    engine.send("ping 8");
+    ASSERT_TRUE(engine.readUntil("pong 8\n", kAtOnceMs));
+    EXPECT_EQ(engine.output().find("move "), std::string::npos) << engine.output();
+  }
+}
+
+TEST(StrongStyle, QuitEndsTheProcessAtOnce) {
+  EngineProcess engine({"-style", "strong"});
+  startEndlessSearch(engine);
+  const auto start = std::chrono::steady_clock::now();
+  engine.send("quit");
+  EXPECT_EQ(engine.waitForExit(kAtOnceMs), 0);
+  EXPECT_LT(msSince(start), kAtOnceMs);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// The strong style's search against the default one on the tactics set:
+// every position solved, with no more nodes in total than the default
+// search needs, and a mate scored with its distance as the default search
+// scores it.
+#include "search/strong_search.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+#include "front/console.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "position/board.h"
+#include "position/state.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/strong_state.h"
+#include "search/trans.h"
+#include "support.h"
+
+namespace {
+
+struct Tactic {
+  bool crazyhouse;
+  std::string fen, best, note;
+};
+
+std::vector<Tactic> tactics() {
+  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/tactics.tsv");
+  std::vector<Tactic> rows;
+  std::string line, variant;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Tactic t;
+    std::getline(fields, variant, '\t');
+    std::getline(fields, t.fen, '\t');
+    std::getline(fields, t.best, '\t');
+    std::getline(fields, t.note, '\t');
+    t.crazyhouse = variant == "crazyhouse";
+    rows.push_back(t);
+  }
+  return rows;
+}
+
+struct Solution {
+  int depth = 0;   // the first depth limit at which the best move was chosen, 0 if none up to 10
+  long nodes = 0;  // the nodes of that search
+  int score = 0;
+};
+
+// Searches with cleared tables and growing depth limits until the move
+// chosen is a best one (and, for a mate, scored as a mate).
+Solution solve(const Tactic& t, PlayStyle style) {
+  styleSetting.style = style;
+  Solution s;
+  for (int depth = 2; depth <= 10; depth++) {
+    loadPosition(gameBoard, t.fen, t.crazyhouse);
+    copyBoard(gameBoard, searchBoard);
+    clearTrans();
+    historyReset();
+    resetStrongOrdering();
+    searchControl.stopSearch = searchCounters.searchCount = searchCounters.quiesceCount = 0;
+    searchParams.maxDepth = depth;
+    SearchResult result{kNoMove, 0};
+    {
+      OutputCapture quiet;
+      rootSearch(32, result);
+    }
+    char move[8];
+    moveToText(result.move, move);
+    if ((" " + t.best + " ").find(std::string(" ") + move + " ") == std::string::npos) continue;
+    // A mate counts as solved once it is seen as a mate.
+    if (t.note.rfind("mate in ", 0) == 0 && result.score <= 20000) continue;
+    s = {depth, long(searchCounters.searchCount) + searchCounters.quiesceCount, result.score};
+    break;
+  }
+  resetStyleSetting();
+  return s;
+}
+
+TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
+  initEngineTables();
+  if (!transEntries) {
+    OutputCapture quiet;
+    ASSERT_EQ(allocTables(16777216), 0);
+  }
+  setConsoleOffline(true);
+  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
+      searchControl.pondering = 0;
+  long classicNodes = 0, strongNodes = 0;
+  for (const Tactic& t : tactics()) {
+    const Solution classic = solve(t, PlayStyle::kClassic);
+    const Solution strong = solve(t, PlayStyle::kStrong);
+    ASSERT_GT(classic.depth, 0) << t.note;
+    EXPECT_GT(strong.depth, 0) << t.note << ": not solved in " << t.fen;
+    classicNodes += classic.nodes;
+    strongNodes += strong.nodes;
+    if (t.note.rfind("mate in ", 0) == 0 && t.crazyhouse && strong.depth > 0)
+      EXPECT_EQ(strong.score, 30000 - 10 * (t.note[8] - '0')) << t.note << " " << t.fen;
+  }
+  EXPECT_LE(strongNodes, classicNodes);
+  setConsoleOffline(false);
+  searchParams.maxDepth = 0;
+}
+
+}  // namespace
+
+// A move back into a position of the game scores as a draw, however far
+// ahead the side that repeats is; the same move without the earlier
+// position in the record scores the material.
+TEST(StrongSearch, ARepetitionScoresAsADraw) {
+  initEngineTables();
+  if (!transEntries) {
+    OutputCapture quiet;
+    ASSERT_EQ(allocTables(16777216), 0);
+  }
+  setConsoleOffline(true);
+  struct Case {
+    std::vector<std::string> record;  // played before the searched move
+    bool draw;
+  };
+  const Case cases[] = {
+      {{"g1f3", "g8f6", "f3g1", "f6g8"}, true},   // g1f3 again: the position after the first move
+      {{"b1c3", "g8f6", "c3b1", "f6g8"}, false},  // the knight went elsewhere
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    loadPosition(searchBoard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[QQ] w KQkq - 0 1");
+    for (const std::string& move : c.record)
+      ASSERT_EQ(makeMove(searchBoard, parseMove(searchBoard, move.c_str())) > 0, true);
+    clearTrans();
+    resetStrongStack();
+    resetStrongOrdering();
+    searchControl.stopSearch = 0;
+    searchControl.iteration = 3;
+    const Move move = parseMove(searchBoard, "g1f3");
+    makeMove(searchBoard, move);
+    strongStack.move[0] = move;
+    const int score = -strongSearch(-kInfinity, kInfinity, 2 * kPly, 1, false);
+    unmakeMove(searchBoard);
+    if (c.draw)
+      EXPECT_EQ(score, 0) << c.record.size();
+    else
+      EXPECT_GT(score, 300) << c.record.size();
+  }
+  setConsoleOffline(false);
+}
