@@ -120,7 +120,7 @@ void checkGameBoard(const std::string& afterWhat) {
 // running start-up itself for every input would spend most of the time
 // filling fresh pages of new tables.
 struct StartUpState {
-  int32_t scalars[6];
+  int32_t scalars[4];
   int32_t values[7];
   Modes modes;
   SitGo sitGo;
@@ -131,6 +131,7 @@ struct StartUpState {
   TestTotals totals;
   EvalWeights weights;
   uint32_t random;
+  TableMarks tableMarks;
   char partnerName[kLineSize];
   char personalities[kMaxPersonalities][kLineSize];
   Board game, search0;
@@ -144,8 +145,9 @@ StartUpState startState;
 // direction copy gives (saved, live).
 template <typename F>
 void forEachRecord(StartUpState& state, F&& copy) {
-  int32_t* scalars[] = {&crazyhouseMode, &ageCounter, &learnPly, &personalityCount, &atLineStart, &searchPollCount};
-  for (int i = 0; i < 6; i++) copy(state.scalars[i], *scalars[i]);
+  int32_t* scalars[] = {&crazyhouseMode, &personalityCount, &atLineStart, &searchPollCount};
+  for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
+  copy(state.tableMarks, tableMarks);
   copy(state.values, pieceValue);
   copy(state.modes, modes);
   copy(state.sitGo, sitGo);

@@ -200,7 +200,7 @@ std::string thinkingLine(int score, int moves) {
     pvLength[0]++;
   }
   for (int i = 0; i < moves; i++) unmakeMove(b);
-  lastLineTime = nowMs() - 1000;
+  rootState.lastLineTime = nowMs() - 1000;
   OutputCapture capture;
   printThinking(score);
   return capture.standardOutput();

@@ -114,7 +114,7 @@ class TransTest : public ::testing::Test {
  protected:
   void SetUp() override {
     allocDefaultTables();
-    ageCounter = 3;
+    tableMarks.ageCounter = 3;
     searchCounters.ttFills = 0;
   }
   void TearDown() override {
@@ -202,7 +202,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   const Board& board = at(0, 0x0BADC0FFEE0DDF00ULL);
   storeTrans(board, 40, kFirstMove, 50, 0, 100);
   searchCounters.ttFills = 0;
-  ageCounter = 4;
+  tableMarks.ageCounter = 4;
   storeTrans(board, 4, kSecondMove, 0, 100, 200);
   EXPECT_EQ(searchCounters.ttFills, 1);
   const TransEntry* entry = probeTrans(board);
@@ -219,7 +219,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
 TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const Board& board = at(1, 0xFEEDFACE12345678ULL);
   storeTrans(board, 12, kFirstMove, 300, 0, 100);
-  ageCounter = 4;
+  tableMarks.ageCounter = 4;
   const TransEntry* entry = probeTrans(board);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entryAge(*entry), 4);
@@ -253,7 +253,7 @@ TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
 }
 
 TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
-  ageCounter = 0;
+  tableMarks.ageCounter = 0;
   std::vector<HashKey> keys;
   for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200;
        key = key * 6364136223846793005ULL + 1442695040888963407ULL)
@@ -325,7 +325,7 @@ class LearnWalkTest : public ::testing::Test {
     modes.learningOn = 0;
     crazyhouseMode = 1;
     modes.ratingDiff = 0;
-    learnPly = 0;
+    tableMarks.learnPly = 0;
   }
 
   bool usedSlot(uint32_t slot) const {
@@ -368,11 +368,11 @@ TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startCase();
-    learnPly = c.learnPly;
+    tableMarks.learnPly = c.learnPly;
     gameBoard.engineColor = c.engineColor;
     learnFromGame(gameBoard, c.value);
     expectBackAtTheStart();
-    EXPECT_EQ(learnPly, c.learnPlyAfter);
+    EXPECT_EQ(tableMarks.learnPly, c.learnPlyAfter);
     for (const auto& [ply, score] : c.learned) EXPECT_EQ(learnedScore(ply), score) << "ply " << ply;
     for (int ply = 1; ply < kFinalPly; ply++) {
       const bool engineToMove = (ply + 1) % 2 == c.engineColor;
@@ -407,7 +407,7 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.ratingDiff));
     startCase();
-    learnPly = 40;
+    tableMarks.learnPly = 40;
     modes.ratingDiff = c.ratingDiff;
     gameBoard.engineColor = c.engineColor;
     modes.learningOn = c.learning;

@@ -52,9 +52,8 @@ void resetGame(Board& board) {
   resetSitGo();
   resetPartner();
   resetTestTotals();
-  learnPly = 0;
+  markTablesForNewGame();
   modes.forceMode = 0;
-  ageCounter = (ageCounter + 1) % 8;
   resetBoard(board);
 }
 
@@ -81,7 +80,7 @@ int playMove(Board& board, Move move, int announce) {
     countGameChange();
   }
   stampTurnStart(board);
-  ageCounter = (ageCounter + 1) % 8;
+  ageTables(1);
   return 0;
 }
 
@@ -95,7 +94,7 @@ int takeBackMove(Board& board) {
   if (!crazyhouseMode) matchKeyToHands(board);
   countGameChange();
   stampTurnStart(board);
-  ageCounter = (ageCounter + 7) % 8;
+  ageTables(-1);
   return 0;
 }
 
@@ -109,10 +108,11 @@ bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
 void announceMate(int matedColor) { output(matedColor == kWhite ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n"); }
 
 void learnFromGame(Board& board, int value) {
-  if ((learnPly > 0 && value < 0) || (learnPly < 0 && value > 0)) value /= 3;  // contradicts our own judgement
-  learnPly = std::abs(learnPly);
-  if (learnPly == 0) learnPly = board.ply;
-  const int lastLearned = learnPly;
+  if ((tableMarks.learnPly > 0 && value < 0) || (tableMarks.learnPly < 0 && value > 0))
+    value /= 3;  // contradicts our own judgement
+  tableMarks.learnPly = std::abs(tableMarks.learnPly);
+  if (tableMarks.learnPly == 0) tableMarks.learnPly = board.ply;
+  const int lastLearned = tableMarks.learnPly;
   // Each learned position gives up about 2/L of the value; a game judged at its
   // first position (L = 1) gives its one learned position the whole value.
   const int shrink = std::max(lastLearned / 2, 1);

@@ -208,7 +208,7 @@ int quiesce(int alpha, int beta, int height) {
   if (searchControl.stopSearch) return eval(b);
   if (sideJustMovedIsInCheck()) return kInfinity;
   if (height >= kMaxHeight) return eval(b);
-  selDepth = std::max(selDepth, height);
+  rootState.selDepth = std::max(rootState.selDepth, height);
   Move* list = moveStack[height];
   if (!generateCaptures(b, list)) return eval(b);
   searchCounters.quiesceCount++;
