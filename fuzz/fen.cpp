@@ -41,8 +41,7 @@ void checkLoaded(const std::string& fen) {
 }
 
 void loadUnder(bool crazyhouse, const std::string& fen) {
-  crazyhouseMode = crazyhouse;
-  crazyhouse ? useCrazyhouseRules(board) : useBughouseRules(board);
+  setVariant(board, crazyhouse);
   std::string error;
   const HashKey before = board.hashKey;
   if (loadFen(board, fen, &error)) return checkLoaded(fen);

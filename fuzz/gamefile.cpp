@@ -34,11 +34,10 @@ void readEveryToken(FILE* file, size_t size) {
 }
 
 void replay(FILE* file, size_t size, char letter, bool crazyhouse) {
-  resetBoard(gameBoard);
-  crazyhouseMode = crazyhouse;
-  crazyhouse ? useCrazyhouseRules(gameBoard) : useBughouseRules(gameBoard);
-  gameInProgress = 1;
-  forceMode = analyzeMode = 0;
+  resetGame(gameBoard);
+  setVariant(gameBoard, crazyhouse);
+  modes.gameInProgress = 1;
+  modes.forceMode = modes.analyzeMode = 0;
   char text[kLineSize];
   for (size_t count = 0;; count++) {
     if (count > size + 1) invariantBroken("readMove does not advance");

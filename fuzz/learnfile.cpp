@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/startup.h"
@@ -22,6 +21,7 @@
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -67,8 +67,8 @@ void playAndLearn() {
   const std::string fault = boardInconsistency(gameBoard);
   if (!fault.empty()) invariantBroken(fault);
   gameBoard.engineColor = gameBoard.sideToMove;
-  forceMode = 0;
-  maxDepth = 2;
+  modes.forceMode = 0;
+  searchParams.maxDepth = 2;
   Move move;
   decideMove(move);
   interpretCommand("result 1-0");
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkTableAgainst(bytes);
   seedRandom(20240315);
   setDefaultParameters();
-  learningOn = 1;
+  modes.learningOn = 1;
   playAndLearn();
   return 0;
 }

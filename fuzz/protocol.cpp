@@ -31,7 +31,6 @@
 #include <string>
 
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/commands.h"
 #include "front/console.h"
@@ -39,11 +38,15 @@
 #include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
+#include "movegen/movegen.h"
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/learnfile.h"
+#include "search/poll.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/trans.h"
 
 namespace {
@@ -100,7 +103,7 @@ bool costly(const std::string& word) {
 
 bool skipped(const std::string& line) {
   const LineWords words = firstTwoWords(line);
-  if (words.first == "quit" || (words.first == "exit" && !analyzeMode)) return true;
+  if (words.first == "quit" || (words.first == "exit" && !modes.analyzeMode)) return true;
   if (costly(words.first) && costlyLinesLeft-- <= 0) return true;
   if (words.first == "hash" || words.first == "memory") {
     const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
@@ -118,12 +121,19 @@ void checkGameBoard(const std::string& afterWhat) {
 // running start-up itself for every input would spend most of the time
 // filling fresh pages of new tables.
 struct StartUpState {
-  int32_t front[10], decision[12], search[18], eval[3];
+  int32_t scalars[6];
   int32_t values[7];
-  double budget;
+  int32_t squareValues[2][7][64];
+  Modes modes;
+  SitGo sitGo;
+  PartnerRecord partner;
+  SearchParameters params;
+  SearchControl control;
+  SearchCounters counters;
+  TestTotals totals;
+  EvalWeights weights;
   uint32_t random;
-  char partner[kLineSize];
-  PartnerRecord partnerState;
+  char partnerName[kLineSize];
   char personalities[kMaxPersonalities][kLineSize];
   Board game, search0;
   uint64_t history[64][7][2][2];
@@ -132,55 +142,45 @@ struct StartUpState {
 };
 StartUpState startState;
 
+// Copies each piece of state between the snapshot and the engine, in the
+// direction copy gives (saved, live).
 template <typename F>
-void forEachScalar(StartUpState& state, F&& f) {
-  int32_t* front[] = {&xboardMode,     &gameInProgress, &forceMode,   &analyzeMode, &ponderEnabled,
-                      &crazyhouseMode, &partnerPresent, &gameEndSent, &learningOn,  &ratingDiff};
-  int32_t* decision[] = {&sitting,           &announcedSitting, &partnerSitting,
-                         &askedPartnerToSit, &partnerSaidGo,    reinterpret_cast<int32_t*>(&partnerMove),
-                         &moveNow,           &searchAgain,      &frozenMoveCount,
-                         &totalTicks,        &totalSearches,    &totalQuiesces};
-  int32_t* search[] = {&maxDepth,   &nullMinDepth, &checkExt,  &capExt,           &forceExt,     &nullReduct,
-                       &stopSearch, &pondering,    &iteration, &searchCount,      &quiesceCount, &ttHits,
-                       &ttFills,    &ageCounter,   &learnPly,  &personalityCount, &atLineStart,  &searchPollCount};
-  int32_t* eval[] = {&defactor, &nkfactor, &bcfactor};
-  for (int i = 0; i < 10; i++) f(state.front[i], *front[i]);
-  for (int i = 0; i < 12; i++) f(state.decision[i], *decision[i]);
-  for (int i = 0; i < 18; i++) f(state.search[i], *search[i]);
-  for (int i = 0; i < 3; i++) f(state.eval[i], *eval[i]);
-  for (int i = 0; i < 7; i++) f(state.values[i], pieceValue[i]);
+void forEachRecord(StartUpState& state, F&& copy) {
+  int32_t* scalars[] = {&crazyhouseMode, &ageCounter, &learnPly, &personalityCount, &atLineStart, &searchPollCount};
+  for (int i = 0; i < 6; i++) copy(state.scalars[i], *scalars[i]);
+  copy(state.values, pieceValue);
+  copy(state.squareValues, pieceSquareValue);  // "style strong" rebuilds them
+  copy(state.modes, modes);
+  copy(state.sitGo, sitGo);
+  copy(state.partner, partner);
+  copy(state.params, searchParams);
+  copy(state.control, searchControl);
+  copy(state.counters, searchCounters);
+  copy(state.totals, testTotals);
+  copy(state.weights, evalWeights);
+  copy(state.random, randomState);
+  copy(state.partnerName, partnerName);
+  copy(state.personalities, personalityNames);
+  copy(state.game, gameBoard);
+  copy(state.search0, searchBoard);
+  copy(state.history, historyCount);
+  copy(state.preferred, preferredSquares);
 }
 
 void takeStartUpState() {
-  forEachScalar(startState, [](int32_t& saved, int32_t& live) { saved = live; });
-  startState.budget = timeBudget;
-  startState.random = randomState;
-  std::memcpy(startState.partner, partnerName, sizeof partnerName);
-  startState.partnerState = partner;
-  std::memcpy(startState.personalities, personalityNames, sizeof personalityNames);
-  copyBoard(gameBoard, startState.game);
-  copyBoard(searchBoard, startState.search0);
-  std::memcpy(startState.history, historyCount, sizeof historyCount);
-  std::memcpy(startState.preferred, preferredSquares, sizeof preferredSquares);
+  forEachRecord(startState, [](auto& saved, const auto& live) { std::memcpy(&saved, &live, sizeof saved); });
   startState.entries = transEntries;
 }
 
 // The tables as start-up made them: of the start-up size, and all zero.
 void restoreStartUpState() {
-  forEachScalar(startState, [](int32_t& saved, int32_t& live) { live = saved; });
+  forEachRecord(startState, [](const auto& saved, auto& live) { std::memcpy(&live, &saved, sizeof live); });
   resetProtocolState();
   resetThinkingOutput();
   resetTimeControl();
-  timeBudget = startState.budget;
-  randomState = startState.random;
-  std::memcpy(partnerName, startState.partner, sizeof partnerName);
-  partner = startState.partnerState;
-  std::memcpy(personalityNames, startState.personalities, sizeof personalityNames);
-  copyBoard(startState.game, gameBoard);
-  copyBoard(startState.search0, searchBoard);
-  std::memcpy(historyCount, startState.history, sizeof historyCount);
-  std::memcpy(preferredSquares, startState.preferred, sizeof preferredSquares);
-  if (transEntries != startState.entries || !transTable[0]) allocTables(16777216);
+  resetStyleSetting();
+  resetStrongOrdering();
+  if (transEntries != startState.entries || !transTable[0]) allocTables(kDefaultTableBytes);
   for (int side = 0; side < 2; side++) {
     std::memset(transTable[side], 0, transEntries * sizeof(TransEntry));
     std::memset(learnTable[side], 0, kLearnEntries * sizeof(LearnEntry));
@@ -202,20 +202,21 @@ void startUpOnce() {
 // A decision must end by itself: the depth is kept small and the extensions
 // that deepen the tree are kept from growing it without bound.
 struct ShallowSearch {
-  int32_t saved[5] = {maxDepth, checkExt, capExt, forceExt, nullReduct};
+  int32_t saved[5] = {searchParams.maxDepth, searchParams.checkExt, searchParams.capExt, searchParams.forceExt,
+                      searchParams.nullReduct};
   ShallowSearch() {
-    if (maxDepth == 0 || maxDepth > 3) maxDepth = 2;
-    checkExt = std::min(checkExt, 4);
-    capExt = std::min(capExt, 4);
-    forceExt = std::min(forceExt, 4);
-    nullReduct = std::max(nullReduct, -1);
+    if (searchParams.maxDepth == 0 || searchParams.maxDepth > 3) searchParams.maxDepth = 2;
+    searchParams.checkExt = std::min(searchParams.checkExt, 4);
+    searchParams.capExt = std::min(searchParams.capExt, 4);
+    searchParams.forceExt = std::min(searchParams.forceExt, 4);
+    searchParams.nullReduct = std::max(searchParams.nullReduct, -1);
   }
   ~ShallowSearch() {
-    maxDepth = saved[0];
-    checkExt = saved[1];
-    capExt = saved[2];
-    forceExt = saved[3];
-    nullReduct = saved[4];
+    searchParams.maxDepth = saved[0];
+    searchParams.checkExt = saved[1];
+    searchParams.capExt = saved[2];
+    searchParams.forceExt = saved[3];
+    searchParams.nullReduct = saved[4];
   }
 };
 
@@ -226,7 +227,7 @@ void decideAndPlay() {
     ShallowSearch shallow;
     decideMove(move);
   }
-  if (isMove(move) && gameInProgress && !forceMode && !analyzeMode) playMove(gameBoard, move, 1);
+  if (isMove(move) && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode) playMove(gameBoard, move, 1);
   checkGameBoard("a decision");
 }
 
@@ -258,9 +259,10 @@ void decideInChildProcess() {
 }
 
 void decideIfEngineToMove() {
-  if (decisionsLeft == 0 || !gameInProgress || forceMode || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameBoard.engineColor)
+    return;
   decisionsLeft--;
-  if (crazyhouseMode && !sitting)
+  if (crazyhouseMode && !sitGo.sitting)
     decideAndPlay();
   else
     decideInChildProcess();

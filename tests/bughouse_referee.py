@@ -36,15 +36,18 @@ or a named engine is missing.
 import argparse
 import os
 import queue
+import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
 import time
 
-SJENG = "/usr/games/sjeng"
-FSF = "/usr/games/fairy-stockfish"
+sys.dont_write_bytecode = True  # no byte-code beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from referee import (FSF, KNOWN_ENGINES, START_FEN, EngineSpec, Process, Rules, XboardEngine,  # noqa: E402
+                     normal_move, parse_features, side_to_move)
+
 PIECES = "PNBRQ"
 SIT_SECONDS = 5.0  # a turn at least this long counts as a sit
 MAX_PLIES = 600  # per board; a longer game is a draw
@@ -53,14 +56,13 @@ SEAT_NAMES = ["A-white", "A-black", "B-white", "B-black"]
 PARTNER = [3, 2, 1, 0]  # A's white plays with B's black, A's black with B's white
 
 
-def engine_command(engine_name):
-    return {"sjeng": SJENG, "fsf": FSF}.get(engine_name, engine_name)
+def engine_spec(engine_name):
+    """"sjeng", "fsf" or the path of an engine, which speaks xboard here."""
+    return EngineSpec(engine_name if engine_name in KNOWN_ENGINES else shlex.quote(engine_name), "xboard")
 
 
 def engine_label(engine_name):
-    if engine_name in ("sjeng", "fsf"):
-        return {"sjeng": "Sjeng", "fsf": "Fairy-Stockfish"}[engine_name]
-    return os.path.basename(engine_name).capitalize()
+    return engine_spec(engine_name).name
 
 
 # --- positions as FEN text with the hands in brackets --------------------
@@ -99,141 +101,37 @@ def holding_text(fen):
     return "[%s] [%s]" % (white, black)
 
 
-def side_to_move(fen):
-    return 0 if split_fen(fen)[2].split()[0] == "w" else 1
-
-
-START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"
-
-
-class RulesChecker:
-    """Fairy-Stockfish over UCI, asked for legal moves and the position after one."""
-
-    def __init__(self):
-        self.proc = subprocess.Popen([FSF], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.send("uci")
-        self.read_until("uciok")
-        self.send("setoption name UCI_Variant value crazyhouse")
-        self.sync()
-        self.cache = {}
-
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-        self.proc.stdin.flush()
-
-    def read_until(self, prefix):
-        lines = []
-        for line in self.proc.stdout:
-            line = line.rstrip("\n")
-            if line.startswith(prefix):
-                return lines, line
-            lines.append(line)
-        raise RuntimeError("the rules checker ended")
-
-    def sync(self):
-        self.send("isready")
-        self.read_until("readyok")
-
-    def legal_moves(self, fen):
-        if fen not in self.cache:
-            self.send("position fen " + fen)
-            self.send("go perft 1")
-            lines, _ = self.read_until("Nodes searched")
-            self.cache[fen] = {line.split(":")[0] for line in lines if ": " in line}
-        return self.cache[fen]
-
-    def play(self, fen, move):
-        """The position after the move."""
-        self.send("position fen %s moves %s" % (fen, move))
-        self.send("d")
-        _, fen_line = self.read_until("Fen: ")
-        self.sync()
-        return fen_line[len("Fen: "):].strip()
-
-    def is_mated(self, fen):
-        """No legal move now, and none even with a knight to drop: no piece can help."""
-        if self.legal_moves(fen):
-            return False
-        return not self.legal_moves(with_piece(fen, side_to_move(fen), "N"))
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(timeout=2)
-        except Exception:
-            self.proc.kill()
+def is_mated(rules, fen):
+    """No legal move now, and none even with a knight to drop: no piece can help."""
+    if rules.legal_moves(fen):
+        return False
+    return not rules.legal_moves(with_piece(fen, side_to_move(fen), "N"))
 
 
 # --- engines ---------------------------------------------------------------
 
 
-class Engine:
-    def __init__(self, seat, engine_name, workdir, events, record):
-        self.seat = seat
-        self.engine_name = engine_name
-        self.label = engine_label(engine_name)
-        self.events = events
-        self.record = record
-        self.features = {}
-        self.proc = subprocess.Popen([engine_command(engine_name)], cwd=workdir, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                     bufsize=1, errors="replace")
-        self.reader = threading.Thread(target=self.read, daemon=True)
-        self.reader.start()
+class SeatProcess(Process):
+    """An engine's process at a seat: its lines go to the game's one queue, what it is sent to the record."""
 
-    def read(self):
-        for line in self.proc.stdout:
-            self.events.put((time.monotonic(), self.seat, line.rstrip("\r\n")))
-        self.events.put((time.monotonic(), self.seat, None))
+    def __init__(self, argv, workdir, seat, events, record):
+        self.seat, self.events, self.record = seat, events, record
+        super().__init__(argv, workdir)
+
+    def deliver(self, when, line):
+        self.events.put((when, self.seat, line))
 
     def send(self, line):
         self.record("%s < %s" % (SEAT_NAMES[self.seat], line), verbose=True)
-        try:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
-        except (BrokenPipeError, OSError, ValueError):
-            pass
-
-    def move_line(self, move):
-        return ("usermove " if self.features.get("usermove") == "1" else "") + move
-
-    def stop(self):
-        self.send("quit")
-        try:
-            self.proc.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        super().send(line)
 
 
-def parse_features(line, features):
-    text = line[len("feature"):].strip()
-    while text:
-        if "=" not in text:
-            break
-        key, text = text.split("=", 1)
-        key = key.strip()
-        if text.startswith('"'):
-            value, _, text = text[1:].partition('"')
-        else:
-            value, _, text = text.partition(" ")
-        features[key] = value
-        text = text.strip()
-    return features
-
-
-def normal_move(text, colour):
-    text = text.strip().rstrip("+#!?").replace("=", "")
-    if text.upper() in ("O-O", "0-0"):
-        return "e1g1" if colour == 0 else "e8g8"
-    if text.upper() in ("O-O-O", "0-0-0"):
-        return "e1c1" if colour == 0 else "e8c8"
-    if len(text) >= 2 and text[1] == "@":
-        return text[0].upper() + text[1:]
-    if len(text) == 5:
-        return text[:4] + text[4].lower()
-    return text
+class Engine(XboardEngine):
+    def __init__(self, seat, engine_name, workdir, events, record):
+        spec = engine_spec(engine_name)
+        super().__init__(SeatProcess(spec.argv, workdir, seat, events, record))
+        self.seat = seat
+        self.label = spec.name
 
 
 # --- one game ----------------------------------------------------------------
@@ -279,7 +177,7 @@ class Game:
 
     def run(self):
         workdir = tempfile.mkdtemp(prefix="bughouse-game-")
-        self.checker = RulesChecker()
+        self.checker = Rules()
         self.engines = []
         try:
             for seat in range(4):
@@ -290,7 +188,7 @@ class Game:
             self.play()
         finally:
             for engine in self.engines:
-                engine.stop()
+                engine.process.close()
             self.checker.close()
             shutil.rmtree(workdir, ignore_errors=True)
         self.write()
@@ -315,10 +213,7 @@ class Game:
             self.record("%s > %s" % (SEAT_NAMES[seat], line), when, verbose=True)
             if line.startswith("feature"):
                 engine = self.engines[seat]
-                before = set(engine.features)
-                parse_features(line, engine.features)
-                for key in set(engine.features) - before:
-                    engine.send("accepted " + key)
+                engine.accept(parse_features(line))
                 if engine.features.get("done") == "1":
                     done.add(seat)
         minutes, seconds = divmod(int(self.seconds), 60)
@@ -366,9 +261,8 @@ class Game:
                 pass
             self.check_flags(time.monotonic())
         # The result goes to every engine, as the interface tells it.
-        text = "result %s {%s}" % (self.result["pgn"], self.result["reason"])
         for engine in self.engines:
-            engine.send(text)
+            engine.tell_result(self.result["pgn"], self.result["reason"])
         self.record("end: %s" % self.result["reason"])
 
     def end(self, losing_team, reason, board=None, seat=None, turn=None):
@@ -432,7 +326,7 @@ class Game:
         if not words:
             return
         if words[0] == "feature":
-            parse_features(line, engine.features)
+            engine.features.update(parse_features(line))
         elif words[0] == "move" and len(words) >= 2:
             if self.start and not self.result:
                 self.take_move(when, seat, words[1])
@@ -463,7 +357,7 @@ class Game:
         if move not in self.checker.legal_moves(fen):
             self.refuse(when, seat, text, turn)
             return
-        after = self.checker.play(fen, move)
+        after, _ = self.checker.after(fen, [move])
         captured = [p for p in PIECES if hand_of(after, colour).count(p) > hand_of(fen, colour).count(p)]
         for piece in captured:  # in bughouse it goes to the partner, not to the own hand
             after = with_piece(after, colour, piece, add=False)
@@ -485,7 +379,7 @@ class Game:
                 self.engines[self.seat_of(board, c)].send("holding " + holding_text(after))
         for piece in captured:
             self.pass_piece(1 - board, 1 - colour, piece)
-        if self.checker.is_mated(after):
+        if is_mated(self.checker, after):
             self.end(self.teams[opponent.seat], "%s (%s) is mated on board %s" %
                      (SEAT_NAMES[opponent.seat], opponent.label, "AB"[board]), board)
         elif self.plies[board] >= MAX_PLIES:
@@ -601,7 +495,7 @@ def summarise(games, team1, team2):
 
 
 def ours(game):
-    return [s for s in range(4) if game.engine_names[s] not in ("sjeng", "fsf")]
+    return [s for s in range(4) if game.engine_names[s] not in KNOWN_ENGINES]
 
 
 def ours_played_illegal(game):
@@ -629,11 +523,12 @@ def main():
         return 77
     team1, team2 = args.team1.split(","), args.team2.split(",")
     for engine_name in team1 + team2:
-        if not os.access(engine_command(engine_name), os.X_OK):
-            print("SKIPPED: %s is not installed" % engine_command(engine_name))
+        command = engine_spec(engine_name).argv[0]
+        if not os.access(command, os.X_OK):
+            print("SKIPPED: %s is not installed" % command)
             return 77
-    team1 = [e if e in ("sjeng", "fsf") else os.path.abspath(e) for e in team1]
-    team2 = [e if e in ("sjeng", "fsf") else os.path.abspath(e) for e in team2]
+    team1 = [e if e in KNOWN_ENGINES else os.path.abspath(e) for e in team1]
+    team2 = [e if e in KNOWN_ENGINES else os.path.abspath(e) for e in team2]
     os.makedirs(args.out, exist_ok=True)
     games, lock = [], threading.Lock()
     numbers = queue.Queue()

@@ -1,32 +1,32 @@
 // The time budget of a search and the time test.
-#include "decision/clock.h"
+#include "search/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "decision/state.h"
-#include "decision/strong_time.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/state.h"
+#include "search/strong_time.h"
 
 namespace {
 
 class TimeBudget : public ::testing::Test {
  protected:
   void SetUp() override {
-    maxDepth = 0;
-    analyzeMode = 0;
+    searchParams.maxDepth = 0;
+    modes.analyzeMode = 0;
     crazyhouseMode = 1;
   }
   void TearDown() override {
-    maxDepth = 0;
-    analyzeMode = 0;
+    searchParams.maxDepth = 0;
+    modes.analyzeMode = 0;
     crazyhouseMode = 1;
-    timeBudget = 0;
+    searchControl.timeBudget = 0;
     resetTimeControl();
   }
   static void setClocks(int engineColor, int own, int opponent) {
@@ -50,8 +50,36 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
     for (const Case& c : cases) {
       setClocks(engineColor, c.own, c.opponent);
       allocateTime();
-      EXPECT_EQ(timeBudget, c.budget) << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
+      EXPECT_EQ(searchControl.timeBudget, c.budget)
+          << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
     }
+}
+
+// An increment (UCI's winc or binc) adds half of itself to the crazyhouse
+// budget, never beyond a quarter of the clock; bughouse moves fast whatever
+// it gets.
+TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
+  struct Case {
+    int own, opponent, increment;
+    double budget;
+  };
+  const Case cases[] = {
+      {60000, 60000, 0, 750}, {60000, 60000, 1000, 1250}, {60000, 70000, 1000, 875},
+      {4000, 4000, 100, 150}, {2000, 2000, 2000, 500},  // 100 + 1000 is more than a quarter of the clock
+      {0, 0, 1000, 0},                                  // nothing left to spend ahead of the increment
+  };
+  for (const Case& c : cases) {
+    timeControl.incrementMs = c.increment;
+    setClocks(kBlack, c.own, c.opponent);
+    allocateTime();
+    EXPECT_EQ(searchControl.timeBudget, c.budget)
+        << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
+  }
+  crazyhouseMode = 0;
+  timeControl.incrementMs = 5000;
+  setClocks(kWhite, 600000, 600000);
+  allocateTime();
+  EXPECT_LE(searchControl.timeBudget, 279);
 }
 
 TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
@@ -59,12 +87,12 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
     int depth, analyzing, crazyhouse;
   };
   for (const Case c : {Case{8, 0, 1}, Case{0, 1, 1}, Case{3, 0, 0}, Case{0, 1, 0}}) {
-    maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    searchParams.maxDepth = c.depth;
+    modes.analyzeMode = c.analyzing;
     crazyhouseMode = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
     allocateTime();
-    EXPECT_EQ(timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
+    EXPECT_EQ(searchControl.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
   }
 }
 
@@ -91,11 +119,12 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
   };
   for (const Case& c : cases) {
     timeControl.moveTimeMs = c.moveTimeMs;
-    maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    searchParams.maxDepth = c.depth;
+    modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
     allocateTime();
-    EXPECT_EQ(timeBudget, c.budget) << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
+    EXPECT_EQ(searchControl.timeBudget, c.budget)
+        << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
   }
 }
 
@@ -105,23 +134,23 @@ TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   timeControl.moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
   allocateTime();
-  changeTimeBudget(timeBudget * 2);
-  EXPECT_EQ(timeBudget, 950);
-  changeTimeBudget(timeBudget - 300);
-  EXPECT_EQ(timeBudget, 650);
-  changeTimeBudget(timeBudget * 2);
-  EXPECT_EQ(timeBudget, 950);
+  changeTimeBudget(searchControl.timeBudget * 2);
+  EXPECT_EQ(searchControl.timeBudget, 950);
+  changeTimeBudget(searchControl.timeBudget - 300);
+  EXPECT_EQ(searchControl.timeBudget, 650);
+  changeTimeBudget(searchControl.timeBudget * 2);
+  EXPECT_EQ(searchControl.timeBudget, 950);
   timeControl.moveTimeMs = 3000;
   setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
   allocateTime();
-  EXPECT_EQ(timeBudget, 100);
-  changeTimeBudget(timeBudget * 100);
-  EXPECT_EQ(timeBudget, 500) << "a quarter of the clock";
+  EXPECT_EQ(searchControl.timeBudget, 100);
+  changeTimeBudget(searchControl.timeBudget * 100);
+  EXPECT_EQ(searchControl.timeBudget, 500) << "a quarter of the clock";
   timeControl.moveTimeMs = 0;
   setClocks(kWhite, 1000000, 1000000);
   allocateTime();
-  changeTimeBudget(timeBudget * 4);
-  EXPECT_EQ(timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
+  changeTimeBudget(searchControl.timeBudget * 4);
+  EXPECT_EQ(searchControl.timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
@@ -131,9 +160,9 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
   for (int i = 0; i < 20000; i++) {
     setClocks(i & 1, i % 3 == 0 ? 100 : 600000, 30000);
     allocateTime();
-    ASSERT_EQ(timeBudget, double(int(timeBudget))) << "draw " << i;
-    lowest = std::min(lowest, timeBudget);
-    highest = std::max(highest, timeBudget);
+    ASSERT_EQ(searchControl.timeBudget, double(int(searchControl.timeBudget))) << "draw " << i;
+    lowest = std::min(lowest, searchControl.timeBudget);
+    highest = std::max(highest, searchControl.timeBudget);
   }
   EXPECT_EQ(lowest, 100);
   EXPECT_EQ(highest, 279);
@@ -147,7 +176,7 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
       allocateTime();
-      drawn.push_back(timeBudget);
+      drawn.push_back(searchControl.timeBudget);
     }
     return drawn;
   };
@@ -163,15 +192,15 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = gameBoard.turnStartTime, savedBudget = timeBudget;
+  const double savedStart = gameBoard.turnStartTime, savedBudget = searchControl.timeBudget;
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
     const int now = nowMs();
     gameBoard.turnStartTime = now - 1000;
-    timeBudget = 1000;
+    searchControl.timeBudget = 1000;
     const bool atBudget = timeUp();
-    timeBudget = 1001;
+    searchControl.timeBudget = 1001;
     const bool belowBudget = timeUp();
     if (nowMs() != now) continue;
     EXPECT_TRUE(atBudget);
@@ -179,7 +208,7 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
     break;
   }
   gameBoard.turnStartTime = savedStart;
-  timeBudget = savedBudget;
+  searchControl.timeBudget = savedBudget;
 }
 
 // The strong style's budget: a target of the clock's usable part (less a
@@ -210,15 +239,15 @@ TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
     timeControl.incrementMs = c.incrementMs;
     timeControl.movesPerSession = c.movesPerSession;
     timeControl.moveTimeMs = c.moveTimeMs;
-    maxDepth = c.depth;
-    analyzeMode = c.analyzing;
+    searchParams.maxDepth = c.depth;
+    modes.analyzeMode = c.analyzing;
     crazyhouseMode = c.crazyhouse;
     searchBoard.ply = c.ply;
     setClocks(kBlack, c.own, 60000);
     const StrongBudget budget = allocateStrongTime();
     EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
     EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;
-    EXPECT_EQ(timeBudget, budget.limitMs) << c.name;
+    EXPECT_EQ(searchControl.timeBudget, budget.limitMs) << c.name;
   }
 }
 

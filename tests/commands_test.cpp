@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
@@ -18,6 +17,7 @@
 #include "position/placement.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -105,32 +105,32 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
     int32_t value;
   };
   const Case cases[] = {
-      {"sd 12", &maxDepth, 12},
-      {"sd 12abc", &maxDepth, 12},
-      {"sd abc", &maxDepth, 0},
-      {"sd", &maxDepth, 0},
-      {"sd -3", &maxDepth, -3},
-      {"sd +4", &maxDepth, 4},
-      {"sd 2147483647", &maxDepth, INT32_MAX},
-      {"sd 2147483648", &maxDepth, INT32_MAX},
-      {"sd 99999999999999999999999", &maxDepth, INT32_MAX},
-      {"sd -2147483648", &maxDepth, INT32_MIN},
-      {"sd -99999999999999999999999", &maxDepth, INT32_MIN},
-      {"nullreduct 2", &nullReduct, 2},
-      {"capext 5", &capExt, 5},
-      {"checkext 6", &checkExt, 6},
-      {"forceext 7", &forceExt, 7},
+      {"sd 12", &searchParams.maxDepth, 12},
+      {"sd 12abc", &searchParams.maxDepth, 12},
+      {"sd abc", &searchParams.maxDepth, 0},
+      {"sd", &searchParams.maxDepth, 0},
+      {"sd -3", &searchParams.maxDepth, -3},
+      {"sd +4", &searchParams.maxDepth, 4},
+      {"sd 2147483647", &searchParams.maxDepth, INT32_MAX},
+      {"sd 2147483648", &searchParams.maxDepth, INT32_MAX},
+      {"sd 99999999999999999999999", &searchParams.maxDepth, INT32_MAX},
+      {"sd -2147483648", &searchParams.maxDepth, INT32_MIN},
+      {"sd -99999999999999999999999", &searchParams.maxDepth, INT32_MIN},
+      {"nullreduct 2", &searchParams.nullReduct, 2},
+      {"capext 5", &searchParams.capExt, 5},
+      {"checkext 6", &searchParams.checkExt, 6},
+      {"forceext 7", &searchParams.forceExt, 7},
       {"qvalue 900", &pieceValue[kQueen], 900},
       {"rvalue 500", &pieceValue[kRook], 500},
       {"bvalue 330", &pieceValue[kBishop], 330},
       {"nvalue 320", &pieceValue[kKnight], 320},
-      {"bcfactor 4", &bcfactor, 4},
-      {"nkfactor 11", &nkfactor, 11},
-      {"defactor 2", &defactor, 2},
-      {"rating 2000 1800", &ratingDiff, 200},
-      {"rating 1500", &ratingDiff, 1500},
-      {"rating 2147483647 -2147483648", &ratingDiff, INT32_MAX},
-      {"rating -2147483648 2147483647", &ratingDiff, INT32_MIN},
+      {"bcfactor 4", &evalWeights.bcfactor, 4},
+      {"nkfactor 11", &evalWeights.nkfactor, 11},
+      {"defactor 2", &evalWeights.defactor, 2},
+      {"rating 2000 1800", &modes.ratingDiff, 200},
+      {"rating 1500", &modes.ratingDiff, 1500},
+      {"rating 2147483647 -2147483648", &modes.ratingDiff, INT32_MAX},
+      {"rating -2147483648 2147483647", &modes.ratingDiff, INT32_MIN},
   };
   for (const Case& c : cases) {
     *c.parameter = 12345;
@@ -138,7 +138,7 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
     EXPECT_EQ(*c.parameter, c.value) << c.line;
   }
   setDefaultParameters();
-  ratingDiff = 0;
+  modes.ratingDiff = 0;
 }
 
 // The style comes from its own command or from the interface's option
@@ -172,13 +172,13 @@ TEST_F(CommandTest, StyleAndStyleOptionChooseTheSearch) {
 
 // The strong style plays without the random draws of the default parameters.
 TEST_F(CommandTest, TheStrongStyleFixesTheDrawnParameters) {
-  gameInProgress = 0;
-  nullReduct = nkfactor = bcfactor = defactor = 12345;
+  modes.gameInProgress = 0;
+  searchParams.nullReduct = evalWeights.nkfactor = evalWeights.bcfactor = evalWeights.defactor = 12345;
   run({"style strong"});
-  EXPECT_EQ(nullReduct, 2);
-  EXPECT_EQ(nkfactor, 9);
-  EXPECT_EQ(bcfactor, 6);
-  EXPECT_EQ(defactor, 2);
+  EXPECT_EQ(searchParams.nullReduct, 2);
+  EXPECT_EQ(evalWeights.nkfactor, 9);
+  EXPECT_EQ(evalWeights.bcfactor, 6);
+  EXPECT_EQ(evalWeights.defactor, 2);
   resetStyleSetting();
   setDefaultParameters();
 }
@@ -246,47 +246,47 @@ TEST_F(CommandTest, WhiteAndBlackSetTheSideToMoveAndTheEngineColour) {
 
 TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   run({"result 1-0", "force"});  // no game
-  forceMode = 1;
+  modes.forceMode = 1;
   run({"go"});
-  EXPECT_EQ(forceMode, 1) << "go outside a game does nothing";
+  EXPECT_EQ(modes.forceMode, 1) << "go outside a game does nothing";
   run({"analyze"});
-  EXPECT_EQ(analyzeMode, 1);
-  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(modes.analyzeMode, 1);
+  EXPECT_EQ(modes.forceMode, 0);
   run({"force"});
-  EXPECT_EQ(forceMode, 1);
-  EXPECT_EQ(analyzeMode, 0);
+  EXPECT_EQ(modes.forceMode, 1);
+  EXPECT_EQ(modes.analyzeMode, 0);
 
   run({"variant crazyhouse", "force", "e2e4"});
-  stopSearch = searchAgain = 0;
+  searchControl.stopSearch = searchControl.searchAgain = 0;
   run({"go"});
-  EXPECT_EQ(forceMode, 0);
+  EXPECT_EQ(modes.forceMode, 0);
   EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
-  EXPECT_EQ(stopSearch, 1);
-  EXPECT_EQ(searchAgain, 1);
+  EXPECT_EQ(searchControl.stopSearch, 1);
+  EXPECT_EQ(searchControl.searchAgain, 1);
 
-  sitting = announcedSitting = 1;
-  moveNow = stopSearch = 0;
+  sitGo.sitting = sitGo.announcedSitting = 1;
+  searchControl.moveNow = searchControl.stopSearch = 0;
   run({"?"});
-  EXPECT_EQ(sitting, 0);
-  EXPECT_EQ(announcedSitting, 0);
-  EXPECT_EQ(moveNow, 1);
-  EXPECT_EQ(stopSearch, 1);
+  EXPECT_EQ(sitGo.sitting, 0);
+  EXPECT_EQ(sitGo.announcedSitting, 0);
+  EXPECT_EQ(searchControl.moveNow, 1);
+  EXPECT_EQ(searchControl.stopSearch, 1);
   run({"force"});
 }
 
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    sitting = announcedSitting = searchAgain = 1;
-    stopSearch = moveNow = 0;
+    sitGo.sitting = sitGo.announcedSitting = searchControl.searchAgain = 1;
+    searchControl.stopSearch = searchControl.moveNow = 0;
     run({line});
-    EXPECT_EQ(gameInProgress, 0) << line;
+    EXPECT_EQ(modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(sitting + announcedSitting + searchAgain, 0) << line;
-    EXPECT_EQ(stopSearch + moveNow, 2) << line;
+    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + searchControl.searchAgain, 0) << line;
+    EXPECT_EQ(searchControl.stopSearch + searchControl.moveNow, 2) << line;
   }
   run({"new"});
-  EXPECT_EQ(gameInProgress, 0);
+  EXPECT_EQ(modes.gameInProgress, 0);
 }
 
 TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
@@ -302,22 +302,22 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   };
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
-    sitting = announcedSitting = 1;
-    partnerSitting = partnerSaidGo = moveNow = stopSearch = 0;
-    partnerMove = kNoMove;
-    pondering = 0;
-    partnerSitting = std::string(c.line) == "ptell cancel";
+    sitGo.sitting = sitGo.announcedSitting = 1;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = searchControl.moveNow = searchControl.stopSearch = 0;
+    sitGo.partnerMove = kNoMove;
+    searchControl.pondering = 0;
+    sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
-    EXPECT_EQ(sitting, c.sitting) << c.line;
-    EXPECT_EQ(announcedSitting, c.announcedSitting) << c.line;
-    EXPECT_EQ(partnerSitting, c.partnerSitting) << c.line;
-    EXPECT_EQ(partnerSaidGo, c.partnerSaidGo) << c.line;
-    EXPECT_EQ(moveNow, c.moveNow) << c.line;
-    EXPECT_EQ(stopSearch, c.stopSearch) << c.line;
-    EXPECT_EQ(partnerPresent, 1) << c.line;
+    EXPECT_EQ(sitGo.sitting, c.sitting) << c.line;
+    EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
+    EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
+    EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
+    EXPECT_EQ(searchControl.moveNow, c.moveNow) << c.line;
+    EXPECT_EQ(searchControl.stopSearch, c.stopSearch) << c.line;
+    EXPECT_EQ(modes.partnerPresent, 1) << c.line;
   }
   run({"ptell e2e4"});
-  EXPECT_EQ(partnerMove, parseMove(gameBoard, "e2e4"));
+  EXPECT_EQ(sitGo.partnerMove, parseMove(gameBoard, "e2e4"));
   EXPECT_EQ(gameBoard.ply, 1) << "a suggested move is not played by the command";
 }
 
@@ -353,10 +353,10 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
 }
 
 TEST_F(CommandTest, MateInAnalysisEndsNothing) {
-  analyzeMode = 1;
+  modes.analyzeMode = 1;
   EXPECT_EQ(run({"variant crazyhouse", "f2f3", "e7e5", "g2g4", "d8h4"}), " \n");
   EXPECT_TRUE(isMate(gameBoard));
-  EXPECT_EQ(gameInProgress, 1);
+  EXPECT_EQ(modes.gameInProgress, 1);
   EXPECT_EQ(gameBoard.engineColor, kWhite) << "analysis follows the side to move";
   run({"force"});
 }
@@ -431,8 +431,8 @@ class ScriptedGame {
   void holdings() {
     if (random_() % 10 == 0) return tell(random_() % 2 ? "holding [K] [p]" : "holding [PPPPPPPPPPPPPPPPP] []", "");
     std::string groups[2];
-    for (int color = kWhite; color <= kBlack; color++)
-      for (int piece = kPawn; piece <= kQueen; piece++) {
+    for (Color color : kColors)
+      for (PieceCode piece : kHandPieces) {
         const int count = int(random_() % 4) == 0 ? int(random_() % 3) : 0;
         setHolding(expected_, color, piece, count);
         groups[color] += std::string(size_t(count), (color == kWhite ? " PRNBQ" : " prnbq")[piece]);
@@ -486,7 +486,7 @@ TEST_F(CommandTest, LongScriptedGamesEndOnThePositionTheirLinesReach) {
     game->play(900);
     EXPECT_GT(gameBoard.ply, 200) << "the game should run for hundreds of plies";
     EXPECT_EQ(gameBoard.hashKey, game->expected().hashKey);
-    EXPECT_EQ(gameInProgress, 1);
+    EXPECT_EQ(modes.gameInProgress, 1);
   }
   run({"force"});
 }

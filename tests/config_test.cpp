@@ -38,7 +38,7 @@ class ConfigTest : public FrontEndTest {
     setenv("HOME", directory().c_str(), 1);
     setenv("DB_DIRECTORY", directory().c_str(), 1);
     personalityCount = 0;
-    ponderEnabled = 1;
+    modes.ponderEnabled = 1;
     setDefaultParameters();
   }
   static std::string file(const std::string& name) { return directory() + "/" + name; }
@@ -127,7 +127,7 @@ TEST_F(ConfigTest, StartUpReadsTheConfigurationFileAfterMakingItsTables) {
       "Created 67108864 byte transposition table and 4194304 byte learn table.\n\n";
   ASSERT_GE(written.size(), tables.size());
   EXPECT_EQ(written.substr(written.size() - tables.size()), tables);
-  EXPECT_EQ(xboardMode, 1);
+  EXPECT_EQ(modes.xboardMode, 1);
   EXPECT_EQ(transEntries, 2097152u);
   run({"hash 16"});
 }
@@ -141,9 +141,10 @@ TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
   for (int attempt = 0; attempt < 5; attempt++) {
     const std::time_t second = std::time(nullptr);
     const std::string first = run({"reset"});
-    const int32_t drawn[] = {nullReduct, nkfactor, bcfactor, defactor};
+    const int32_t drawn[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
     const std::string again = run({"reset"});
-    const int32_t drawnAgain[] = {nullReduct, nkfactor, bcfactor, defactor};
+    const int32_t drawnAgain[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor,
+                                  evalWeights.defactor};
     if (std::time(nullptr) != second) continue;  // a second passed in between: try again
 
     seedRandom(uint32_t(second));
@@ -154,7 +155,8 @@ TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
               std::vector<int32_t>(std::begin(drawnAgain), std::end(drawnAgain)));
     setDefaultParameters();
     EXPECT_EQ(std::vector<int32_t>(std::begin(drawn), std::end(drawn)),
-              (std::vector<int32_t>{nullReduct, nkfactor, bcfactor, defactor}))
+              (std::vector<int32_t>{searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor,
+                                    evalWeights.defactor}))
         << "the defaults are drawn after the choice, from the same seed";
     return;
   }
@@ -167,13 +169,13 @@ TEST_F(ConfigTest, OptionsReturnToTheirDefaultsAtEveryGameWithPersonalities) {
   OutputCapture capture;
   readConfigFile("options.ini");
   EXPECT_EQ(pieceValue[kQueen], 1000);
-  EXPECT_EQ(maxDepth, 7);
+  EXPECT_EQ(searchParams.maxDepth, 7);
   interpretCommand("reset");
   EXPECT_EQ(capture.standardOutput(), "found personality\n Personality: knight.ini \n");
   EXPECT_EQ(pieceValue[kQueen], 390);
-  EXPECT_EQ(maxDepth, 0);
+  EXPECT_EQ(searchParams.maxDepth, 0);
   EXPECT_EQ(pieceValue[kKnight], 300) << "the personality's own setting";
-  EXPECT_EQ(ponderEnabled, 0) << "not a parameter of the defaults";
+  EXPECT_EQ(modes.ponderEnabled, 0) << "not a parameter of the defaults";
 }
 
 TEST_F(ConfigTest, AMissingPersonalityFileStillNamesThePersonality) {
@@ -200,7 +202,7 @@ TEST_F(ConfigTest, APersonalityThatStartsAGameDoesNotReadItselfForever) {
   const std::string written = run({"reset"});
   EXPECT_EQ(occurrences(written, "Ignored configuration file loop.ini: files nested more than 16 deep\n"), 1u);
   EXPECT_EQ(occurrences(written, " Personality: loop.ini \n"), 17u);
-  EXPECT_EQ(gameInProgress, 1);
+  EXPECT_EQ(modes.gameInProgress, 1);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "engine_process.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -52,13 +52,13 @@ TEST(RequestStop, IsIgnoredOnlyWhileSittingAndNotPondering) {
   };
   const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
-    sitting = c.sitting;
-    pondering = c.pondering;
-    stopSearch = 0;
+    sitGo.sitting = c.sitting;
+    searchControl.pondering = c.pondering;
+    searchControl.stopSearch = 0;
     requestStop();
-    EXPECT_EQ(stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
+    EXPECT_EQ(searchControl.stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
   }
-  sitting = pondering = stopSearch = 0;
+  sitGo.sitting = searchControl.pondering = searchControl.stopSearch = 0;
 }
 
 }  // namespace

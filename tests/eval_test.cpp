@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/fen.h"
+#include "search/control.h"
 #include "support.h"
 #include "support_playout.h"
 
@@ -23,10 +23,10 @@ class EvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initEngineTables(1);
-    partnerSitting = partnerSaidGo = 0;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
   }
   void TearDown() override {
-    partnerSitting = partnerSaidGo = 0;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
     crazyhouseMode = 1;
   }
   void play(const std::string& move) { makeMove(board, moveFromText(board, move)); }
@@ -138,7 +138,7 @@ int kingDangerBySteps(const Board& b, int color) {
       total = total + total / 4 + 1;
     if (enemy == 0 && own > 1 && empty) relief += own;
   }
-  return std::max(total - relief, 0) * nkfactor;
+  return std::max(total - relief, 0) * evalWeights.nkfactor;
 }
 
 TEST_F(EvalTest, InitialPositionIsZeroWhateverTheFactors) {
@@ -148,8 +148,8 @@ TEST_F(EvalTest, InitialPositionIsZeroWhateverTheFactors) {
   for (const Factors f : {Factors{1, 3, 5}, Factors{2, 6, 9}, Factors{3, 9, 14}}) {
     for (bool crazyhouse : {true, false}) {
       initEngineTables(f.de);
-      bcfactor = f.bc;
-      nkfactor = f.nk;
+      evalWeights.bcfactor = f.bc;
+      evalWeights.nkfactor = f.nk;
       loadPosition(board, kInitialFen, crazyhouse);
       SCOPED_TRACE(testing::Message() << "defactor " << f.de << " crazyhouse " << crazyhouse);
       EXPECT_EQ(controlScore(board), 0);
@@ -178,18 +178,18 @@ TEST_F(EvalTest, KingDangerFollowsTheScan) {
       {"k7/5R1R/8/8/8/8/8/6K1[] b - - 0 1", kWhite, 0, "two guarding rooks: relief 8 exceeds total 6"},
       {"k4r2/8/8/8/8/8/8/6K1[] w - - 0 1", kBlack, 2, "a6 b6 unguarded, b8 guarded twice"},
   };
-  nkfactor = 1;
+  evalWeights.nkfactor = 1;
   for (const Case& c : cases) {
     loadPosition(board, c.fen);
     EXPECT_EQ(kingDanger(board, c.color), c.danger) << c.fen << ": " << c.why;
   }
-  nkfactor = 7;
+  evalWeights.nkfactor = 7;
   loadPosition(board, cases[1].fen);
   EXPECT_EQ(kingDanger(board, kWhite), 140);
 }
 
 TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
-  nkfactor = 14;
+  evalWeights.nkfactor = 14;
   int positive = 0;
   for (const std::string& fen : randomPositions(3000)) {
     loadPosition(board, fen);
@@ -216,8 +216,8 @@ TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
 // +2 (king g1) -1 (king a8), control (3 - 11) x 1, white's king danger 20
 // times black's multiplier 2, black's king danger 2 times white's 2.
 TEST_F(EvalTest, EvalAddsTheTermsForTheSideToMove) {
-  bcfactor = 1;
-  nkfactor = 1;
+  evalWeights.bcfactor = 1;
+  evalWeights.nkfactor = 1;
   loadPosition(board, "k4r2/8/8/8/8/8/8/6K1[] w - - 0 1");
   EXPECT_EQ(controlScore(board), -8);
   EXPECT_EQ(eval(board), -200 + 1 - 8 - 2 * 20 + 2 * 2);
@@ -242,7 +242,7 @@ TEST_F(EvalTest, FlippingTheSideToMoveNegates) {
 TEST_F(EvalTest, MirroredTwinScoresTheSameForTheSideToMove) {
   std::vector<std::string> fens = randomPositions(500);
   fens.insert(fens.end(), std::begin(kGamePositions), std::end(kGamePositions));
-  nkfactor = 0;
+  evalWeights.nkfactor = 0;
   for (bool crazyhouse : {true, false})
     for (const std::string& fen : fens) {
       loadPosition(board, fen, crazyhouse);
@@ -295,7 +295,7 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
   EXPECT_EQ(handPenalty(board), 0);
   EXPECT_EQ(missingHandValue(board), 100 + 192 + 200);
 
-  for (int32_t* flag : {&partnerSitting, &partnerSaidGo}) {
+  for (int32_t* flag : {&sitGo.partnerSitting, &sitGo.partnerSaidGo}) {
     loadPosition(board, withKnight, false);
     *flag = 1;
     EXPECT_EQ(handPenalty(board), 0);
@@ -305,8 +305,8 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
 }
 
 TEST_F(EvalTest, BreakdownIsFromTheEnginesSide) {
-  bcfactor = 1;
-  nkfactor = 1;
+  evalWeights.bcfactor = 1;
+  evalWeights.nkfactor = 1;
   char text[kEvalBreakdownSize];
   struct Case {
     const char* fen;

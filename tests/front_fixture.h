@@ -14,11 +14,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "decision/state.h"
 #include "engine_process.h"
 #include "front/commands.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "search/control.h"
 #include "search/state.h"
 #include "search/trans.h"
 
@@ -27,7 +27,7 @@ class FrontEndTest : public ::testing::Test {
   void SetUp() override {
     startUpOnce();
     personalityCount = 0;
-    xboardMode = analyzeMode = learningOn = partnerPresent = 0;
+    modes.xboardMode = modes.analyzeMode = modes.learningOn = modes.partnerPresent = 0;
     resetProtocolState();
     resetThinkingOutput();
     resetTimeControl();

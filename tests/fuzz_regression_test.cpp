@@ -111,9 +111,9 @@ TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
               boardToFen(expected).substr(0, boardToFen(expected).rfind(' ')));
     EXPECT_EQ(gameBoard.hashKey, expected.hashKey) << c.fen;
   }
-  learningOn = 1;
+  modes.learningOn = 1;
   run({"variant crazyhouse", "force", "e2e4", "e7e5", "white", "result 1-0"});
-  learningOn = 0;
+  modes.learningOn = 0;
   EXPECT_EQ(boardInconsistency(gameBoard), "");
   EXPECT_EQ(gameBoard.ply, 1);
 }
@@ -152,13 +152,13 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
       {"rvalue -2147483648", &pieceValue[kRook], -10000},
       {"bvalue 10000", &pieceValue[kBishop], 10000},
       {"nvalue 10001", &pieceValue[kKnight], 10000},
-      {"bcfactor 2147483647", &bcfactor, 10000},
-      {"nkfactor 99999999999", &nkfactor, 10000},
-      {"defactor -10001", &defactor, -10000},
-      {"checkext 2147483647", &checkExt, 10000},
-      {"capext -2147483648", &capExt, -10000},
-      {"forceext -9999", &forceExt, -9999},
-      {"nullreduct 2147483647", &nullReduct, 10000},
+      {"bcfactor 2147483647", &evalWeights.bcfactor, 10000},
+      {"nkfactor 99999999999", &evalWeights.nkfactor, 10000},
+      {"defactor -10001", &evalWeights.defactor, -10000},
+      {"checkext 2147483647", &searchParams.checkExt, 10000},
+      {"capext -2147483648", &searchParams.capExt, -10000},
+      {"forceext -9999", &searchParams.forceExt, -9999},
+      {"nullreduct 2147483647", &searchParams.nullReduct, 10000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run({c.line}), "") << c.line;
@@ -193,8 +193,8 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     loadPosition(gameBoard, kInitialFen);
     copyBoard(gameBoard, searchBoard);
     clearTrans();
-    ratingDiff = c.ratingDiff;
-    maxDepth = 1;  // the root entry is stored, then the limit stops the search
+    modes.ratingDiff = c.ratingDiff;
+    searchParams.maxDepth = 1;  // the root entry is stored, then the limit stops the search
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
@@ -204,9 +204,9 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
-  ratingDiff = 0;
-  maxDepth = 0;
-  stopSearch = 0;
+  modes.ratingDiff = 0;
+  searchParams.maxDepth = 0;
+  searchControl.stopSearch = 0;
   setConsoleOffline(false);
 }
 

@@ -4,7 +4,7 @@
 
 #include "eval/state.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "position/state.h"
 #include "position/verify.h"
@@ -158,7 +158,7 @@ TEST_F(MakeMoveTest, RandomPlayoutsKeepEveryDerivedFieldExact) {
     for (const char* fen : starts) {
       loadPosition(board, fen, crazyhouse);
       static Board before, reloaded;
-      useCrazyhouseRules(reloaded);
+      setVariant(reloaded, crazyhouse);
       int checked = 0;
       randomPlayout(board, 1234u + crazyhouse, 1500, 160, [&](Board& b, Move move) {
         copyBoard(b, before);

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "eval/exchange.h"
 #include "front/movetext.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/evasions.h"
+#include "movegen/exchange.h"
 #include "movegen/legal.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "search/history.h"
 #include "search/state.h"

@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/attacks.h"
 #include "position/board.h"
 #include "position/hashkeys.h"
 
@@ -196,9 +197,8 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
   if (tagResult == game.tags.end() || tagResult->second != game.result)
     fault("the Result tag differs from the move text");
 
-  resetBoard(board);
-  useCrazyhouseRules(board);
-  crazyhouseMode = 1;
+  resetGame(board);
+  setVariant(board, true);
   for (size_t i = 0; i < game.moves.size(); i++) {
     const std::string& text = game.moves[i];
     const Move move = parseMove(board, text.c_str());

@@ -2,16 +2,17 @@
 
 #include <cstring>
 
-#include "decision/state.h"
 #include "eval/state.h"
+#include "front/gamerecord.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/placement.h"
 #include "position/random.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/control.h"
 #include "search/state.h"
 #include "support.h"
 
@@ -45,8 +46,8 @@ TEST_F(PositionTest, KeyTablesAreTheSameEveryTime) {
 
 TEST_F(PositionTest, ResetGivesTheInitialPosition) {
   gameBoard.holdings[kWhite][kQueen] = 3;  // left over from a previous game
-  sitting = partnerSitting = forceMode = 1;
-  resetBoard(gameBoard);
+  sitGo.sitting = sitGo.partnerSitting = modes.forceMode = 1;
+  resetGame(gameBoard);
   const Board& b = gameBoard;
   EXPECT_EQ(b.hashKey, 0xDFF2B3838D4147F1ULL);
   EXPECT_EQ(b.ply, 1);
@@ -58,7 +59,7 @@ TEST_F(PositionTest, ResetGivesTheInitialPosition) {
   EXPECT_EQ(b.clock[kWhite], 60000);
   EXPECT_EQ(b.clock[kBlack], 60000);
   EXPECT_EQ(b.holdings[kWhite][kQueen], 0);
-  EXPECT_EQ(sitting + partnerSitting + forceMode, 0);
+  EXPECT_EQ(sitGo.sitting + sitGo.partnerSitting + modes.forceMode, 0);
   for (int c = 0; c < 2; c++)
     for (int side = 0; side < 2; side++) EXPECT_EQ(b.castleRight[c][side], 1);
   EXPECT_EQ(b.attackCount[kWhite][sq("a3")], 2);

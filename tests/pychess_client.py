@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The engine under pychess's own engine code (Debian's pychess), headless.
 
-    pychess_client.py ENGINE
+    pychess_client.py [--uci] ENGINE
 
-1. Adds the engine as pychess's engine dialog does: the UCI check must fail,
-   the CECP check must pass, and pychess's discovery must find an engine
-   that plays and analyses crazyhouse.
+1. Adds the engine as pychess's engine dialog does: its UCI check and its
+   CECP check must both pass, and pychess's discovery must find an engine
+   that plays and analyses crazyhouse, through pychess's CECP engine code
+   or, with --uci, its UCI engine code.
 2. Plays a crazyhouse game of the engine against itself, 5 seconds a side
    and 0.1 seconds a move:
    it must end by the rules (mate, or a draw by repetition), not by an
@@ -68,17 +69,17 @@ def fail(message):
     raise Failure(message)
 
 
-async def add_engine(path):
+async def add_engine(path, protocol):
     """The engine dialog's checks, then the discovery of the added engine."""
     command = [path]
-    if engineNest.is_uci(command):
-        fail("pychess takes the engine for a UCI engine")
+    if not engineNest.is_uci(command):
+        fail("pychess does not recognise the engine as a UCI engine")
     if not engineNest.is_cecp(command):
         fail("pychess does not recognise the engine as a CECP engine")
     discoverer = engineNest.discoverer
     discoverer.engines = []
     engineNest.ENGINES_LIST = []  # discover only this engine, none of the machine's
-    discoverer.addEngine("tarnwick", path, "xboard", None, None)
+    discoverer.addEngine("tarnwick", path, protocol, None, None)
     discovered = asyncio.Event()
     discoverer.connect("all_engines_discovered", lambda *args: discovered.set())
     discoverer.discover()
@@ -86,17 +87,25 @@ async def add_engine(path):
     engine = discoverer.getEngineByName("tarnwick")
     if engine is None:
         fail("pychess's discovery dropped the engine")
-    if "crazyhouse" not in engine.get("variants", []) or not engine.get("analyze"):
+    if protocol == "uci":
+        engine["analyze"] = True  # pychess takes every UCI engine for an analyser
+    engine_variants = discoverer.getEngineVariants(engine)
+    if CRAZYHOUSE.variant not in engine_variants or not engine.get("analyze"):
         fail("pychess found no crazyhouse or no analysis: %s" % engine)
-    print("Added: %s, variants %s" % (engine["name"], ",".join(engine["variants"])))
+    print("Added over %s: %s, drop variants %s" % (protocol, engine["name"], ",".join(
+        variants[code].cecp_name for code in engine_variants if not variants[code].standard_rules)))
     return engine
+
+
+REFUSALS = ("> Illegal move", "> Error", "> tellusererror", "> info string Illegal", "> info string Refused",
+            "> info string Unknown")
 
 
 def refusals_in_log(directory):
     """The lines of the interface that the engine's log shows refused."""
     name = [entry for entry in os.listdir(directory) if entry.startswith("tw-")][0]
     with open(os.path.join(directory, name), errors="replace") as log:
-        return [line.strip() for line in log if line.startswith(("> Illegal move", "> Error", "> tellusererror"))]
+        return [line.strip() for line in log if line.startswith(REFUSALS)]
 
 
 async def play_game(engine):
@@ -138,12 +147,13 @@ async def analyse_position(engine):
                 found.set()
 
     analyser.connect("analyze", on_analyze)
+    # pychess's game model gives the position before it starts the analyser.
+    analyser.setOptionInitialBoard(types.SimpleNamespace(boards=[CRAZYHOUSE(setup=MATE_POSITION)], moves=[], ply=0))
     started, dead = asyncio.Event(), set()
     analyser.start(started, dead)
     await started.wait()
     if dead:
         fail("the analysing engine did not start")
-    analyser.setOptionInitialBoard(types.SimpleNamespace(boards=[CRAZYHOUSE(setup=MATE_POSITION)], moves=[]))
     try:
         await asyncio.wait_for(found.wait(), 20)
     except asyncio.TimeoutError:
@@ -151,8 +161,8 @@ async def analyse_position(engine):
     print("Analysis of %s: depth %s, score %s, line %s" % ((MATE_POSITION,) + lines[-1]))
 
 
-async def run(path):
-    engine = await add_engine(path)
+async def run(path, protocol):
+    engine = await add_engine(path, protocol)
     await play_game(engine)
     await analyse_position(engine)
 
@@ -165,10 +175,15 @@ def pump_glib(context, loop):
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    protocol = "xboard"
+    if arguments[:1] == ["--uci"]:
+        protocol = "uci"
+        arguments = arguments[1:]
+    if len(arguments) != 1:
         print(__doc__)
         return 2
-    path = os.path.realpath(sys.argv[1])
+    path = os.path.realpath(arguments[0])
     # pychess runs the engine in the directory of its file, where the engine
     # writes its log: a link in the scratch directory keeps it out of the build.
     link = os.path.join(HOME, "tarnwick")
@@ -177,7 +192,7 @@ def main():
     asyncio.set_event_loop(loop)
     pump_glib(GLib.MainContext.default(), loop)
     try:
-        loop.run_until_complete(asyncio.wait_for(run(link), TIME_LIMIT))
+        loop.run_until_complete(asyncio.wait_for(run(link, protocol), TIME_LIMIT))
         print("pychess: the engine was added, played a game to its end and found the mate")
         shutil.rmtree(HOME)
         return 0

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "decision/clock.h"
-#include "decision/state.h"
 #include "engine_process.h"
 #include "eval/state.h"
 #include "front/console.h"
@@ -17,6 +15,8 @@
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
@@ -36,34 +36,35 @@ class SearchTest : public ::testing::Test {
   }
   void SetUp() override {
     setConsoleOffline(true);
-    nullReduct = 2;
-    nullMinDepth = 3;
-    checkExt = 3;
-    capExt = 2;
-    forceExt = 2;
-    maxDepth = 0;
-    learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = xboardMode = 0;
-    ratingDiff = 0;
+    searchParams.nullReduct = 2;
+    searchParams.nullMinDepth = 3;
+    searchParams.checkExt = 3;
+    searchParams.capExt = 2;
+    searchParams.forceExt = 2;
+    searchParams.maxDepth = 0;
+    modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
+        searchControl.pondering = modes.xboardMode = 0;
+    modes.ratingDiff = 0;
     clearTrans();
     historyReset();
   }
   void TearDown() override {
     setConsoleOffline(false);
-    maxDepth = 0;
-    stopSearch = 0;
-    xboardMode = 0;
+    searchParams.maxDepth = 0;
+    searchControl.stopSearch = 0;
+    modes.xboardMode = 0;
   }
   // Loads the position as the game and the search board.
   void start(const char* fen, bool crazyhouse = true) {
     loadPosition(gameBoard, fen, crazyhouse);
     copyBoard(gameBoard, searchBoard);
     clearTrans();
-    stopSearch = 0;
-    iteration = 2;
-    searchCount = quiesceCount = ttHits = ttFills = 0;
+    searchControl.stopSearch = 0;
+    searchControl.iteration = 2;
+    searchCounters.searchCount = searchCounters.quiesceCount = searchCounters.ttHits = searchCounters.ttFills = 0;
   }
   SearchResult searchToDepth(int depth) {
-    maxDepth = depth;
+    searchParams.maxDepth = depth;
     SearchResult result{kNoMove, 0};
     rootSearch(32, result);
     return result;
@@ -111,9 +112,9 @@ TEST_F(SearchTest, IllegalPositionScoresTheKingCapture) {
   start("3k4/8/8/8/8/8/8/R3K3[] w - - 0 1");
   makeMove(searchBoard, moveFromText(searchBoard, "a1d1"));  // check on the d-file
   makeMove(searchBoard, moveFromText(searchBoard, "d8d7"));  // stays in check: illegal
-  const int before = searchCount;
+  const int before = searchCounters.searchCount;
   EXPECT_EQ(search(-kInfinity, kInfinity, 8, 2, 0), kInfinity);
-  EXPECT_EQ(searchCount, before + 1);
+  EXPECT_EQ(searchCounters.searchCount, before + 1);
 }
 
 TEST_F(SearchTest, ShallowNodeThatMayNotStandPatFindsNothing) {
@@ -143,11 +144,11 @@ TEST_F(SearchTest, SingleLegalMoveReturnsAtOnceInCrazyhouseOnly) {
   std::string text;
   const SearchResult result = searchToDepth(0, &text);
   EXPECT_EQ(result.score, -32000);
-  EXPECT_EQ(searchCount, 0);
+  EXPECT_EQ(searchCounters.searchCount, 0);
   EXPECT_EQ(text, "");
   start("k7/8/2K5/8/8/8/8/1R6[] b - - 0 1", false);
   const SearchResult bughouse = searchToDepth(0, &text);
-  EXPECT_NE(searchCount, 0);
+  EXPECT_NE(searchCounters.searchCount, 0);
   EXPECT_EQ(bughouse.move, moveFromText(searchBoard, "a8a7"));
 }
 
@@ -176,7 +177,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsNotSearchedAgain) {
   const SearchResult result = searchToDepth(6, &text);
   EXPECT_EQ(text.substr(0, 52), "  6      35      0       0  e2e4 <already searched>\n");
   EXPECT_EQ(result.move, move);
-  EXPECT_EQ(searchCount, 0);  // the depth limit stops the search before iteration 6 runs
+  EXPECT_EQ(searchCounters.searchCount, 0);  // the depth limit stops the search before iteration 6 runs
 }
 
 TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
@@ -207,8 +208,8 @@ std::string thinkingLine(int score, int moves) {
 
 TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
   start(kInitialFen);
-  iteration = 7;
-  searchCount = 1234;
+  searchControl.iteration = 7;
+  searchCounters.searchCount = 1234;
   const std::string twelve = thinkingLine(55, 12);
   EXPECT_EQ(twelve, "  7      55    100     1234 e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1  ..\n");
   const std::string three = thinkingLine(-20, 3);
@@ -219,9 +220,9 @@ TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
 
 TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   start(kInitialFen);
-  xboardMode = 1;
-  stopSearch = 1;
-  iteration = 5;
+  modes.xboardMode = 1;
+  searchControl.stopSearch = 1;
+  searchControl.iteration = 5;
   struct Face {
     int score;
     const char* face;
@@ -237,7 +238,7 @@ TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   EXPECT_EQ(thinkingLine(29940, 2), "\ntellics kibitz Mate in 6 moves or less ! \n");
   EXPECT_EQ(thinkingLine(29950, 2), "");
   EXPECT_EQ(thinkingLine(29990, 1), "");
-  xboardMode = 0;
+  modes.xboardMode = 0;
   EXPECT_EQ(thinkingLine(29940, 2), "");
 }
 

@@ -6,64 +6,64 @@
 #include <string>
 #include <vector>
 
-#include "decision/clock.h"
-#include "decision/state.h"
 #include "engine_process.h"
 #include "eval/state.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
 
 TEST(SetDefaultParameters, DrawsTheFourRandomParametersInOrder) {
-  const int32_t saved[] = {nullReduct, nkfactor, bcfactor, defactor};
+  const int32_t saved[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
   seedRandom(80180);
   EXPECT_EQ(drawRandom(), 32496);
   EXPECT_EQ(drawRandom(), 16543);
   EXPECT_EQ(drawRandom(), 15690);
   EXPECT_EQ(drawRandom(), 19092);
 
-  maxDepth = 7;
+  searchParams.maxDepth = 7;
   seedRandom(80180);
   setDefaultParameters();
-  EXPECT_EQ(nullReduct, 32496 % 3 + 1);
-  EXPECT_EQ(nkfactor, 16543 % 10 + 5);
-  EXPECT_EQ(bcfactor, 15690 % 7 + 3);
-  EXPECT_EQ(defactor, 19092 % 3 + 1);
-  EXPECT_EQ(nullReduct, 1);
-  EXPECT_EQ(nkfactor, 8);
-  EXPECT_EQ(bcfactor, 6);  // 15690 = 7 * 2241 + 3
-  EXPECT_EQ(defactor, 1);
-  EXPECT_EQ(nullMinDepth, 3);
-  EXPECT_EQ(maxDepth, 0);
-  EXPECT_EQ(checkExt, 3);
-  EXPECT_EQ(capExt, 2);
-  EXPECT_EQ(forceExt, 2);
+  EXPECT_EQ(searchParams.nullReduct, 32496 % 3 + 1);
+  EXPECT_EQ(evalWeights.nkfactor, 16543 % 10 + 5);
+  EXPECT_EQ(evalWeights.bcfactor, 15690 % 7 + 3);
+  EXPECT_EQ(evalWeights.defactor, 19092 % 3 + 1);
+  EXPECT_EQ(searchParams.nullReduct, 1);
+  EXPECT_EQ(evalWeights.nkfactor, 8);
+  EXPECT_EQ(evalWeights.bcfactor, 6);  // 15690 = 7 * 2241 + 3
+  EXPECT_EQ(evalWeights.defactor, 1);
+  EXPECT_EQ(searchParams.nullMinDepth, 3);
+  EXPECT_EQ(searchParams.maxDepth, 0);
+  EXPECT_EQ(searchParams.checkExt, 3);
+  EXPECT_EQ(searchParams.capExt, 2);
+  EXPECT_EQ(searchParams.forceExt, 2);
   const int32_t values[] = {100, 200, 192, 195, 390};
   for (int piece = kPawn; piece <= kQueen; piece++) EXPECT_EQ(pieceValue[piece], values[piece - 1]) << piece;
 
-  nullReduct = saved[0];
-  nkfactor = saved[1];
-  bcfactor = saved[2];
-  defactor = saved[3];
+  searchParams.nullReduct = saved[0];
+  evalWeights.nkfactor = saved[1];
+  evalWeights.bcfactor = saved[2];
+  evalWeights.defactor = saved[3];
 }
 
 TEST(SetDefaultParameters, RandomParametersStayInTheirRanges) {
-  const int32_t saved[] = {nullReduct, nkfactor, bcfactor, defactor};
+  const int32_t saved[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
   seedRandom(1);
   for (int run = 0; run < 2000; run++) {
     setDefaultParameters();
-    ASSERT_TRUE(nullReduct >= 1 && nullReduct <= 3) << nullReduct;
-    ASSERT_TRUE(nkfactor >= 5 && nkfactor <= 14) << nkfactor;
-    ASSERT_TRUE(bcfactor >= 3 && bcfactor <= 9) << bcfactor;
-    ASSERT_TRUE(defactor >= 1 && defactor <= 3) << defactor;
+    ASSERT_TRUE(searchParams.nullReduct >= 1 && searchParams.nullReduct <= 3) << searchParams.nullReduct;
+    ASSERT_TRUE(evalWeights.nkfactor >= 5 && evalWeights.nkfactor <= 14) << evalWeights.nkfactor;
+    ASSERT_TRUE(evalWeights.bcfactor >= 3 && evalWeights.bcfactor <= 9) << evalWeights.bcfactor;
+    ASSERT_TRUE(evalWeights.defactor >= 1 && evalWeights.defactor <= 3) << evalWeights.defactor;
   }
-  nullReduct = saved[0];
-  nkfactor = saved[1];
-  bcfactor = saved[2];
-  defactor = saved[3];
+  searchParams.nullReduct = saved[0];
+  evalWeights.nkfactor = saved[1];
+  evalWeights.bcfactor = saved[2];
+  evalWeights.defactor = saved[3];
 }
 
 TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
@@ -91,32 +91,34 @@ TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
 class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {xboardMode, gameInProgress, partnerPresent,    analyzeMode,    gameEndSent,
-              forceMode,  crazyhouseMode, askedPartnerToSit, partnerSitting, ponderEnabled};
+    saved_ = {modes.xboardMode,     modes.gameInProgress, modes.partnerPresent, modes.analyzeMode,
+              modes.gameEndSent,    modes.forceMode,      crazyhouseMode,       sitGo.askedPartnerToSit,
+              sitGo.partnerSitting, modes.ponderEnabled};
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
     savedClocks_ = {gameBoard.clock[kWhite], gameBoard.clock[kBlack]};
-    savedBudget_ = timeBudget;
-    xboardMode = 1;
-    gameInProgress = partnerPresent = analyzeMode = gameEndSent = 0;
-    forceMode = 0;
+    savedBudget_ = searchControl.timeBudget;
+    modes.xboardMode = 1;
+    modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
+    modes.forceMode = 0;
     crazyhouseMode = 1;
-    askedPartnerToSit = partnerSitting = 0;
+    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   }
   void TearDown() override {
-    int32_t* flags[] = {&xboardMode, &gameInProgress, &partnerPresent,    &analyzeMode,    &gameEndSent,
-                        &forceMode,  &crazyhouseMode, &askedPartnerToSit, &partnerSitting, &ponderEnabled};
+    int32_t* flags[] = {&modes.xboardMode,     &modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode,
+                        &modes.gameEndSent,    &modes.forceMode,      &crazyhouseMode,       &sitGo.askedPartnerToSit,
+                        &sitGo.partnerSitting, &modes.ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
     gameBoard.sideToMove = savedBoard_[0];
     gameBoard.engineColor = savedBoard_[1];
     gameBoard.turnStartTime = savedStart_;
     gameBoard.clock[kWhite] = savedClocks_[0];
     gameBoard.clock[kBlack] = savedClocks_[1];
-    timeBudget = savedBudget_;
+    searchControl.timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
-    gameInProgress = 1;
+    modes.gameInProgress = 1;
     crazyhouseMode = 0;
     gameBoard.engineColor = kBlack;
     gameBoard.sideToMove = kWhite;
@@ -138,24 +140,24 @@ TEST_F(MainLoopCycle, GameEndLinesGoOutOncePerGame) {
   mainLoopCycle();
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kGameEndLines);
-  gameEndSent = 0;  // a new game has started and ended
+  modes.gameEndSent = 0;  // a new game has started and ended
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), std::string(kGameEndLines) + kGameEndLines);
 }
 
 TEST_F(MainLoopCycle, NoGameEndLinesOutsideXboardDuringAGameWithAPartnerOrInAnalysis) {
-  int32_t* const blockers[] = {&gameInProgress, &partnerPresent, &analyzeMode};
-  forceMode = 1;  // a game in progress would otherwise have the engine think
+  int32_t* const blockers[] = {&modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode};
+  modes.forceMode = 1;  // a game in progress would otherwise have the engine think
   for (int32_t* blocker : blockers) {
     OutputCapture capture;
     *blocker = 1;
     mainLoopCycle();
     *blocker = 0;
     EXPECT_EQ(capture.standardOutput(), "");
-    EXPECT_EQ(gameEndSent, 0);
+    EXPECT_EQ(modes.gameEndSent, 0);
   }
   OutputCapture capture;
-  xboardMode = 0;
+  modes.xboardMode = 0;
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), "");
 }
@@ -166,8 +168,8 @@ TEST_F(MainLoopCycle, AsksThePartnerToSitOnceWhenTheBughouseOpponentThinksTenSec
   mainLoopCycle();
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kSitRequest);
-  EXPECT_EQ(askedPartnerToSit, 1);
-  EXPECT_EQ(timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
+  EXPECT_EQ(sitGo.askedPartnerToSit, 1);
+  EXPECT_EQ(searchControl.timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
 }
 
 TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
@@ -177,21 +179,21 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
   };
   const Case cases[] = {
       {"the opponent has thought less than 10 seconds", [] { gameBoard.turnStartTime = nowMs() - 9000; }},
-      {"the partner sits already", [] { partnerSitting = 1; }},
-      {"the partner was asked already", [] { askedPartnerToSit = 1; }},
+      {"the partner sits already", [] { sitGo.partnerSitting = 1; }},
+      {"the partner was asked already", [] { sitGo.askedPartnerToSit = 1; }},
       {"crazyhouse",
        [] {
          crazyhouseMode = 1;
-         ponderEnabled = 0;  // the cycle would think on the opponent's time instead
+         modes.ponderEnabled = 0;  // the cycle would think on the opponent's time instead
        }},
-      {"force mode", [] { forceMode = 1; }},
-      {"no game", [] { gameInProgress = 0; }},
+      {"force mode", [] { modes.forceMode = 1; }},
+      {"no game", [] { modes.gameInProgress = 0; }},
   };
-  xboardMode = 0;  // no game-end lines in the way
+  modes.xboardMode = 0;  // no game-end lines in the way
   for (const Case& c : cases) {
     OutputCapture capture;
     opponentThinking(20000);
-    partnerSitting = askedPartnerToSit = forceMode = 0;
+    sitGo.partnerSitting = sitGo.askedPartnerToSit = modes.forceMode = 0;
     c.arrange();
     mainLoopCycle();
     EXPECT_EQ(capture.standardOutput(), "") << c.why;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "engine_process.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/board.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/search.h"
@@ -68,8 +68,8 @@ Solution solve(const Tactic& t, PlayStyle style) {
     clearTrans();
     historyReset();
     resetStrongOrdering();
-    stopSearch = searchCount = quiesceCount = 0;
-    maxDepth = depth;
+    searchControl.stopSearch = searchCounters.searchCount = searchCounters.quiesceCount = 0;
+    searchParams.maxDepth = depth;
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
@@ -80,7 +80,7 @@ Solution solve(const Tactic& t, PlayStyle style) {
     if ((" " + t.best + " ").find(std::string(" ") + move + " ") == std::string::npos) continue;
     // A mate counts as solved once it is seen as a mate.
     if (t.note.rfind("mate in ", 0) == 0 && result.score <= 20000) continue;
-    s = {depth, long(searchCount) + quiesceCount, result.score};
+    s = {depth, long(searchCounters.searchCount) + searchCounters.quiesceCount, result.score};
     break;
   }
   resetStyleSetting();
@@ -94,7 +94,8 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
     ASSERT_EQ(allocTables(16777216), 0);
   }
   setConsoleOffline(true);
-  learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
+      searchControl.pondering = 0;
   long classicNodes = 0, strongNodes = 0;
   for (const Tactic& t : tactics()) {
     const Solution classic = solve(t, PlayStyle::kClassic);
@@ -108,7 +109,7 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   }
   EXPECT_LE(strongNodes, classicNodes);
   setConsoleOffline(false);
-  maxDepth = 0;
+  searchParams.maxDepth = 0;
 }
 
 }  // namespace
@@ -139,8 +140,8 @@ TEST(StrongSearch, ARepetitionScoresAsADraw) {
     clearTrans();
     resetStrongStack();
     resetStrongOrdering();
-    stopSearch = 0;
-    iteration = 3;
+    searchControl.stopSearch = 0;
+    searchControl.iteration = 3;
     const Move move = parseMove(searchBoard, "g1f3");
     makeMove(searchBoard, move);
     strongStack.move[0] = move;

@@ -7,16 +7,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "front/console.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
 #include "search/state.h"
 
+// The test program's start-up: the lower layers write through the console
+// link from the first test on, as they do in the engine.
+const bool consoleLinked = (installConsoleLink(), true);
+
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
-  crazyhouse ? useCrazyhouseRules(board) : useBughouseRules(board);
-  crazyhouseMode = crazyhouse ? 1 : 0;
+  setVariant(board, crazyhouse);
   std::string error;
   ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
 }

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "decision/state.h"
 #include "engine_process.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
@@ -51,12 +51,13 @@ TEST(Tactics, FoundAtModestDepth) {
     ASSERT_EQ(allocTables(16777216), 0);
   }
   setConsoleOffline(true);
-  nullReduct = 2;
-  nullMinDepth = 3;
-  checkExt = 3;
-  capExt = 2;
-  forceExt = 2;
-  learningOn = analyzeMode = forceMode = searchAgain = sitting = pondering = 0;
+  searchParams.nullReduct = 2;
+  searchParams.nullMinDepth = 3;
+  searchParams.checkExt = 3;
+  searchParams.capExt = 2;
+  searchParams.forceExt = 2;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
+      searchControl.pondering = 0;
   const std::vector<Tactic> rows = tactics();
   ASSERT_GE(rows.size(), 12u);
   for (const Tactic& t : rows) {
@@ -64,8 +65,8 @@ TEST(Tactics, FoundAtModestDepth) {
     copyBoard(gameBoard, searchBoard);
     clearTrans();
     historyReset();
-    stopSearch = 0;
-    maxDepth = 10;
+    searchControl.stopSearch = 0;
+    searchParams.maxDepth = 10;
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
@@ -85,7 +86,7 @@ TEST(Tactics, FoundAtModestDepth) {
     }
   }
   setConsoleOffline(false);
-  maxDepth = 0;
+  searchParams.maxDepth = 0;
 }
 
 }  // namespace

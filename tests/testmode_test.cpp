@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -133,9 +134,8 @@ TEST(TestMode, NumberAndColourSelectOnePosition) {
 
   initEngineTables();
   static Board board;
-  resetBoard(board);
-  useCrazyhouseRules(board);
-  crazyhouseMode = 1;
+  resetGame(board);
+  setVariant(board, true);
   for (const char* text : {"e4", "e5", "Nf3", "Nc6", "Bc4"}) {
     const Move move = parseMove(board, text);
     ASSERT_TRUE(isMove(move)) << text;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -85,8 +86,8 @@ class TimedGame {
 
  private:
   void newGame() {
-    resetBoard(*board_);
-    useCrazyhouseRules(*board_);
+    resetGame(*board_);
+    setVariant(*board_, true);
     engine_.send("reset");
   }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "front/gamerecord.h"
 #include "front/state.h"
 #include "position/makemove.h"
 #include "position/state.h"
@@ -114,10 +115,10 @@ class TransTest : public ::testing::Test {
   void SetUp() override {
     allocDefaultTables();
     ageCounter = 3;
-    ttFills = 0;
+    searchCounters.ttFills = 0;
   }
   void TearDown() override {
-    learningOn = 0;
+    modes.learningOn = 0;
     crazyhouseMode = 1;
   }
 
@@ -162,7 +163,7 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
     EXPECT_EQ(entryAge(*entry), 3);
     EXPECT_EQ(entry->move, kFirstMove);
   }
-  EXPECT_EQ(ttFills, int(std::size(cases)));  // the zeroed table's entries are of age 0
+  EXPECT_EQ(searchCounters.ttFills, int(std::size(cases)));  // the zeroed table's entries are of age 0
 }
 
 TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
@@ -200,10 +201,10 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
 TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   const Board& board = at(0, 0x0BADC0FFEE0DDF00ULL);
   storeTrans(board, 40, kFirstMove, 50, 0, 100);
-  ttFills = 0;
+  searchCounters.ttFills = 0;
   ageCounter = 4;
   storeTrans(board, 4, kSecondMove, 0, 100, 200);
-  EXPECT_EQ(ttFills, 1);
+  EXPECT_EQ(searchCounters.ttFills, 1);
   const TransEntry* entry = probeTrans(board);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->move, kSecondMove);
@@ -211,7 +212,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   EXPECT_EQ(entryBound(*entry), kBoundUpper);
   EXPECT_EQ(entryAge(*entry), 4);
   storeTrans(board, 2, kFirstMove, 0, 100, 200);  // now of the current age
-  EXPECT_EQ(ttFills, 1);
+  EXPECT_EQ(searchCounters.ttFills, 1);
   EXPECT_EQ(probeTrans(board)->move, kSecondMove);
 }
 
@@ -222,9 +223,9 @@ TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const TransEntry* entry = probeTrans(board);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entryAge(*entry), 4);
-  ttFills = 0;
+  searchCounters.ttFills = 0;
   storeTrans(board, 8, kSecondMove, 50, 100, 200);
-  EXPECT_EQ(ttFills, 0);
+  EXPECT_EQ(searchCounters.ttFills, 0);
   EXPECT_EQ(entry->move, kFirstMove);
 }
 
@@ -259,12 +260,12 @@ TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
     keys.push_back(key);
   for (size_t i = 0; i < keys.size(); i++) storeTrans(at(int(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
   clearTrans();
-  ttFills = 0;
+  searchCounters.ttFills = 0;
   for (size_t i = 0; i < keys.size(); i++) {
     EXPECT_EQ(probeTrans(at(int(i % 2), keys[i])), nullptr);
     storeTrans(at(int(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
   }
-  EXPECT_EQ(ttFills, int(keys.size()));  // every entry was left one age back, at 7
+  EXPECT_EQ(searchCounters.ttFills, int(keys.size()));  // every entry was left one age back, at 7
   EXPECT_EQ(probeTrans(at(1, keys[1]))->move, kSecondMove);
 }
 
@@ -277,13 +278,13 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
   const HashKey key = 0x42424242DEADBEEFULL;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
-    learningOn = c.learning;
+    modes.learningOn = c.learning;
     crazyhouseMode = c.crazyhouse;
     learnTable[1][key & (kLearnEntries - 1)] =
         LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
     EXPECT_EQ(learnBonus(at(1, key)), c.bonus);
   }
-  learningOn = 1;
+  modes.learningOn = 1;
   crazyhouseMode = 1;
   EXPECT_EQ(learnBonus(at(0, key)), 0);                       // the other side's table
   EXPECT_EQ(learnBonus(at(1, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
@@ -306,9 +307,8 @@ class LearnWalkTest : public ::testing::Test {
   void startCase() {
     allocDefaultTables();
     emptyLearnTable();
-    resetBoard(gameBoard);
-    useCrazyhouseRules(gameBoard);
-    crazyhouseMode = 1;
+    resetGame(gameBoard);
+    setVariant(gameBoard, true);
     keys.assign(1, 0);
     for (const char* text : kGameMoves) {
       keys.push_back(gameBoard.hashKey);
@@ -322,9 +322,9 @@ class LearnWalkTest : public ::testing::Test {
     learnTable[kWhite][otherSlot] = LearnEntry{0, 250, 0x1234, 0x56, {}};
   }
   void TearDown() override {
-    learningOn = 0;
+    modes.learningOn = 0;
     crazyhouseMode = 1;
-    ratingDiff = 0;
+    modes.ratingDiff = 0;
     learnPly = 0;
   }
 
@@ -408,12 +408,12 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
     SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.ratingDiff));
     startCase();
     learnPly = 40;
-    ratingDiff = c.ratingDiff;
+    modes.ratingDiff = c.ratingDiff;
     gameBoard.engineColor = c.engineColor;
-    learningOn = c.learning;
+    modes.learningOn = c.learning;
     crazyhouseMode = c.crazyhouse;
     learnFromResult(c.result);
-    EXPECT_EQ(ratingDiff, c.ratingDiffAfter);
+    EXPECT_EQ(modes.ratingDiff, c.ratingDiffAfter);
     if (c.firstPly == 0) {
       EXPECT_EQ(gameBoard.ply, kFinalPly);
       for (int ply = 1; ply < kFinalPly; ply++) EXPECT_EQ(learnedScore(ply), kNotLearned) << "ply " << ply;

@@ -2,23 +2,25 @@
 
 #include <cstdio>
 
-#include "decision/clock.h"
-#include "decision/state.h"
-#include "front/console.h"
-#include "front/gamerecord.h"
-#include "front/movetext.h"
-#include "front/state.h"
 #include "movegen/legal.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/hashkeys.h"
+#include "position/notation.h"
 #include "position/placement.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
+#include "search/scores.h"
 #include "search/state.h"
 
 namespace {
 
-constexpr int kMatedSoon = -29910;  // mated within nine moves, or no legal move
-constexpr int kInTrouble = -20000;  // mated if the opponent gets the pieces it may get
+uint32_t gameChanges;  // see GameTurn
+
+constexpr int kInTrouble = -kMateBand;  // mated if the opponent gets the pieces it may get
 // About a queen ahead: enough to hope to win before a dead partner's flag falls.
 constexpr int kWinningScore = 400;
 // A partner told to go needs some time left to play on.
@@ -57,7 +59,7 @@ void noteGoTold() {
 // False when a dead partner heard "go" too short a time ago to hear it again.
 bool tellPartnerToGo(const char* line) {
   if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return false;
-  output(line);
+  consoleLink.output(line);
   noteGoTold();
   return true;
 }
@@ -72,8 +74,8 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
-  const int opponent = otherColor(searchBoard.sideToMove);
-  for (int piece : {kPawn, kKnight})
+  const Color opponent = otherColor(searchBoard.sideToMove);
+  for (PieceCode piece : {kPawn, kKnight})
     if (searchBoard.holdings[opponent][piece] < kMaxHolding) addToHolding(searchBoard, opponent, piece, true);
 }
 
@@ -83,66 +85,73 @@ void announceSittingForAPiece(const SearchResult& result) {
   std::snprintf(
       text, sizeof text,
       "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
-      isMove(result.move) && move[0] ? move : "no legal move", result.score > 20000 ? " with mate" : "");
-  output(text);
-  announcedSitting = 1;
+      isMove(result.move) && move[0] ? move : "no legal move", result.score > kMateBand ? " with mate" : "");
+  consoleLink.output(text);
+  sitGo.announcedSitting = 1;
 }
 
 // Mated, we sit and tell the partner to go. Should it sit on all the same,
 // the polls of the wait break the standstill.
 void sitMated(const SearchResult& result) {
-  output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+  consoleLink.output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
   noteGoTold();
   partner.lastScore = result.score;
-  sitting = 1;
-  while (!searchAgain && !moveNow && sitting) pollInputAfterPause();
+  sitGo.sitting = 1;
+  while (!searchControl.searchAgain && !searchControl.moveNow && sitGo.sitting) consoleLink.pollAfterPause();
 }
 
 void talkToPartnerAboutTheResult(const SearchResult& result) {
   if (!isLegalMove(gameBoard, result.move)) {
-    if (!announcedSitting) announceSittingForAPiece(result);
+    if (!sitGo.announcedSitting) announceSittingForAPiece(result);
     // No piece comes from a board that stands still.
     if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
-    waitForInput();
-    searchAgain = 1;
+    consoleLink.waitForInput();
+    searchControl.searchAgain = 1;
     stampTurnStart(gameBoard);
   }
-  if (result.score > kInTrouble && askedPartnerToSit) {
-    output("tellics ptell go (I am ok)\n");
+  if (result.score > kInTrouble && sitGo.askedPartnerToSit) {
+    consoleLink.output("tellics ptell go (I am ok)\n");
     // The partner plays on again, so pieces may come again.
-    askedPartnerToSit = partnerSitting = 0;
+    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   }
   if (result.score <= kMatedSoon) {
-    if (!sitting) sitMated(result);
+    if (!sitGo.sitting) sitMated(result);
   } else if (result.score <= kInTrouble && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
-    searchAgain = 1;
+    searchControl.searchAgain = 1;
     stampTurnStart(gameBoard);
-    output("tellics ptell sit (I am in trouble)\n");
-    partnerSitting = 1;
-    askedPartnerToSit = 1;
+    consoleLink.output("tellics ptell sit (I am in trouble)\n");
+    sitGo.partnerSitting = 1;
+    sitGo.askedPartnerToSit = 1;
   }
 }
 
 void endBughouseDecision() {
-  if (partnerSitting && !askedPartnerToSit) {
-    if (++frozenMoveCount > 5) {
-      output("tellics ptell go (watch our time)\n");
-      frozenMoveCount = 0;
+  if (sitGo.partnerSitting && !sitGo.askedPartnerToSit) {
+    if (++sitGo.frozenMoveCount > 5) {
+      consoleLink.output("tellics ptell go (watch our time)\n");
+      sitGo.frozenMoveCount = 0;
     }
   } else {
-    frozenMoveCount = 0;
+    sitGo.frozenMoveCount = 0;
   }
-  if (announcedSitting) announcedSitting = sitting = 0;
-  if (askedPartnerToSit) partnerSitting = 0;
+  if (sitGo.announcedSitting) sitGo.announcedSitting = sitGo.sitting = 0;
+  if (sitGo.askedPartnerToSit) sitGo.partnerSitting = 0;
 }
 
 }  // namespace
 
-bool partnerWaits() { return partnerSitting || partner.dead; }
+GameTurn currentGameTurn() {
+  return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
+          gameBoard.engineColor};
+}
+
+void countGameChange() { gameChanges++; }
+
+bool partnerWaits() { return sitGo.partnerSitting || partner.dead; }
 
 void notePartnerBeginsToSit() {
-  if (partner.sits || partner.dead || askedPartnerToSit || partner.clock == kClockTold) return;
+  if (partner.sits || partner.dead || sitGo.askedPartnerToSit || partner.clock == kClockTold) return;
   partner.clockMs = (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
   partner.clockAtMs = nowMs();
   partner.clock = kClockEstimated;
@@ -153,12 +162,12 @@ void notePartnerBeginsToSit() {
 // go on, and then not asked to sit again; a dead partner's wait also ends
 // when we are not winning, for then it cannot win the game.
 void judgeSittingPartner() {
-  if (!partner.dead && !askedPartnerToSit) return;
+  if (!partner.dead && !sitGo.askedPartnerToSit) return;
   if (partner.clock == kClockUnknown) return;
   if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockLeft()) return;
   if (partnerClockLeft() <= kPartnerReserveMs) {
     tellPartnerToGo("tellics ptell go (your time is short)\n");
-    askedPartnerToSit = partnerSitting = 0;
+    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
     partner.timeShort = 1;
   } else if (partner.dead && partner.lastScore < kWinningScore) {
     tellPartnerToGo("tellics ptell go (I cannot win first)\n");
@@ -166,60 +175,80 @@ void judgeSittingPartner() {
 }
 
 void reviewOurSit() {
-  if (!sitting || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (!sitGo.sitting || gameBoard.sideToMove != gameBoard.engineColor) return;
   if (ourClockLeft() <= kOwnClockReserveMs)
-    sitting = announcedSitting = 0;
+    sitGo.sitting = sitGo.announcedSitting = 0;
   else
     breakStandstill();
 }
 
 void breakStandstill() {
-  if (!sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (!sitGo.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
   const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
   // A dead partner that we leave sitting keeps its wait for our board.
   if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
   if (goOn) {
-    sitting = announcedSitting = 0;
+    sitGo.sitting = sitGo.announcedSitting = 0;
     partner.unheededGoes = 0;
   }
 }
 
 void addSearchCountsToTotals() {
-  totalSearches += searchCount;
-  totalQuiesces += quiesceCount;
-  searchCount = quiesceCount = 0;
+  testTotals.totalSearches += searchCounters.searchCount;
+  testTotals.totalQuiesces += searchCounters.quiesceCount;
+  searchCounters.searchCount = searchCounters.quiesceCount = 0;
+}
+
+namespace {
+
+void beginDecision() {
+  addSearchCountsToTotals();
+  searchControl.pondering = 0;
+  searchCounters.ttHits = searchCounters.ttFills = 0;
+}
+
+// One search of gameBoard's position; in bughouse the opponent may get a
+// pawn and a knight meanwhile, unless the partner sits or has said "go".
+void searchGamePosition(SearchResult& result) {
+  copyBoard(gameBoard, searchBoard);
+  sitGo.partnerMove = kNoMove;
+  if (!crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
+  searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
+  rootSearch(32, result);
+}
+
+}  // namespace
+
+void decideWithoutPartner(SearchResult& result) {
+  beginDecision();
+  searchGamePosition(result);
+  historyAge();
 }
 
 void decideMove(Move& move) {
-  addSearchCountsToTotals();
-  pondering = 0;
-  ttHits = ttFills = 0;
-  SearchResult result{kNoMove, -32000};
+  beginDecision();
+  SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
   partner.ourTurnStartMs = gameBoard.turnStartTime;
   partner.deciding = 1;
   partner.unheededGoes = 0;
   if (!crazyhouseMode) breakStandstill();
   do {
-    copyBoard(gameBoard, searchBoard);
-    partnerMove = kNoMove;
-    if (!crazyhouseMode && !partnerWaits() && !partnerSaidGo) assumePiecesForOpponent();
-    moveNow = searchAgain = stopSearch = partnerSaidGo = 0;
-    rootSearch(32, result);
+    searchGamePosition(result);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
-    if (!crazyhouseMode && !analyzeMode) talkToPartnerAboutTheResult(result);
-  } while (searchAgain && !moveNow && !isLegalMove(gameBoard, partnerMove));
-  if (!crazyhouseMode && !analyzeMode) endBughouseDecision();
-  if (!crazyhouseMode && !analyzeMode && currentGameTurn() == decidedFor) {
+    if (!crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result);
+  } while (searchControl.searchAgain && !searchControl.moveNow && !isLegalMove(gameBoard, sitGo.partnerMove));
+  if (!crazyhouseMode && !modes.analyzeMode) endBughouseDecision();
+  if (!crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
     judgeSittingPartner();
   }
   partner.deciding = 0;
-  pollInput();
+  consoleLink.poll();
   historyAge();
   // The partner asked for its move: play it when it is legal here.
-  move = isLegalMove(gameBoard, partnerMove) ? partnerMove : result.move;
+  move = isLegalMove(gameBoard, sitGo.partnerMove) ? sitGo.partnerMove : result.move;
 }

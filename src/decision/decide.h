@@ -5,7 +5,27 @@
 
 #include "position/types.h"
 
+// Where the game stands. A move decision notes it when it begins, and the
+// move it finds is played only while the game still stands there: commands
+// taken during the search may start or end a game, take moves back, play a
+// move or give the turn to the other side.
+struct GameTurn {
+  uint32_t changes;      // games started and ended and moves taken back so far
+  HashKey placementKey;  // gameBoard's key without its hands
+  int32_t ply;
+  int32_t sideToMove;
+  int32_t engineColor;
+  bool operator==(const GameTurn&) const = default;
+};
+GameTurn currentGameTurn();
+void countGameChange();  // a game started or ended, or a move was taken back
+
 void decideMove(Move& move);  // no move when there is none to play
+
+struct SearchResult;
+// The decision's search of gameBoard's position for its side to move, for a
+// front end without a partner: no conversation, no sitting, nothing played.
+void decideWithoutPartner(SearchResult& result);
 
 // Moves the node counts of the last decision into the totals of the test
 // mode; a decision does it for the one before it when it starts.

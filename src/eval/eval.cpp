@@ -8,11 +8,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "decision/state.h"
 #include "eval/state.h"
-#include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/attacks.h"
+#include "position/game.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr int kLastControlFile = 6;
 
 // Bughouse hands are scored unless the partner sits (no pieces will come)
 // or has told us to go on.
-bool handsMatter() { return !crazyhouseMode && !partnerSitting && !partnerSaidGo; }
+bool handsMatter() { return !crazyhouseMode && !sitGo.partnerSitting && !sitGo.partnerSaidGo; }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
 int missingTypesValue(const Board& b, int color) {
@@ -70,7 +69,7 @@ int controlScore(const Board& b) {
   FileLanes balance = {};
   for (int file = kFirstControlFile; file <= kLastControlFile; file++)
     balance += fileLanes(b.attackCount[kWhite], file) - fileLanes(b.attackCount[kBlack], file);
-  return laneSum(balance) * bcfactor;
+  return laneSum(balance) * evalWeights.bcfactor;
 }
 
 // Each scored square first adds a quarter of the running total, so the
@@ -99,7 +98,7 @@ int kingDanger(const Board& b, int color) {
     const int s = popLowest(scoredSquares);
     total += (total >> 2) + enemy[s] - own[s] + 1 + int((empties >> s) & 1);
   }
-  return std::max(total - laneSum(relief), 0) * nkfactor;
+  return std::max(total - laneSum(relief), 0) * evalWeights.nkfactor;
 }
 
 int handMultiplier(const Board& b, int color) {

@@ -1,13 +1,12 @@
-// Global state of the evaluation: piece values, piece-square tables and the
-// weights of the evaluation terms.
+// Global state of the evaluation: the king zones and the weights of the
+// evaluation terms. The piece values and piece-square tables it builds live
+// with the Boards, whose balances count in them.
 #pragma once
 
 #include <cstdint>
 
-#include "position/types.h"
+#include "position/state.h"
 
-extern int32_t pieceValue[7];               // by piece code; the king's entry is 0
-extern int32_t pieceSquareValue[2][7][64];  // [colour][piece code][square]
 // One file's eight squares, rank 1 in lane 0: attack counts, or lane masks
 // that are -1 on the squares of a set and 0 elsewhere.
 using FileLanes = int16_t __attribute__((vector_size(16)));
@@ -23,6 +22,9 @@ struct ZoneLanes {
   int32_t files;
 };
 extern ZoneLanes kingZoneLanes[2][64];  // [colour][king square]
-extern int32_t defactor;                // scale of the piece-square tables, applied when they are built
-extern int32_t nkfactor;                // weight of king danger
-extern int32_t bcfactor;                // weight of board control
+struct EvalWeights {
+  int32_t defactor = 0;  // scale of the piece-square tables, applied when they are built
+  int32_t nkfactor = 0;  // weight of king danger
+  int32_t bcfactor = 0;  // weight of board control
+};
+extern EvalWeights evalWeights;

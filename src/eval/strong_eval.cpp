@@ -8,7 +8,7 @@
 #endif
 
 #include "eval/eval.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 
 namespace {
 

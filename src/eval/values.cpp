@@ -1,7 +1,7 @@
 #include "eval/values.h"
 
 #include "eval/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/types.h"
 
 namespace {
@@ -73,7 +73,7 @@ void buildPieceSquareTables() {
   for (int piece = kEmpty; piece <= kKing; piece++)
     for (int row = 0; row < 8; row++)
       for (int file = 0; file < 8; file++) {
-        const int v = defactor * sourceValue(piece, row, file);
+        const int v = evalWeights.defactor * sourceValue(piece, row, file);
         pieceSquareValue[kBlack][piece][makeSquare(file, row)] = v;
         pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
       }

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "decision/state.h"
 #include "eval/state.h"
 #include "front/config.h"
 #include "front/console.h"
@@ -22,15 +21,13 @@
 #include "movegen/legal.h"
 #include "position/placement.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/learnfile.h"
 #include "search/root.h"
 #include "search/state.h"
 #include "search/trans.h"
 
 namespace {
-
-constexpr uint64_t kDefaultTableBytes = 16777216;
-constexpr uint64_t kMegabyte = 1048576;
 
 // A line is split into at most five words; missing words are empty and
 // words beyond the fifth are ignored. A word longer than its buffer is cut.
@@ -92,7 +89,7 @@ void illegalMove(const Words& words) { writeLine("Illegal move: %s\n", words.lin
 // goes on with the side now to move.
 void positionChanged() {
   requestStop();
-  if (analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
 }
 
 // A line whose first word is no command. A version-2 interface reads
@@ -101,10 +98,11 @@ void positionChanged() {
 void playMoveLine(const Words& words) {
   if (protocol.version >= 2 && !looksLikeMove(words.word[0]))
     return writeLine("Error (unknown command): %s\n", words.line);
-  if (!gameInProgress || protocol.editing) return illegalMove(words);
+  if (!modes.gameInProgress || protocol.editing) return illegalMove(words);
   const Move move = parseMove(gameBoard, words.word[0]);
   if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameBoard.engineColor && !forceMode && !analyzeMode) output("It is not your move\n");
+  if (gameBoard.sideToMove == gameBoard.engineColor && !modes.forceMode && !modes.analyzeMode)
+    output("It is not your move\n");
   if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
   positionChanged();
 }
@@ -131,7 +129,8 @@ void writePong(int32_t number) {
 }
 
 bool engineIsToMove() {
-  return gameInProgress && !forceMode && !analyzeMode && gameBoard.sideToMove == gameBoard.engineColor;
+  return modes.gameInProgress && !modes.forceMode && !modes.analyzeMode &&
+         gameBoard.sideToMove == gameBoard.engineColor;
 }
 
 // Every earlier line has been carried out when a ping is taken. While the
@@ -166,15 +165,15 @@ void setBoard(const Words& words) { setUpFromText(restOfLine(words)); }
 
 // "exit" leaves analysis, in force mode; outside analysis it ends the engine.
 void leaveAnalysisOrQuit(const Words&) {
-  if (!analyzeMode) return quitEngine();
-  analyzeMode = 0;
-  forceMode = 1;
+  if (!modes.analyzeMode) return quitEngine();
+  modes.analyzeMode = 0;
+  modes.forceMode = 1;
   requestStop();
 }
 
 void analyze(const Words&) {
-  forceMode = 0;
-  analyzeMode = 1;
+  modes.forceMode = 0;
+  modes.analyzeMode = 1;
   positionChanged();
 }
 
@@ -194,17 +193,8 @@ void setLevel(const Words& words) {
   timeControl.incrementMs = secondsToMs(words.word[3]);
 }
 
-// "style strong" plays with the selective search, without random parameter
-// draws; "style classic" with the default search.
 void setStyle(const char* name) {
-  if (std::strcmp(name, "strong") == 0) {
-    styleSetting.style = PlayStyle::kStrong;
-    useFixedParameters();
-  } else if (std::strcmp(name, "classic") == 0) {
-    styleSetting.style = PlayStyle::kClassic;
-  } else {
-    writeLine("Error (unknown style): %s\n", name);
-  }
+  if (!chooseStyle(name)) writeLine("Error (unknown style): %s\n", name);
 }
 
 // "option NAME=VALUE", as an interface sends the options of the features.
@@ -222,13 +212,13 @@ void setMoveTime(const Words& words) {
 
 // "." asks for the analysis status line.
 void showStatus(const Words&) {
-  if (analyzeMode && gameInProgress) printStatusLine();
+  if (modes.analyzeMode && modes.gameInProgress) printStatusLine();
 }
 
 void doNothing(const Words&) {}
 
 void startLearning(const Words&) {
-  learningOn = 1;
+  modes.learningOn = 1;
   loadLearnFile();
   output("Learning is on.\n");
 }
@@ -236,14 +226,14 @@ void startLearning(const Words&) {
 void endGameWithResult(const Words& words) {
   learnFromResult(words.word[1]);
   abandonDecision();
-  gameInProgress = 0;
-  countGameStartOrEnd();
+  modes.gameInProgress = 0;
+  countGameChange();
 }
 
 void resign(const Words&) {
   output(gameBoard.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
-  gameInProgress = 0;
-  countGameStartOrEnd();
+  modes.gameInProgress = 0;
+  countGameChange();
 }
 
 // An empty name ends the partnership. The server may put a bell before the
@@ -252,14 +242,14 @@ void changePartner(const Words& words) {
   const char* name = words.word[1];
   if (!*name) {
     partnerName[0] = '\0';
-    partnerPresent = 0;
+    modes.partnerPresent = 0;
     output("tellics set formula f4 && f2\n");
     return;
   }
   if (*name == '\a') name++;
   if (std::strcmp(name, partnerName) == 0) return;
   std::snprintf(partnerName, sizeof partnerName, "%s", name);
-  partnerPresent = 1;
+  modes.partnerPresent = 1;
   partnerHelp("intro");
   output("tellics set formula f4 && f1 \n");
   output("tellics unseek\n");
@@ -272,12 +262,7 @@ void registerPersonality(const Words& words) {
   std::snprintf(personalityNames[personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
-// A size below the minimum (a negative one included) or beyond the memory
-// is refused by allocTables, and the default tables take the place of the old ones.
-void resizeTables(const Words& words) {
-  const int64_t megabytes = std::max(argument(words), 0);
-  if (allocTables(uint64_t(megabytes) * kMegabyte) != 0) allocTables(kDefaultTableBytes);
-}
+void resizeTables(const Words& words) { resizeTablesToMegabytes(argument(words)); }
 
 // Only the first word goes on: "tellics set formula f1" passes "set".
 void passToServer(const Words& words) {
@@ -287,7 +272,7 @@ void passToServer(const Words& words) {
 }
 
 void setRatings(const Words& words) {
-  ratingDiff =
+  modes.ratingDiff =
       int32_t(std::clamp(int64_t(argument(words, 1)) - argument(words, 2), int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
@@ -304,17 +289,17 @@ void setOpponentClock(const Words& words) {
 void takeColors(int sideToMove, int engineColor) {
   setSideToMove(gameBoard, sideToMove);
   gameBoard.engineColor = engineColor;
-  if (analyzeMode) return positionChanged();
-  if (gameInProgress) abandonDecision();
+  if (modes.analyzeMode) return positionChanged();
+  if (modes.gameInProgress) abandonDecision();
 }
 
 void engineTakesBlack(const Words&) { takeColors(kWhite, kBlack); }
 void engineTakesWhite(const Words&) { takeColors(kBlack, kWhite); }
 
 void go(const Words&) {
-  if (!gameInProgress) return;
-  forceMode = 0;
-  analyzeMode = 0;
+  if (!modes.gameInProgress) return;
+  modes.forceMode = 0;
+  modes.analyzeMode = 0;
   gameBoard.engineColor = gameBoard.sideToMove;
   stampTurnStart(gameBoard);
   restartSearch();
@@ -339,22 +324,22 @@ void removeTwoMoves(const Words&) {
 // interface ends analysis with "exit"; one that sends "force" while
 // analysing (before it sets up the next position) wants the analysis to go on.
 void force(const Words&) {
-  if (analyzeMode && protocol.version >= 2) return;
-  forceMode = 1;
-  if (gameInProgress && analyzeMode) {
+  if (modes.analyzeMode && protocol.version >= 2) return;
+  modes.forceMode = 1;
+  if (modes.gameInProgress && modes.analyzeMode) {
     requestStop();
-  } else if (gameInProgress) {
-    stopSearch = 1;
-    moveNow = 1;
-    searchAgain = 0;
+  } else if (modes.gameInProgress) {
+    searchControl.stopSearch = 1;
+    searchControl.moveNow = 1;
+    searchControl.searchAgain = 0;
     clearTrans();
   }
-  analyzeMode = 0;
+  modes.analyzeMode = 0;
 }
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(int color, int piece) {
+void addAssumedPiece(Color color, PieceCode piece) {
   if (searchBoard.holdings[color][piece] < kMaxHolding) addToHolding(searchBoard, color, piece, true);
 }
 
@@ -363,8 +348,8 @@ void takeHoldings(const Words& words) {
   char text[2 * kLineSize];
   std::snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
   setHoldingsFromText(text);
-  if (analyzeMode) return positionChanged();  // analysed again with the new hands
-  const int waiting = otherColor(gameBoard.sideToMove);
+  if (modes.analyzeMode) return positionChanged();  // analysed again with the new hands
+  const Color waiting = otherColor(gameBoard.sideToMove);
   addAssumedPiece(waiting, kPawn);
   addAssumedPiece(waiting, kKnight);
 }
@@ -378,7 +363,7 @@ const char* partnerTell(const char* line) {
 }
 
 void takePartnerTell(const Words& words) {
-  partnerPresent = 1;
+  modes.partnerPresent = 1;
   if (partnerCommand(words.word[1], words.word[2], partnerTell(words.line)) != -1) return;
   if (std::strstr(words.word[1], "Sorry") || std::strstr(words.word[1], "OK,")) return;  // its own automatic answers
   writeLine("tellics ptell Sorry , I didn't understand %s %s\n", words.word[1], words.word[2]);
@@ -406,11 +391,11 @@ constexpr Command kCommands[] = {
     {"post", [](const Words&) { thinkingOutput.shown = 1; }},
     {"computer", doNothing},
     {"protover", negotiateProtocol},
-    {"xboard", [](const Words&) { xboardMode = 1; }},
+    {"xboard", [](const Words&) { modes.xboardMode = 1; }},
     {"learn", startLearning},
     {"analyze", analyze},
-    {"hard", [](const Words&) { ponderEnabled = 1; }},
-    {"easy", [](const Words&) { ponderEnabled = 0; }},
+    {"hard", [](const Words&) { modes.ponderEnabled = 1; }},
+    {"easy", [](const Words&) { modes.ponderEnabled = 0; }},
     {"result", endGameWithResult, true},
     {"new", doNothing},
     {"accept", doNothing},
@@ -423,18 +408,18 @@ constexpr Command kCommands[] = {
     {"hash", resizeTables},
     {"tellics", passToServer},
     {"rating", setRatings},
-    {"sd", [](const Words& words) { maxDepth = argument(words); }},
-    {"nullreduct", [](const Words& words) { nullReduct = parameter(words); }},
-    {"capext", [](const Words& words) { capExt = parameter(words); }},
-    {"checkext", [](const Words& words) { checkExt = parameter(words); }},
-    {"forceext", [](const Words& words) { forceExt = parameter(words); }},
+    {"sd", [](const Words& words) { searchParams.maxDepth = argument(words); }},
+    {"nullreduct", [](const Words& words) { searchParams.nullReduct = parameter(words); }},
+    {"capext", [](const Words& words) { searchParams.capExt = parameter(words); }},
+    {"checkext", [](const Words& words) { searchParams.checkExt = parameter(words); }},
+    {"forceext", [](const Words& words) { searchParams.forceExt = parameter(words); }},
     {"qvalue", [](const Words& words) { pieceValue[kQueen] = parameter(words); }},
     {"rvalue", [](const Words& words) { pieceValue[kRook] = parameter(words); }},
     {"bvalue", [](const Words& words) { pieceValue[kBishop] = parameter(words); }},
     {"nvalue", [](const Words& words) { pieceValue[kKnight] = parameter(words); }},
-    {"bcfactor", [](const Words& words) { bcfactor = parameter(words); }},
-    {"nkfactor", [](const Words& words) { nkfactor = parameter(words); }},
-    {"defactor", [](const Words& words) { defactor = parameter(words); }},
+    {"bcfactor", [](const Words& words) { evalWeights.bcfactor = parameter(words); }},
+    {"nkfactor", [](const Words& words) { evalWeights.nkfactor = parameter(words); }},
+    {"defactor", [](const Words& words) { evalWeights.defactor = parameter(words); }},
     {"time", setEngineClock},
     {"otim", setOpponentClock},
     {"white", engineTakesBlack},
@@ -498,16 +483,16 @@ void interpretCommand(const char* line) {
 }
 
 void quitEngine() {
-  if (learningOn) saveLearnFile();
+  if (modes.learningOn) saveLearnFile();
   stopReader();
   endProcess(0);
 }
 
 void abandonDecision() {
   stopSitting();
-  stopSearch = 1;
-  moveNow = 1;
-  searchAgain = 0;
+  searchControl.stopSearch = 1;
+  searchControl.moveNow = 1;
+  searchControl.searchAgain = 0;
 }
 
 void answerDeferredPings() {
@@ -516,9 +501,15 @@ void answerDeferredPings() {
   protocol.deferredPongCount = 0;
 }
 
+// A size below the minimum (a negative one included) or beyond the memory
+// is refused by allocTables, and the default tables take the place of the old ones.
+void resizeTablesToMegabytes(int32_t megabytes) {
+  if (allocTables(uint64_t(std::max(megabytes, 0)) * kMegabyte) != 0) allocTables(kDefaultTableBytes);
+}
+
 void restartSearch() {
-  stopSearch = 1;
-  searchAgain = 1;
+  searchControl.stopSearch = 1;
+  searchControl.searchAgain = 1;
   clearTrans();
 }
 
@@ -526,30 +517,36 @@ void setHoldingsFromText(const char* text) {
   int counts[2][7] = {};
   for (int color = kWhite; color <= kBlack; color++)
     if (!(text = countHoldingGroup(text, counts[color]))) return;
-  for (int color = kWhite; color <= kBlack; color++)
-    for (int piece = kPawn; piece <= kQueen; piece++) setHolding(gameBoard, color, piece, counts[color][piece]);
+  for (Color color : kColors)
+    for (PieceCode piece : kHandPieces) setHolding(gameBoard, color, piece, counts[color][piece]);
+}
+
+bool chooseStyle(const char* name) {
+  if (std::strcmp(name, "strong") == 0) {
+    styleSetting.style = PlayStyle::kStrong;
+    useFixedParameters();
+  } else if (std::strcmp(name, "classic") == 0) {
+    styleSetting.style = PlayStyle::kClassic;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void startNewGame(const char* variantWord) {
-  if (xboardMode && !analyzeMode) {
+  if (modes.xboardMode && !modes.analyzeMode) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }
   if (personalityCount > 0) choosePersonality();
   output(" \n");
   requestStop();
-  resetBoard(gameBoard);
+  resetGame(gameBoard);
   clearTrans();
   abandonDecision();
-  gameInProgress = 1;
-  gameEndSent = 0;
-  countGameStartOrEnd();
-  if (std::strcmp(variantWord, "bughouse") == 0) {
-    crazyhouseMode = 0;
-    useBughouseRules(gameBoard);
-  } else {
-    crazyhouseMode = 1;
-    useCrazyhouseRules(gameBoard);
-  }
-  if (analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  modes.gameInProgress = 1;
+  modes.gameEndSent = 0;
+  countGameChange();
+  setVariant(gameBoard, std::strcmp(variantWord, "bughouse") != 0);
+  if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
 }

@@ -20,6 +20,8 @@ int32_t clockFromCentiseconds(int32_t centiseconds);
 void abandonDecision();
 // Answers the pings that came while the engine was to move, once it no longer is.
 void answerDeferredPings();
+// "hash N": tables of N megabytes, or the default ones when those cannot be made.
+void resizeTablesToMegabytes(int32_t megabytes);
 // Stops the search and has the decision search again with a cleared table.
 void restartSearch();
 // Sets gameBoard's holdings from a text such as "[PNN][p]" (white's hand
@@ -27,3 +29,7 @@ void restartSearch();
 void setHoldingsFromText(const char* text);
 // "variant" and "reset": "bughouse" starts a bughouse game, any other word crazyhouse.
 void startNewGame(const char* variantWord);
+
+// "strong" plays with the selective search, without random parameter draws;
+// "classic" with the default search. False for any other name.
+bool chooseStyle(const char* name);

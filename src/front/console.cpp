@@ -11,10 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
+#include "position/consolelink.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/root.h"
 #include "search/state.h"
 
@@ -22,14 +23,15 @@ namespace {
 
 // Input lines wait in a ring until the main thread takes them. The reader
 // never overwrites a line that has not been taken: it waits for space
-// instead. Because the line being received never holds more than
-// kMaxLineLength characters, a full ring always holds a complete line, so
-// the main thread's next poll frees space. A longer line keeps only its
-// first kMaxLineLength characters and is refused as a whole when taken.
-constexpr int kRingSize = kLineSize;
-constexpr int kMaxLineLength = kLineSize - 1;
+// instead. Because the line being received never holds more than the
+// protocol's longest line (at most kLongestInputLine characters), a full
+// ring always holds a complete line, so the main thread's next poll frees
+// space. A longer line keeps only its first maxLineLength characters and is
+// refused as a whole when taken.
+constexpr int kRingSize = 2 * (kLongestInputLine + 1);
 
 bool consoleOffline = false;
+ConsoleProtocol consoleProtocol = kCommandProtocol;
 
 char inputRing[kRingSize];
 int writePosition;
@@ -47,7 +49,12 @@ constexpr auto kReadRetryPause = std::chrono::milliseconds(10);
 // A wait for input wakes at least this often, to notice the termination
 // request and the time test between lines.
 constexpr auto kInputWaitPause = std::chrono::milliseconds(5);
-constexpr char kTruncatedLineNotice[] = "Ignored an input line of more than 511 characters\n";
+
+void writeTruncatedLineNotice() {
+  char text[96];
+  std::snprintf(text, sizeof text, "Ignored an input line of more than %d characters\n", consoleProtocol.maxLineLength);
+  output(text);
+}
 
 void writeToStandardOutput(const char* text, size_t length) {
   while (length > 0) {
@@ -89,7 +96,7 @@ void storeByte(char byte) {
 // Called with inputLock held; false once the reader must end.
 bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
   if (byte == '\0') return true;  // a terminator inside a line would split it in two
-  if (byte != '\n' && receivedLength == kMaxLineLength) {
+  if (byte != '\n' && receivedLength >= consoleProtocol.maxLineLength) {
     truncatedLineStart = (writePosition - receivedLength + kRingSize) % kRingSize;
     return true;
   }
@@ -137,7 +144,7 @@ void ensureReader() {
 
 enum class Taken { kNone, kLine, kTruncatedLine };
 
-// Copies the next waiting line into buffer (kLineSize characters) and logs it.
+// Copies the next waiting line into buffer (kLongestInputLine + 1 characters) and logs it.
 Taken takeLine(char* buffer) {
   Taken taken;
   {
@@ -160,25 +167,38 @@ Taken takeLine(char* buffer) {
 
 }  // namespace
 
-void output(const char* text) {
+const ConsoleProtocol kCommandProtocol = {interpretCommand, nullptr, nullptr, kLineSize - 1};
+
+void useConsoleProtocol(const ConsoleProtocol& protocol) {
+  std::lock_guard guard(inputLock);  // the reader reads the line length
+  consoleProtocol = protocol;
+}
+
+void outputAsIs(const char* text) {
   writeToStandardOutput(text, std::strlen(text));
   logOutputText(text);
+}
+
+void output(const char* text) {
+  if (consoleProtocol.rewriteOutput) return consoleProtocol.rewriteOutput(text);
+  outputAsIs(text);
 }
 
 int pollInput() {
   if (consoleOffline) return 0;
   reviewOurSit();
   if (timeUp()) requestStop();
-  if (analyzeMode && gameInProgress) printStatus();
+  if (modes.analyzeMode && modes.gameInProgress) printStatus();
+  if (consoleProtocol.atPoll) consoleProtocol.atPoll();
   ensureReader();
   int handled = 0;
-  char line[kLineSize];
+  char line[kLongestInputLine + 1];
   for (Taken taken; (taken = takeLine(line)) != Taken::kNone;) {
     if (taken == Taken::kTruncatedLine) {
-      output(kTruncatedLineNotice);
+      writeTruncatedLineNotice();
       continue;
     }
-    interpretCommand(line);
+    consoleProtocol.takeLine(line);
     handled = 1;
   }
   if (terminationRequested) quitEngine();
@@ -203,11 +223,11 @@ void waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!consoleOffline && !stopSearch && analyzeMode) waitForInput();
+  while (!consoleOffline && !searchControl.stopSearch && modes.analyzeMode) waitForInput();
 }
 
 void requestStop() {
-  if (!sitting || pondering) stopSearch = 1;
+  if (!sitGo.sitting || searchControl.pondering) searchControl.stopSearch = 1;
 }
 
 void stopReader() {
@@ -220,3 +240,5 @@ void endProcess(int status) {
   fflush(nullptr);
   std::_Exit(status);
 }
+
+void installConsoleLink() { consoleLink = {output, pollInput, pollInputAfterPause, waitForInput, waitForStopRequest}; }

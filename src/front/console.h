@@ -9,6 +9,23 @@
 // marker. A write failure other than an interrupted call ends the process.
 void output(const char* text);
 
+// Writes text to standard output and the log as it is, whatever the protocol.
+void outputAsIs(const char* text);
+
+// The protocol the console serves. By default every input line goes to the
+// command interpreter and every output text is written as it is; a second
+// protocol front end (UCI) takes the lines itself, watches every poll, and
+// rewrites the texts that the rest of the engine writes.
+constexpr int kLongestInputLine = 8191;  // the most any protocol takes, terminator excluded
+struct ConsoleProtocol {
+  void (*takeLine)(const char* line);
+  void (*atPoll)();                         // nullptr: nothing
+  void (*rewriteOutput)(const char* text);  // nullptr: written as it is
+  int maxLineLength;                        // a longer line is ignored as a whole, with a notice
+};
+extern const ConsoleProtocol kCommandProtocol;
+void useConsoleProtocol(const ConsoleProtocol& protocol);
+
 // Offline tools run the search without reading input: the polls return at
 // once and waiting for input does not wait.
 void setConsoleOffline(bool offline);
@@ -22,16 +39,10 @@ int pollInputAfterPause();
 // analysis; returns at once when the console is offline.
 void waitForStopRequest();
 void requestStop();  // stops the search unless the engine sits and is not pondering
-void stopReader();   // tells the reader thread to end; it is not waited for
+void stopReader();
+// Gives the lower layers these routines through the console link (position/consolelink.h).
+void installConsoleLink();  // tells the reader thread to end; it is not waited for
 
 // Flushes every open stream (the log among them) and ends the process at
 // once, without running destructors under the still-running reader thread.
 [[noreturn]] void endProcess(int status);
-
-// Called at every search node: only an increment and a compare until the
-// 20002nd call since the previous poll.
-inline void pollInputFromSearch() {
-  if (searchPollCount++ <= 20000) return;
-  pollInput();
-  searchPollCount = 0;
-}

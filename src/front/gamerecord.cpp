@@ -1,20 +1,25 @@
 #include "front/gamerecord.h"
 
-#include "decision/clock.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "eval/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
+#include "search/history.h"
 #include "search/state.h"
+#include "search/trans.h"
 
 namespace {
-
-uint32_t gameChanges;  // see GameTurn
 
 // In bughouse the make routines leave promotedBoard alone; the game record
 // keeps it for gameBoard so that captured promoted pieces are known.
@@ -42,16 +47,21 @@ void matchKeyToHands(Board& board) {
 
 }  // namespace
 
+void resetGame(Board& board) {
+  historyReset();
+  resetSitGo();
+  resetPartner();
+  resetTestTotals();
+  learnPly = 0;
+  modes.forceMode = 0;
+  ageCounter = (ageCounter + 1) % 8;
+  resetBoard(board);
+}
+
 // In bughouse the interface sends the hands whenever the partner's game
 // changes them, during the engine's search too, which goes on: the hands are
 // left out, so that such a line does not cost the decided move. A drop whose
 // piece has gone meanwhile is refused by playMove's legality test.
-GameTurn currentGameTurn() {
-  return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
-          gameBoard.engineColor};
-}
-
-void countGameStartOrEnd() { gameChanges++; }
 
 void announceFullGameRecord() { output("The game record is full: no further move can be played\n"); }
 
@@ -64,11 +74,11 @@ int playMove(Board& board, Move move, int announce) {
   makeMove(board, move);
   if (!crazyhouseMode) trackBughousePromotions(board, move);
   if (announce) giveMove(move);
-  if (!analyzeMode && isMate(board)) {
-    forceMode = 1;
+  if (!modes.analyzeMode && isMate(board)) {
+    modes.forceMode = 1;
     announceMate(board.sideToMove);
-    gameInProgress = 0;
-    countGameStartOrEnd();
+    modes.gameInProgress = 0;
+    countGameChange();
   }
   stampTurnStart(board);
   ageCounter = (ageCounter + 1) % 8;
@@ -83,7 +93,7 @@ int takeBackMove(Board& board) {
   board.sideToMove = otherColor(colorOn(board, toSquare(board.moveHistory[board.ply - 1])));
   unmakeMove(board);
   if (!crazyhouseMode) matchKeyToHands(board);
-  gameChanges++;
+  countGameChange();
   stampTurnStart(board);
   ageCounter = (ageCounter + 7) % 8;
   return 0;
@@ -98,4 +108,28 @@ bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
 
 void announceMate(int matedColor) { output(matedColor == kWhite ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n"); }
 
-void stampTurnStart(Board& board) { board.turnStartTime = nowMs(); }
+void learnFromGame(Board& board, int value) {
+  if ((learnPly > 0 && value < 0) || (learnPly < 0 && value > 0)) value /= 3;  // contradicts our own judgement
+  learnPly = std::abs(learnPly);
+  if (learnPly == 0) learnPly = board.ply;
+  const int lastLearned = learnPly;
+  // Each learned position gives up about 2/L of the value; a game judged at its
+  // first position (L = 1) gives its one learned position the whole value.
+  const int shrink = std::max(lastLearned / 2, 1);
+  // The walk ends at the game's first position, whatever position the game began from.
+  while (board.ply > 1 && takeBackMove(board) == 0) {
+    if (board.ply > lastLearned || board.sideToMove == board.engineColor) continue;
+    learnPosition(board, value);
+    value -= value / shrink;
+  }
+  decayLearnedScores();
+}
+
+void learnFromResult(const char* resultWord) {
+  if (!crazyhouseMode || !modes.learningOn) return;
+  modes.ratingDiff = std::clamp(modes.ratingDiff, -500, 500);
+  const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
+  if (!whiteWon && !blackWon) return;
+  const bool engineWon = whiteWon == (gameBoard.engineColor == kWhite);
+  learnFromGame(gameBoard, (engineWon ? 120 : -120) - modes.ratingDiff / 5);
+}

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "decision/decide.h"
 #include "position/board.h"
 #include "search/state.h"
 
@@ -10,24 +11,14 @@
 // game stops taking moves that far before the arrays end.
 constexpr int kMaxGamePly = kMaxPly - kMaxHeight - 2;
 
-// Where the game stands. A move decision notes it when it begins, and the
-// move it finds is played only while the game still stands there: commands
-// taken during the search may start or end a game, take moves back, play a
-// move or give the turn to the other side.
-struct GameTurn {
-  uint32_t changes;      // games started and ended and moves taken back so far
-  HashKey placementKey;  // gameBoard's key without its hands
-  int32_t ply;
-  int32_t sideToMove;
-  int32_t engineColor;
-  bool operator==(const GameTurn&) const = default;
-};
-GameTurn currentGameTurn();
-void countGameStartOrEnd();
-
 // A game of kMaxGamePly plies takes no more moves.
 inline bool gameRecordFull(const Board& board) { return board.ply >= kMaxGamePly; }
 void announceFullGameRecord();
+
+// A new game on the board: the initial position, and the game's state around
+// it (the sit/go conversation, the history table, learning, force mode, the
+// test mode's totals) cleared; the transposition table's age advances.
+void resetGame(Board& board);
 
 int playMove(Board& board, Move move, int announce);  // 0 played, -1 not legal (nothing changes)
 int takeBackMove(Board& board);                       // 0, or -1 when nothing is left to take back
@@ -37,4 +28,9 @@ int takeBackMove(Board& board);                       // 0, or -1 when nothing i
 // loader refuses gives false with the reason and changes nothing.
 bool setUpPosition(Board& board, const std::string& fen, std::string* reason);
 void announceMate(int matedColor);
-void stampTurnStart(Board& board);
+
+// Walks gameBoard back to the game's first position, learning the positions
+// left to the opponent up to learnPly; every learned score then decays by 1/100.
+void learnFromGame(Board& gameBoard, int value);
+// The learning step of the "result" command for the result word ("1-0", "0-1", ...).
+void learnFromResult(const char* resultWord);

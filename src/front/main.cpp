@@ -2,6 +2,7 @@
 
 #include "front/console.h"
 #include "front/startup.h"
+#include "front/uci.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/testmode.h"
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     endProcess(0);
   }
   runCommandLineOptions(argc, argv);
+  offerUci(perft);
   mainLoop();
 }

@@ -4,12 +4,9 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/notation.h"
 
-void moveToText(Move move, char* buffer);  // at least 6 characters; empty when the move cannot be shown
-void giveMove(Move move);                  // "move %s\n" through output
-char pieceToChar(int piece);
-char colorToChar(int color);
-int charToPiece(char c);
+void giveMove(Move move);  // "move %s\n" through output
 Move parseCoordinateMove(const Board& board, const char* text);
 Move parseMove(Board& board, const char* text);
 // True for a word written the way moves are, legal or not: coordinates

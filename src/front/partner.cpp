@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -30,10 +30,10 @@ constexpr char kForcedlyMated[] = "I am forcedly mated";
 // "Ok, I sit next move. Tell me when to go."
 constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
 
-// Other engines' greetings, acknowledgements ("Ok, ..."), refusals
-// ("Sorry, ...": answering one could start an endless exchange) and wishes
-// about trades ("---q", "You can trade freely."): none needs an answer.
-constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "Sorry", "---", "You can trade"};
+// Other engines' greetings, acknowledgements in any case ("Ok, ...") and
+// wishes about trades ("---q", "You can trade freely."): none needs an answer.
+// (Refusals, "Sorry ...", are never answered anyway.)
+constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "---", "You can trade"};
 
 template <std::size_t N>
 bool startsWithOneOf(const char* text, const char* const (&openings)[N]) {
@@ -85,7 +85,7 @@ void takePartnerClock(const char* centiseconds) {
 // No pieces will come to this board; if we sit too, we go on.
 void partnerSits() {
   notePartnerBeginsToSit();
-  partnerSitting = partner.sits = 1;
+  sitGo.partnerSitting = partner.sits = 1;
   stopSitting();
 }
 
@@ -148,7 +148,7 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     partnerHelp(topic);
     return 1;
   }
-  if (crazyhouseMode && gameInProgress) return 1;  // a crazyhouse game has no partner board
+  if (crazyhouseMode && modes.gameInProgress) return 1;  // a crazyhouse game has no partner board
   if (const Move move = parseMove(gameBoard, word); isMove(move)) {
     takePartnerMove(move);  // the decision tests it against the game
     return 0;
@@ -160,13 +160,13 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     startSitting();
     breakStandstill();
   } else if (same(word, "go")) {
-    partnerSaidGo = 1;
+    sitGo.partnerSaidGo = 1;
     stopSitting();
     requestStop();
   } else if (same(word, "flag")) {
     output("tellics flag\n");
   } else if (same(word, "cancel")) {
-    partnerSitting = partner.sits = partner.dead = 0;
+    sitGo.partnerSitting = partner.sits = partner.dead = 0;
     stopSitting();
   } else if (same(word, "abort")) {
     output("tellics abort\n");
@@ -180,24 +180,24 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
 }
 
 void startSitting() {
-  sitting = 1;
+  sitGo.sitting = 1;
   output("tellics ptell sitting\n");
 }
 
 void stopSitting() {
-  sitting = 0;
-  announcedSitting = 0;
+  sitGo.sitting = 0;
+  sitGo.announcedSitting = 0;
 }
 
 void takePartnerMove(Move move) {
-  partnerMove = move;
-  moveNow = 1;
+  sitGo.partnerMove = move;
+  searchControl.moveNow = 1;
   stopSitting();
-  stopSearch = 1;  // not requestStop: a sitting engine must stop too
+  searchControl.stopSearch = 1;  // not requestStop: a sitting engine must stop too
 }
 
 void moveAtOnce() {
   stopSitting();
   requestStop();
-  moveNow = 1;
+  searchControl.moveNow = 1;
 }

@@ -8,9 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "eval/state.h"
 #include "eval/values.h"
 #include "front/commands.h"
@@ -18,12 +16,15 @@
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/hashkeys.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/ponder.h"
+#include "search/scores.h"
 #include "search/state.h"
 #include "search/trans.h"
 
@@ -41,9 +42,7 @@ constexpr char kPicture[] = R"(
 )";
 
 constexpr char kLongOptionNotice[] = "Ignored a command-line option of more than 511 characters\n";
-constexpr double kUnlimitedBudget = 100000000.0;
 constexpr double kSlowOpponentMs = 10000.0;
-constexpr uint64_t kStartUpTableBytes = 16777216;
 
 void openLog() {
   char name[kLineSize];
@@ -60,7 +59,7 @@ void writeBanner() {
 
 // Without its tables the engine cannot play: it ends at once.
 void allocateStartUpTables() {
-  if (allocTables(kStartUpTableBytes) == 0) return;
+  if (allocTables(kDefaultTableBytes) == 0) return;
   std::fputs("Not enough memory!\n", stderr);
   endProcess(1);
 }
@@ -89,13 +88,13 @@ void installSignalHandlers() {
 // While the bughouse opponent has been thinking for 10 seconds, ask the
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
-  timeBudget = kSlowOpponentMs;
-  if (timeUp() && !askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+  searchControl.timeBudget = kSlowOpponentMs;
+  if (timeUp() && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
-    askedPartnerToSit = 1;
+    sitGo.askedPartnerToSit = 1;
     output("tellics ptell sit (my opponent is waiting for something)\n");
   }
-  timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
+  searchControl.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
 
 // A full game record takes no further move: it is said once, and the engine
@@ -115,22 +114,22 @@ void decideAndPlay() {
   const GameTurn decidedFor = currentGameTurn();
   Move move;
   decideMove(move);
-  if (isMove(move) && currentGameTurn() == decidedFor && gameInProgress && !forceMode && !analyzeMode)
+  if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode)
     playMove(gameBoard, move, 1);
 }
 
 }  // namespace
 
 void setDefaultParameters() {
-  nullMinDepth = 3;
-  maxDepth = 0;
-  checkExt = 3;
-  capExt = 2;
-  forceExt = 2;
-  nullReduct = drawRandom() % 3 + 1;
-  nkfactor = drawRandom() % 10 + 5;
-  bcfactor = drawRandom() % 7 + 3;
-  defactor = drawRandom() % 3 + 1;
+  searchParams.nullMinDepth = 3;
+  searchParams.maxDepth = 0;
+  searchParams.checkExt = 3;
+  searchParams.capExt = 2;
+  searchParams.forceExt = 2;
+  searchParams.nullReduct = drawRandom() % 3 + 1;
+  evalWeights.nkfactor = drawRandom() % 10 + 5;
+  evalWeights.bcfactor = drawRandom() % 7 + 3;
+  evalWeights.defactor = drawRandom() % 3 + 1;
   pieceValue[kPawn] = 100;
   pieceValue[kRook] = 200;
   pieceValue[kKnight] = 192;
@@ -140,9 +139,9 @@ void setDefaultParameters() {
 
 namespace {
 void fixDrawnSearchAndEvalParameters() {
-  nullReduct = 2;
-  nkfactor = 9;
-  bcfactor = 6;
+  searchParams.nullReduct = 2;
+  evalWeights.nkfactor = 9;
+  evalWeights.bcfactor = 6;
 }
 }  // namespace
 
@@ -150,22 +149,24 @@ void useFixedParameters(int defactorValue) {
   fixDrawnSearchAndEvalParameters();
   // The game's position keeps its piece-square balance, and every move of
   // its record the balance before it: the tables change only between games.
-  if (gameInProgress) return;
-  defactor = defactorValue;
+  if (modes.gameInProgress) return;
+  evalWeights.defactor = defactorValue;
   buildPieceSquareTables();
 }
 
 void prepareFixedEngine(int defactorValue) {
+  installConsoleLink();
   buildAttackTables();
   setDefaultParameters();
   fixDrawnSearchAndEvalParameters();
-  defactor = defactorValue;
+  evalWeights.defactor = defactorValue;
   buildPieceSquareTables();
   generateKeyTables();
   historyReset();  // moves are generated in the order of a new game
 }
 
 void startUp() {
+  installConsoleLink();
   openLog();
   writeBanner();
   installSignalHandlers();
@@ -173,13 +174,12 @@ void startUp() {
   setDefaultParameters();
   buildAttackTables();
   buildPieceSquareTables();
-  forceMode = 1;
-  gameInProgress = 0;
-  partnerPresent = 0;
-  ponderEnabled = 1;
-  resetBoard(gameBoard);
-  useCrazyhouseRules(gameBoard);
-  crazyhouseMode = 1;
+  modes.forceMode = 1;
+  modes.gameInProgress = 0;
+  modes.partnerPresent = 0;
+  modes.ponderEnabled = 1;
+  resetGame(gameBoard);
+  setVariant(gameBoard, true);
   allocateStartUpTables();
   readStartUpConfiguration();
 }
@@ -209,8 +209,8 @@ void runCommandLineOptions(int argc, const char* const argv[]) {
 }
 
 void sendGameEndLines() {
-  if (gameEndSent) return;
-  gameEndSent = 1;
+  if (modes.gameEndSent) return;
+  modes.gameEndSent = 1;
   output("tellics gameend1\n");
   output("tellics gameend2\n");
   output("tellics gameend3\n");
@@ -219,16 +219,16 @@ void sendGameEndLines() {
 
 void mainLoopCycle() {
   answerDeferredPings();
-  if (xboardMode && !gameInProgress && !partnerPresent && !analyzeMode) sendGameEndLines();
-  if (!gameInProgress || forceMode) return;
+  if (modes.xboardMode && !modes.gameInProgress && !modes.partnerPresent && !modes.analyzeMode) sendGameEndLines();
+  if (!modes.gameInProgress || modes.forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
-    if (!analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
+    if (!modes.analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
     answerDeferredPings();
   } else if (!crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
-  } else if (gameBoard.ply != 1 && ponderEnabled && !analyzeMode) {
+  } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
     ponder();
   }
 }

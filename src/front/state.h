@@ -1,26 +1,15 @@
-// Global state of the engine front end: the protocol flags, the partner and
-// personality registries, and the log.
+// Global state of the engine front end: what the protocol has negotiated,
+// the partner and personality registries, and the log. The modes the
+// interface sets are in position/game.h, where every layer can read them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 
+#include "position/game.h"
 #include "position/types.h"
-
-extern const char kVersionLabel[];  // names the log, configuration and learn files
-extern const char kProjectPage[];   // the address the banner and the partner greeting give
-
-extern int32_t xboardMode;  // the interface sent "xboard"; enables server lines
-extern int32_t gameInProgress;
-extern int32_t forceMode;  // only follow moves
-extern int32_t analyzeMode;
-extern int32_t ponderEnabled;
-extern int32_t crazyhouseMode;  // 1 crazyhouse rules, 0 bughouse rules
-extern int32_t partnerPresent;
-extern int32_t gameEndSent;  // game-end lines sent since the last new game
-extern int32_t learningOn;
-extern int32_t ratingDiff;  // engine rating minus opponent rating
+#include "position/version.h"
 
 // What the interface has negotiated, and the set-up it is in the middle of.
 struct ProtocolState {
@@ -45,8 +34,6 @@ extern int32_t personalityCount;
 
 extern FILE* logFile;
 extern int32_t atLineStart;  // the next logged output text begins a new line
-
-extern int32_t searchPollCount;  // calls of pollInputFromSearch since its last real poll
 
 // Set by the SIGTERM handler (on whichever thread receives it); the polls run
 // the quit procedure on the main thread when they see it.

@@ -1,7 +1,7 @@
 #include "movegen/evasions.h"
 
-#include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "position/attacks.h"
 #include "position/placement.h"
 
 namespace {
@@ -31,8 +31,8 @@ inline Bitboard unguarded(const Board& b, int side, Bitboard candidates) {
 }
 
 // A piece fails when lifting it would let the enemy's sliders reach the king.
-inline bool isPinned(Board& b, int side, int m) {
-  const int piece = b.squares[m];
+inline bool isPinned(Board& b, Color side, int m) {
+  const PieceCode piece = PieceCode(b.squares[m]);
   clearBits(b, side, piece, m);
   const bool pinned = (attacksThrough(b, otherColor(side), m) & squareMask[b.kingSquare[side]]) != 0;
   setBits(b, side, piece, m);
@@ -86,7 +86,7 @@ int generateContactChecks(const Board& b, Move* list) {
 
 int generateEvasionCaptures(Board& b, Move* list) {
   Move* cursor = list;
-  const int side = b.sideToMove;
+  const Color side = Color(b.sideToMove);
   const Bitboard checkers = checkersOf(b, side);
   if (popCount(checkers) == 1) {
     const int x = lowestSquare(checkers);

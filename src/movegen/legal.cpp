@@ -1,9 +1,8 @@
 #include "movegen/legal.h"
 
-#include "eval/exchange.h"
-#include "front/state.h"
-#include "movegen/attacks.h"
+#include "movegen/exchange.h"
 #include "movegen/movegen.h"
+#include "position/attacks.h"
 
 int generateLegalMoves(Board& board, Move* out) {
   Move list[kMaxMoves];

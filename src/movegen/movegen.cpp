@@ -1,7 +1,8 @@
 #include "movegen/movegen.h"
 
-#include "movegen/attacks.h"
-#include "search/state.h"
+#include "position/attacks.h"
+
+Bitboard preferredSquares[7][2][2];
 
 namespace {
 

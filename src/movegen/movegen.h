@@ -6,6 +6,10 @@
 
 #include "position/board.h"
 
+// Target squares the quiet-move generator emits first, [piece][colour][kind
+// 0 board, 1 drop]; the search's move history keeps them.
+extern Bitboard preferredSquares[7][2][2];
+
 int generateCaptures(const Board& board, Move* list);         // with promotions to queen and knight, en passant
 int generateQuiet(const Board& board, Move* list);            // board moves, drops, king steps, castling
 int generateUnderPromotions(const Board& board, Move* list);  // promotions to rook and bishop

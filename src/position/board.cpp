@@ -2,24 +2,12 @@
 
 #include <cstring>
 
-#include "decision/clock.h"
-#include "decision/state.h"
-#include "front/state.h"
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/placement.h"
-#include "search/history.h"
-#include "search/state.h"
+#include "position/walltime.h"
 
 namespace {
-
-void clearGameFlags() {
-  partnerSaidGo = askedPartnerToSit = announcedSitting = partnerSitting = sitting = frozenMoveCount = 0;
-  resetPartner();
-  totalTicks = totalSearches = totalQuiesces = 0;
-  learnPly = 0;
-  forceMode = 0;
-}
 
 void setInitialBitboards(Board& b) {
   b.colorBoard[kWhite] = kRank1 | (kRank1 << 1);
@@ -59,40 +47,37 @@ void countAttacksFromScratch(Board& b) {
 }
 
 void resetBoard(Board& b) {
-  historyReset();
-  clearGameFlags();
   b.ply = 1;
   b.sideToMove = kWhite;
   b.positional = 0;
-  ageCounter = (ageCounter + 1) % 8;
   b.engineColor = kBlack;
   std::memset(b.castleRight, 1, sizeof b.castleRight);
   b.epSquare = kNoEpSquare;
   b.clock[kWhite] = b.clock[kBlack] = 60000;
   b.promotedBoard = 0;
   setInitialBitboards(b);
-  for (int c = kWhite; c <= kBlack; c++)
-    for (int p = kPawn; p <= kQueen; p++) setHolding(b, c, p, 0);
+  for (Color c : kColors)
+    for (PieceCode p : kHandPieces) setHolding(b, c, p, 0);
   b.kingSquare[kWhite] = 32;
   b.kingSquare[kBlack] = 39;
   setInitialSquares(b);
   countAttacksFromScratch(b);
   b.material = 0;
   computeHashKey(b);
-  b.turnStartTime = nowMs();
+  stampTurnStart(b);
 }
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
 
-void useCrazyhouseRules(Board& board) {
-  board.makeFn = makeCrazyhouse;
-  board.unmakeFn = unmakeCrazyhouse;
+int32_t crazyhouseMode = 1;
+
+void setVariant(Board& board, bool crazyhouse) {
+  crazyhouseMode = crazyhouse ? 1 : 0;
+  board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
+  board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }
 
-void useBughouseRules(Board& board) {
-  board.makeFn = makeBughouse;
-  board.unmakeFn = unmakeBughouse;
-}
+void stampTurnStart(Board& board) { board.turnStartTime = nowMs(); }
 
 // The key carries the en-passant square, so forgetting the square changes it too.
 void setSideToMove(Board& board, int color) {

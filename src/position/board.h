@@ -48,16 +48,37 @@ struct Board {
   UnmakeFn unmakeFn;
   int32_t material;    // white minus black, in pieceValue units
   int32_t positional;  // piece-square balance, white minus black
+#ifdef TARNWICK_DEBUG
+  // A null move forgets the en-passant square but leaves the key as it was;
+  // the debug build's Board check allows for the parts so left.
+  HashKey nullMoveKeyDrift;
+#endif
 };
 
 void resetBoard(Board& board);
 void copyBoard(const Board& source, Board& destination);
 
-void useCrazyhouseRules(Board& board);
-void useBughouseRules(Board& board);
+// The rules the game is played under: 1 crazyhouse, 0 bughouse. The two
+// variants differ in the make and unmake routines the Board carries and in
+// the few rule questions that ask crazyhouseMode.
+extern int32_t crazyhouseMode;
+// Sets crazyhouseMode and installs the variant's make and unmake on the board.
+void setVariant(Board& board, bool crazyhouse);
 
+#ifdef TARNWICK_DEBUG
+// The debug build asserts the preconditions of every make and unmake and
+// runs the consistency checker after every make (position/verify.cpp).
+int checkedMake(Board& board, Move move);
+void checkedUnmake(Board& board);
+inline int makeMove(Board& board, Move move) { return checkedMake(board, move); }
+inline void unmakeMove(Board& board) { checkedUnmake(board); }
+#else
 inline int makeMove(Board& board, Move move) { return board.makeFn(board, move); }
 inline void unmakeMove(Board& board) { board.unmakeFn(board); }
+#endif
+
+// The side to move's turn begins now.
+void stampTurnStart(Board& board);
 
 // Setting the side to move also forgets the en-passant square.
 void setSideToMove(Board& board, int color);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <sstream>
 
-#include "decision/clock.h"
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/placement.h"
@@ -173,16 +172,16 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.hashKey = emptyBoardKey();
   for (int s = 0; s < 64; s++) {
     if (!p.piece[s]) continue;
-    placePiece(b, p.color[s], p.piece[s], s, Placement::kUpdateAll);
+    placePiece(b, Color(p.color[s]), PieceCode(p.piece[s]), s, Placement::kUpdateAll);
     if (p.piece[s] == kKing) b.kingSquare[p.color[s]] = s;
     if (p.promoted[s]) b.promotedBoard |= squareMask[s];
   }
-  for (int c = kWhite; c <= kBlack; c++) {
+  for (Color c : kColors) {
     for (int side = 0; side < 2; side++) {
       b.castleRight[c][side] = p.castle[c][side];
       if (p.castle[c][side]) b.hashKey ^= castleKey[c][side];
     }
-    for (int piece = kPawn; piece <= kQueen; piece++) setHolding(b, c, piece, p.holdings[c][piece]);
+    for (PieceCode piece : kHandPieces) setHolding(b, c, piece, p.holdings[c][piece]);
   }
   b.epSquare = p.ep;
   b.hashKey ^= epKey[kNoEpSquare] ^ epKey[p.ep];
@@ -192,7 +191,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.inCheck[1] = 0;
   b.bestCaptureGain[1] = 0;
   b.newAttacks[1] = 0;
-  b.turnStartTime = nowMs();
+  stampTurnStart(b);
 }
 
 }  // namespace

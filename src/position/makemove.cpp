@@ -40,9 +40,9 @@ inline int finishMake(Board& b, int opponent, Move move) {
 
 template <bool Crazyhouse>
 int makeVariant(Board& b, Move move) {
-  const int side = b.sideToMove, opponent = otherColor(side);
-  const int from = fromSquare(move), to = toSquare(move), piece = movingPiece(move);
-  const int promotion = promotionPiece(move);
+  const Color side = Color(b.sideToMove), opponent = otherColor(side);
+  const int from = fromSquare(move), to = toSquare(move);
+  const PieceCode piece = movingPiece(move), promotion = promotionPiece(move);
   const bool drop = from == kDropFrom;
   HistoryEntry& e = b.history[b.ply];
   Bitboard& newAttacks = b.newAttacks[b.ply + 1];
@@ -68,7 +68,8 @@ int makeVariant(Board& b, Move move) {
     // Bring the captured pawn onto the square passed over; then it is an ordinary capture.
     movePiece(b, opponent, kPawn, side == kWhite ? to - 1 : to + 1, to, kAll);
   }
-  const int captured = e.captured = b.squares[to];
+  const PieceCode captured = PieceCode(b.squares[to]);
+  e.captured = captured;
 
   if (captured) {
     newAttacks = ~removePiece(b, side, piece, from, kAll);
@@ -114,6 +115,7 @@ int makeVariant(Board& b, Move move) {
       if (to == from + 2) b.epSquare = to - 1;
       if (to == from - 2) b.epSquare = to + 1;
       break;
+    default: break;
   }
   b.hashKey ^= epKey[b.epSquare];
   return finishMake(b, opponent, move);
@@ -122,11 +124,12 @@ int makeVariant(Board& b, Move move) {
 template <bool Crazyhouse>
 void unmakeVariant(Board& b) {
   b.ply--;
-  const int mover = b.sideToMove = otherColor(b.sideToMove);
-  const int opponent = otherColor(mover);
+  const Color mover = otherColor(b.sideToMove), opponent = otherColor(mover);
+  b.sideToMove = mover;
   const Move m = b.moveHistory[b.ply];
   const HistoryEntry& e = b.history[b.ply];
-  const int from = fromSquare(m), to = toSquare(m), piece = movingPiece(m), promotion = promotionPiece(m);
+  const int from = fromSquare(m), to = toSquare(m);
+  const PieceCode piece = movingPiece(m), promotion = promotionPiece(m);
 
   if (from == kDropFrom) {
     removePiece(b, mover, piece, to, kPieces);
@@ -149,7 +152,7 @@ void unmakeVariant(Board& b) {
     if (b.promotedBoard & squareMask[to]) b.promotedBoard ^= squareMask[to] | squareMask[from];
   }
   if (e.captured) {
-    replacePiece(b, mover, piece, opponent, e.captured, to, kPieces);
+    replacePiece(b, mover, piece, opponent, PieceCode(e.captured), to, kPieces);
     placePiece(b, mover, piece, from, kPieces);
     if constexpr (Crazyhouse) {
       if (e.capturedPromoted) {
@@ -181,8 +184,21 @@ void unmakeCrazyhouse(Board& board) { unmakeVariant<true>(board); }
 int makeBughouse(Board& board, Move move) { return makeVariant<false>(board, move); }
 void unmakeBughouse(Board& board) { unmakeVariant<false>(board); }
 
+namespace {
+
+// The null move keeps the en-passant part of the key (the search's table
+// relies on it); the debug build notes the part for its Board check.
+void noteNullMoveKeyDrift([[maybe_unused]] Board& board) {
+#ifdef TARNWICK_DEBUG
+  board.nullMoveKeyDrift ^= epKey[board.epSquare] ^ epKey[kNoEpSquare];
+#endif
+}
+
+}  // namespace
+
 void makeNullMove(Board& board) {
   board.history[board.ply].epSquare = board.epSquare;
+  noteNullMoveKeyDrift(board);
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = kNoEpSquare;
   board.ply++;
@@ -193,4 +209,5 @@ void unmakeNullMove(Board& board) {
   board.ply--;
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = board.history[board.ply].epSquare;
+  noteNullMoveKeyDrift(board);
 }

@@ -18,10 +18,14 @@ constexpr int rankOf(int s) { return s & 7; }
 constexpr int makeSquare(int file, int rank) { return file * 8 + rank; }
 
 enum Color : int { kWhite = 0, kBlack = 1 };
-constexpr int otherColor(int color) { return 1 - color; }
+constexpr Color otherColor(int color) { return Color(1 - color); }
 
 // Piece codes carry no colour; note the rook comes before knight and bishop.
 enum PieceCode : int { kEmpty = 0, kPawn = 1, kRook = 2, kKnight = 3, kBishop = 4, kQueen = 5, kKing = 6 };
+
+// For loops that keep the type: both colours, and the pieces a hand can hold.
+constexpr Color kColors[] = {kWhite, kBlack};
+constexpr PieceCode kHandPieces[] = {kPawn, kRook, kKnight, kBishop, kQueen};
 
 // Move word: from (bits 0-7), to (8-15), moving piece (16-18), promotion (19-21).
 // Any word of 0x800000 or more is no move.
@@ -34,8 +38,8 @@ constexpr Move makeMoveWord(int from, int to, int piece, int promotion = 0) {
 constexpr bool isMove(Move m) { return m < kNoMove; }
 constexpr int fromSquare(Move m) { return int(m & 0xFF); }
 constexpr int toSquare(Move m) { return int((m >> 8) & 0xFF); }
-constexpr int movingPiece(Move m) { return int((m >> 16) & 7); }
-constexpr int promotionPiece(Move m) { return int((m >> 19) & 7); }
+constexpr PieceCode movingPiece(Move m) { return PieceCode((m >> 16) & 7); }
+constexpr PieceCode promotionPiece(Move m) { return PieceCode((m >> 19) & 7); }
 constexpr bool isDrop(Move m) { return fromSquare(m) == kDropFrom; }
 
 constexpr int kMaxPly = 1200;    // capacity of every ply-indexed Board array

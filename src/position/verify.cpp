@@ -1,10 +1,11 @@
 #include "position/verify.h"
 
+#include <cassert>
 #include <cstdio>
 
-#include "eval/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 #include "position/hashkeys.h"
+#include "position/state.h"
 
 namespace {
 
@@ -52,6 +53,15 @@ std::string attackFault(const Board& b) {
   return "";
 }
 
+// The key a Board would have if every move on its stack had kept it fully.
+HashKey keyAsMade(const Board& b) {
+#ifdef TARNWICK_DEBUG
+  return b.hashKey ^ b.nullMoveKeyDrift;
+#else
+  return b.hashKey;
+#endif
+}
+
 std::string balanceFault(const Board& b) {
   int positional = 0;
   for (int s = 0; s < 64; s++)
@@ -64,7 +74,7 @@ std::string balanceFault(const Board& b) {
     for (int p = kPawn; p <= kQueen; p++)
       if (b.holdings[c][p] < 0 || b.holdings[c][p] > kMaxHolding) return describe("holdings count out of range");
   if (b.epSquare != kNoEpSquare && (b.epSquare < 0 || b.epSquare > 63)) return describe("bad en-passant value");
-  if (keyFromScratch(b) != b.hashKey) return describe("hash key differs from its value from scratch");
+  if (keyFromScratch(b) != keyAsMade(b)) return describe("hash key differs from its value from scratch");
   return "";
 }
 
@@ -76,3 +86,33 @@ std::string boardInconsistency(const Board& board) {
   if (fault.empty()) fault = balanceFault(board);
   return fault;
 }
+
+#ifdef TARNWICK_DEBUG
+namespace {
+
+// The piece the move takes from the board or the hand is there, and the
+// to-square holds no piece of the side to move.
+bool moveFitsBoard(const Board& b, Move move) {
+  const int side = b.sideToMove, to = toSquare(move), piece = movingPiece(move);
+  const bool ownTarget = b.squares[to] != kEmpty && colorOn(b, to) == side;
+  if (isDrop(move)) return b.holdings[side][piece] > 0 && b.squares[to] == kEmpty;
+  const int from = fromSquare(move);
+  return from < 64 && b.squares[from] == piece && colorOn(b, from) == side && !ownTarget;
+}
+
+}  // namespace
+
+int checkedMake(Board& board, Move move) {
+  assert(isMove(move) && toSquare(move) < 64);
+  assert(board.ply >= 1 && board.ply < kMaxPly - 1);
+  assert(moveFitsBoard(board, move));
+  const int result = board.makeFn(board, move);
+  assert(boardInconsistency(board).empty());
+  return result;
+}
+
+void checkedUnmake(Board& board) {
+  assert(board.ply > 1);
+  board.unmakeFn(board);
+}
+#endif

@@ -1,5 +1,6 @@
 #include "search/history.h"
 
+#include "movegen/movegen.h"
 #include "position/state.h"
 #include "search/state.h"
 

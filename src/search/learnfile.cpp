@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/console.h"
-#include "front/state.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/version.h"
 #include "search/state.h"
 
 namespace {
@@ -36,7 +37,7 @@ int lastError() { return errno ? errno : EIO; }
 void report(const char* format, const FileName& name, const char* reason) {
   char text[3 * kLineSize];
   std::snprintf(text, sizeof text, format, name.text, reason);
-  output(text);
+  consoleLink.output(text);
 }
 
 bool isRegularFile(const FileName& name) {
@@ -95,7 +96,7 @@ void reportWrongSize(const FileName& name, uint32_t taken, bool longer) {
     std::snprintf(text, sizeof text,
                   "The learn file %s is shorter than %lld bytes: only the %u whole entries it holds were read.\n",
                   name.text, kFileBytes, taken);
-  output(text);
+  consoleLink.output(text);
 }
 
 int cannotRead(const FileName& name, const char* reason) {
@@ -107,7 +108,7 @@ int cannotRead(const FileName& name, const char* reason) {
 int createLearnFile(const FileName& name) {
   const int error = writeLearnFile(name);
   if (error == 0) {
-    output("Created empty learn file.\n\n");
+    consoleLink.output("Created empty learn file.\n\n");
     return 0;
   }
   report("Cannot create the learn file %s (%s); learning goes on in memory.\n", name, std::strerror(error));

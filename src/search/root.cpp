@@ -5,18 +5,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "decision/clock.h"
-#include "decision/state.h"
 #include "eval/eval.h"
-#include "front/console.h"
-#include "front/movetext.h"
-#include "front/state.h"
 #include "movegen/legal.h"
+#include "position/consolelink.h"
+#include "position/game.h"
+#include "position/notation.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_root.h"
 #include "search/trans.h"
+
+const ThinkingReport* thinkingReport = nullptr;
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr int kLineMoves = 9;  // moves shown of a line
 
 inline Move* rootMoves() { return moveStack[0]; }
 
-int percentFull() { return int(int64_t(ttFills) * 100 / transEntries); }
+int percentFull() { return int(int64_t(searchCounters.ttFills) * 100 / transEntries); }
 
 }  // namespace
 
@@ -87,13 +89,13 @@ int writeLine(char* text, size_t size) {
 void printThinkingLine(int score, const char* line, int now, int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
-  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", iteration, score,
-                (standard ? now - searchStartTime : elapsed) / 10, searchCount);
-  output(text);
-  output(line);
-  if (standard) return output("\n");
-  for (int i = pvLength[0]; i < kLineMoves; i++) output("     ");
-  output(analyzeMode && elapsed < 200 ? "\r" : "\n");
+  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", searchControl.iteration, score,
+                (standard ? now - searchStartTime : elapsed) / 10, searchCounters.searchCount);
+  consoleLink.output(text);
+  consoleLink.output(line);
+  if (standard) return consoleLink.output("\n");
+  for (int i = pvLength[0]; i < kLineMoves; i++) consoleLink.output("     ");
+  consoleLink.output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
 }
 
 const char* faceFor(int score) {
@@ -112,46 +114,47 @@ const char* faceFor(int score) {
 void printFinalCrazyhouseLine(int score, const char* line) {
   char text[256];
   if (score > kMateBand) {
-    if (score < 29950 && xboardMode) {
-      std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (30000 - score) / 10);
-      output(text);
+    if (score < kShortMate && modes.xboardMode) {
+      std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (kMateScore - score) / 10);
+      consoleLink.output(text);
     }
     return;
   }
   const char* face = faceFor(score);
-  output("\n\n");
-  if (xboardMode) {
-    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, iteration);
-    output(text);
+  consoleLink.output("\n\n");
+  if (modes.xboardMode) {
+    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, searchControl.iteration);
+    consoleLink.output(text);
   }
-  output(line);
+  consoleLink.output(line);
   char breakdown[kEvalBreakdownSize];
   evalBreakdown(searchBoard, breakdown);
-  output(breakdown);
-  output("\n");
+  consoleLink.output(breakdown);
+  consoleLink.output("\n");
 }
 
 void printSummary(const SearchResult& result) {
   char move[8], text[512];
   moveToText(result.move, move);
-  output("\n");
-  output("Found move: ");
-  output(move);
+  consoleLink.output("\n");
+  consoleLink.output("Found move: ");
+  consoleLink.output(move);
   std::snprintf(text, sizeof text,
                 " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d (percent)\n",
-                result.score, iteration - 1, searchCount, quiesceCount, ttHits, percentFull());
-  output(text);
-  std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n", int(timeBudget),
-                searchEndTime - searchStartTime);
-  output(text);
-  output("\n\n");
+                result.score, searchControl.iteration - 1, searchCounters.searchCount, searchCounters.quiesceCount,
+                searchCounters.ttHits, percentFull());
+  consoleLink.output(text);
+  std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
+                int(searchControl.timeBudget), searchEndTime - searchStartTime);
+  consoleLink.output(text);
+  consoleLink.output("\n\n");
 }
 
 // Uses the root position's table entry; returns the first iteration to run.
 int startFromTable(SearchResult& result, int count, int& skipFirst) {
   const TransEntry* entry = probeTrans(searchBoard);
   if (!entry) return 1;
-  ttHits++;
+  searchCounters.ttHits++;
   const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(entry->move, count) : -1;
   if (index < 0) {
     result.score = entry->score;
@@ -168,9 +171,9 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
     char move[8], text[64];
     moveToText(entry->move, move);
     std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
-    output(text);
-    output(move);
-    output(" <already searched>\n");
+    consoleLink.output(text);
+    consoleLink.output(move);
+    consoleLink.output(" <already searched>\n");
   }
   return first;
 }
@@ -178,17 +181,28 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
 // A learned bonus shortens the search of a root move known to be good and
 // lengthens that of one known to be bad, four milliseconds a point.
 void spendLearnedBonus(int bonus) {
-  if (bonus != 0) changeTimeBudget(timeBudget - 4 * bonus);
+  if (bonus != 0) changeTimeBudget(searchControl.timeBudget - 4 * bonus);
 }
 
 // A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * timeBudget; }
+bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * searchControl.timeBudget; }
 
 }  // namespace
 
+void reportBestLine(const SearchResult& result) {
+  if (thinkingReport)
+    thinkingReport->bestLineChanged(result);
+  else
+    printThinking(result.score);
+}
+
+void reportIterationDone(const SearchResult& result) {
+  if (thinkingReport && !searchControl.stopSearch) thinkingReport->iterationDone(result);
+}
+
 bool shouldStopAfterIteration(const SearchResult& result) {
-  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < -29970;
-  return decided && !analyzeMode && (!sitting || pondering);
+  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
+  return decided && !modes.analyzeMode && (!sitGo.sitting || searchControl.pondering);
 }
 
 int searchFirstRootMove(Move move, int depth, int previousScore) {
@@ -197,12 +211,12 @@ int searchFirstRootMove(Move move, int depth, int previousScore) {
   spendLearnedBonus(bonus);
   const int e = search(bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
   unmakeMove(searchBoard);
-  if (stopSearch) return 0;
+  if (searchControl.stopSearch) return 0;
   makeMove(searchBoard, move);
   const int f =
       bonus - e >= previousScore + 1 ? search(-kInfinity, e, depth - 4, 1, 0) : search(e, kInfinity, depth - 4, 1, 0);
   unmakeMove(searchBoard);
-  return stopSearch ? 0 : bonus - f;
+  return searchControl.stopSearch ? 0 : bonus - f;
 }
 
 int searchRootMove(Move move, int depth, int bestScore) {
@@ -215,19 +229,19 @@ int searchRootMove(Move move, int depth, int bestScore) {
   const int childDepth = depth - 4 + (tactical ? 0 : -2);
   const int e = search(bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
   unmakeMove(searchBoard);
-  if (stopSearch) return 0;
+  if (searchControl.stopSearch) return 0;
   if (bonus - e <= bestScore) return bonus - e;
   makeMove(searchBoard, move);
   const int f = search(-kInfinity, e, childDepth, 1, 0);
   unmakeMove(searchBoard);
-  return stopSearch ? 0 : bonus - f;
+  return searchControl.stopSearch ? 0 : bonus - f;
 }
 
 void printThinking(int score) {
   const int now = nowMs();
   const int elapsed = now - lastLineTime;
-  if (elapsed / 10 < 2 && !analyzeMode) return;
-  const bool finalCrazyhouseLine = crazyhouseMode && stopSearch;
+  if (elapsed / 10 < 2 && !modes.analyzeMode) return;
+  const bool finalCrazyhouseLine = crazyhouseMode && searchControl.stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     char line[256];
     const int made = writeLine(line, sizeof line);
@@ -255,20 +269,21 @@ void printStatusLine() {
   char text[128], moveText[8];
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
-                (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCount, moveText, percentFull(),
-                standard ? "\n" : "\r");
-  output(text);
+                (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCounters.searchCount, moveText,
+                percentFull(), standard ? "\n" : "\r");
+  consoleLink.output(text);
 }
 
 int beginRootSearch(SearchResult& result) {
   searchStartTime = lastLineTime = nowMs();
+  selDepth = 0;
   result.score = -kInfinity;
   bestFirstMove = kNoMove;
   bestFirstScore = -kInfinity;
   searchBoard.inCheck[searchBoard.ply] = 0;
   const int count = generateLegalMoves(searchBoard, rootMoves());
   for (int i = 0; i < count || i < 2; i++) rootScores[i] = -kInfinity;
-  if (count == 1 && crazyhouseMode && !analyzeMode) {
+  if (count == 1 && crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves()[0];
     return 0;
   }
@@ -276,8 +291,8 @@ int beginRootSearch(SearchResult& result) {
     rootMoves()[0] |= kNoMove;
     rootIndex = 0;
     result.move = rootMoves()[0];
-    if (thinkingOutput.shown) output("  0 -32000       0        0  #-0   \n");
-    waitForInput();
+    if (thinkingOutput.shown) consoleLink.output("  0 -32000       0        0  #-0   \n");
+    consoleLink.waitForInput();
     return 0;
   }
   result.move = rootMoves()[0];
@@ -285,20 +300,20 @@ int beginRootSearch(SearchResult& result) {
 }
 
 void endRootSearch(SearchResult& result, bool limitReached) {
-  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !analyzeMode) result.move = bestFirstMove;
-  if (!searchAgain && !analyzeMode && !forceMode) {
-    printThinking(result.score);
+  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
+  if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
+    if (!thinkingReport) printThinking(result.score);
     searchEndTime = nowMs();
-    printSummary(result);
-    totalTicks += searchEndTime - searchStartTime;
+    if (!thinkingReport) printSummary(result);
+    testTotals.totalTicks += searchEndTime - searchStartTime;
   }
   // An analysis that has gone as deep as it may waits for a new position
   // instead of searching this one again.
-  if (analyzeMode && limitReached) {
-    stopSearch = 0;
-    waitForStopRequest();
-  } else if (forceMode && iteration >= 32) {
-    waitForInput();
+  if (modes.analyzeMode && limitReached) {
+    searchControl.stopSearch = 0;
+    consoleLink.waitForStopRequest();
+  } else if (modes.forceMode && searchControl.iteration >= 32) {
+    consoleLink.waitForInput();
   }
 }
 
@@ -310,21 +325,24 @@ void rootSearch(int maxIterations, SearchResult& result) {
   const int first = startFromTable(result, count, skipFirst);
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
-  const int contempt = int(std::clamp(-int64_t(ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
-  if (!analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
+  const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
+  if (!modes.analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime();
 
   bool limitReached = false;  // the time or the depth limit ended the search
-  for (iteration = first; iteration < maxIterations || sitting; iteration++) {
+  for (searchControl.iteration = first; searchControl.iteration < maxIterations || sitGo.sitting;
+       searchControl.iteration++) {
     rootIndex = 0;
-    if (crazyhouseMode && result.score <= kNoStandPat && iteration > 5 && clockAllowsDoubling())
-      changeTimeBudget(timeBudget * 2);
-    if (((timeUp() && iteration >= 2) || (maxDepth != 0 && iteration >= maxDepth)) && !sitting) {
-      stopSearch = 1;
+    if (crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
+      changeTimeBudget(searchControl.timeBudget * 2);
+    if (((timeUp() && searchControl.iteration >= 2) ||
+         (searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth)) &&
+        !sitGo.sitting) {
+      searchControl.stopSearch = 1;
       limitReached = true;
       break;
     }
-    const int depth = iterDepth(iteration);
+    const int depth = iterDepth(searchControl.iteration);
     int score;
     if (skipFirst) {
       skipFirst = 0;
@@ -332,7 +350,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
     } else {
       score = searchFirstRootMove(rootMoves()[0], depth, result.score);
     }
-    if (stopSearch) break;
+    if (searchControl.stopSearch) break;
     result.score = score;
     result.move = rootMoves()[0];
     rootScores[0] = score;
@@ -341,25 +359,26 @@ void rootSearch(int maxIterations, SearchResult& result) {
       bestFirstScore = score;
     }
     setRootLine(rootMoves()[0]);
-    printThinking(result.score);
-    if (crazyhouseMode && score + 80 < rootScores[1] && iteration > 3 && clockAllowsDoubling())
-      changeTimeBudget(timeBudget * 2);
+    reportBestLine(result);
+    if (crazyhouseMode && score + 80 < rootScores[1] && searchControl.iteration > 3 && clockAllowsDoubling())
+      changeTimeBudget(searchControl.timeBudget * 2);
     for (rootIndex = 1; rootIndex < count; rootIndex++) {
       const Move move = rootMoves()[rootIndex];
       score = searchRootMove(move, depth, result.score);
-      if (stopSearch) break;
+      if (searchControl.stopSearch) break;
       rootScores[rootIndex] = score;
       if (score > result.score) {
         result.move = move;
         result.score = score;
         setRootLine(move);
-        printThinking(result.score);
+        reportBestLine(result);
       }
     }
     sortRootMoves(count);
-    if (shouldStopAfterIteration(result)) stopSearch = 1;
-    if (stopSearch) break;
+    reportIterationDone(result);
+    if (shouldStopAfterIteration(result)) searchControl.stopSearch = 1;
+    if (searchControl.stopSearch) break;
   }
 
-  endRootSearch(result, limitReached || iteration >= maxIterations);
+  endRootSearch(result, limitReached || searchControl.iteration >= maxIterations);
 }

@@ -12,6 +12,14 @@ struct SearchResult {
 // iterations past 31 (while sitting) keep the depth of iteration 31.
 constexpr int iterDepth(int k) { return k <= 1 ? 0 : 4 * ((k < 31 ? k : 31) - 1); }
 
+// A front end that writes thinking output of its own installs these; without
+// them (nullptr) the root search writes the console's thinking lines and summary.
+struct ThinkingReport {
+  void (*bestLineChanged)(const SearchResult& result);  // pvTable[0] holds the result's line
+  void (*iterationDone)(const SearchResult& result);    // every root move of the iteration was searched
+};
+extern const ThinkingReport* thinkingReport;
+
 // Searches searchBoard with the style in force.
 void rootSearch(int maxIterations, SearchResult& result);
 
@@ -24,6 +32,10 @@ int beginRootSearch(SearchResult& result);
 void endRootSearch(SearchResult& result, bool limitReached);
 void setRootLine(Move move);
 void sortRootMoves(int count);  // by rootScores, highest first, stable
+// A new best line, and a finished iteration: to the front end's report where
+// one is installed, else as the console's thinking line (a new best line only).
+void reportBestLine(const SearchResult& result);
+void reportIterationDone(const SearchResult& result);
 // A mate found, a lost position or an only move ends the search.
 bool shouldStopAfterIteration(const SearchResult& result);
 int searchFirstRootMove(Move move, int depth, int previousScore);

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "eval/eval.h"
-#include "eval/exchange.h"
-#include "front/console.h"
-#include "front/state.h"
 #include "movegen/evasions.h"
+#include "movegen/exchange.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
 #include "position/makemove.h"
 #include "position/state.h"
 #include "search/history.h"
+#include "search/poll.h"
 #include "search/state.h"
 #include "search/trans.h"
 
@@ -70,14 +69,14 @@ bool searchPhase(Phase phase, Node& node, int newDepth, Move hashMove) {
 
 int searchInCheck(Node& node, int depth, int delta, Move hashMove) {
   board().inCheck[board().ply] = 1;
-  if (node.height < 2 * iteration) delta += checkExt;
+  if (node.height < 2 * searchControl.iteration) delta += searchParams.checkExt;
   int newDepth = depth + delta;
   Move* list = moveStack[node.height];
   int count = 0;
   if (isMove(hashMove)) list[count++] = hashMove;
   count += generateEvasionCaptures(board(), list + count);
   count += generateEvasionBlocks(board(), list + count);
-  if (count == 1 || (count == 2 && list[0] == hashMove)) newDepth += forceExt;
+  if (count == 1 || (count == 2 && list[0] == hashMove)) newDepth += searchParams.forceExt;
   for (int i = 0; i < count; i++) {
     if (i > 0 && list[i] == hashMove) continue;
     if (tryMove(node, list[i], newDepth)) break;
@@ -113,7 +112,7 @@ int finishNode(Node& node, int depth, int alpha0, int beta0) {
   int best = node.best;
   if (best == -kInfinity) best = scoreWithoutMoves(board());
   if (best <= -kMateBand) best += 10;
-  if (stopSearch) return best;
+  if (searchControl.stopSearch) return best;
   storeTrans(board(), std::max(depth, 0), node.bestMove, best, alpha0, beta0);
   if (isMove(node.bestMove) && !board().squares[toSquare(node.bestMove)])
     historyUpdate(node.bestMove, std::max(depth, 0));
@@ -130,9 +129,9 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
   Node node{alpha, beta, -kInfinity, kNoMove, height};
   int delta = -4;
   pollInputFromSearch();
-  searchCount++;
+  searchCounters.searchCount++;
   pvLength[height] = 0;
-  if (stopSearch) return 0;
+  if (searchControl.stopSearch) return 0;
   if (sideJustMovedIsInCheck()) return kInfinity;
   // An unbroken chain of checks could run past the last row of the search tables.
   if (height >= kMaxHeight - 1) return eval(board());
@@ -140,7 +139,7 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
 
   Move hashMove = kNoMove;
   if (const TransEntry* entry = probeTrans(board())) {
-    ttHits++;
+    searchCounters.ttHits++;
     if (isPseudoLegalMove(board(), entry->move)) hashMove = entry->move;
     if (entry->depth >= depth) {
       const int score = entry->score;
@@ -157,7 +156,7 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
       }
     }
   }
-  if (!afterNull && recaptureExtends(board())) delta = capExt - 4;
+  if (!afterNull && recaptureExtends(board())) delta = searchParams.capExt - 4;
 
   if (isInCheck(board(), board().sideToMove)) {
     searchInCheck(node, depth, delta, hashMove);
@@ -172,12 +171,12 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
   }
 
   const int newDepth = depth + delta;
-  if (depth > 4 * nullMinDepth) {
-    if (!afterNull && nullReduct) {
+  if (depth > 4 * searchParams.nullMinDepth) {
+    if (!afterNull && searchParams.nullReduct) {
       makeNullMove(board());
-      const int score = -search(-node.beta, 1 - node.beta, depth - 4 * nullReduct - 4, height + 1, 1);
+      const int score = -search(-node.beta, 1 - node.beta, depth - 4 * searchParams.nullReduct - 4, height + 1, 1);
       unmakeNullMove(board());
-      if (stopSearch) return 0;
+      if (searchControl.stopSearch) return 0;
       if (score >= node.beta) {
         storeTrans(board(), depth, kNoMove, score, alpha0, beta0);
         return score;
@@ -206,12 +205,13 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
 
 int quiesce(int alpha, int beta, int height) {
   Board& b = board();
-  if (stopSearch) return eval(b);
+  if (searchControl.stopSearch) return eval(b);
   if (sideJustMovedIsInCheck()) return kInfinity;
   if (height >= kMaxHeight) return eval(b);
+  selDepth = std::max(selDepth, height);
   Move* list = moveStack[height];
   if (!generateCaptures(b, list)) return eval(b);
-  quiesceCount++;
+  searchCounters.quiesceCount++;
   int best = eval(b);
   // Standing pat already fails high: no capture would be searched, and no
   // child reads the best capture gain that the ordering records.

@@ -6,14 +6,19 @@
 #include <cstdint>
 
 #include "position/types.h"
+#include "search/control.h"
 
-// Search parameters (quarter plies unless said otherwise).
-extern int32_t maxDepth;      // "sd": iteration limit in plies, 0 = none
-extern int32_t nullMinDepth;  // plies of depth above which the full node procedure runs
-extern int32_t checkExt;
-extern int32_t capExt;
-extern int32_t forceExt;
-extern int32_t nullReduct;  // extra plies removed from the null-move search; 0 disables it
+// Search parameters (quarter plies unless said otherwise), set by the
+// defaults of start-up and by commands.
+struct SearchParameters {
+  int32_t maxDepth = 0;      // "sd": iteration limit in plies, 0 = none
+  int32_t nullMinDepth = 0;  // plies of depth above which the full node procedure runs
+  int32_t checkExt = 0;
+  int32_t capExt = 0;
+  int32_t forceExt = 0;
+  int32_t nullReduct = 0;  // extra plies removed from the null-move search; 0 disables it
+};
+extern SearchParameters searchParams;
 
 // Which search plays: the default one, or the selective one of the strong style.
 enum class PlayStyle : int32_t { kClassic, kStrong };
@@ -24,11 +29,6 @@ extern StyleSetting styleSetting;
 void resetStyleSetting();
 inline bool strongStyle() { return styleSetting.style == PlayStyle::kStrong; }
 
-// Control.
-extern int32_t stopSearch;
-extern int32_t pondering;
-extern int32_t iteration;
-
 // How the thinking output is written.
 struct ThinkingOutput {
   int32_t shown = 1;     // "post" and "nopost": the thinking, status and pondering lines
@@ -37,11 +37,14 @@ struct ThinkingOutput {
 extern ThinkingOutput thinkingOutput;
 void resetThinkingOutput();
 
-// Counters printed with the thinking output.
-extern int32_t searchCount;
-extern int32_t quiesceCount;
-extern int32_t ttHits;
-extern int32_t ttFills;
+// Counters printed with the thinking output, cleared by every decision.
+struct SearchCounters {
+  int32_t searchCount = 0;
+  int32_t quiesceCount = 0;
+  int32_t ttHits = 0;
+  int32_t ttFills = 0;
+};
+extern SearchCounters searchCounters;
 
 constexpr int kMaxHeight = 48;
 extern Move moveStack[kMaxHeight][kMaxMoves];
@@ -76,13 +79,15 @@ extern uint32_t transEntries;
 extern int32_t ageCounter;  // 0..7, follows the game's ply
 extern int32_t learnPly;    // +ply / -ply where the engine first judged the game won / lost
 
-// Move history: counters and preferred target squares [piece][colour][kind 0 board, 1 drop].
+// Move history: counters [square][piece][colour][kind 0 board, 1 drop]; the
+// preferred target squares they lead to are the move generator's
+// (movegen/movegen.h).
 extern uint64_t historyCount[64][7][2][2];
-extern Bitboard preferredSquares[7][2][2];
 
 // Root search.
 extern int32_t rootScores[kMaxMoves];  // score of each root move from its last search
 extern int32_t rootIndex;              // the root move being searched
 extern Move bestFirstMove;             // the first move when it scored best of all iterations
 extern int32_t bestFirstScore;
+extern int32_t selDepth;  // the greatest height the quiescence search has reached in this search
 extern int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values

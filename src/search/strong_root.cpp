@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "decision/clock.h"
-#include "decision/state.h"
-#include "decision/strong_time.h"
-#include "front/state.h"
 #include "movegen/legal.h"
+#include "position/game.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_search.h"
 #include "search/strong_state.h"
+#include "search/strong_time.h"
 #include "search/trans.h"
 
 namespace {
@@ -46,7 +46,8 @@ int searchRootMoveStrong(Move move, int index, int depth, int alpha, int beta) {
     score = -strongSearch(-beta, -alpha, childDepth, 1, false);
   } else {
     score = -strongSearch(-alpha - 1, -alpha, childDepth, 1, true);
-    if (score > alpha && score < beta && !stopSearch) score = -strongSearch(-beta, -alpha, childDepth, 1, false);
+    if (score > alpha && score < beta && !searchControl.stopSearch)
+      score = -strongSearch(-beta, -alpha, childDepth, 1, false);
   }
   unmakeMove(searchBoard);
   return score;
@@ -60,7 +61,7 @@ int searchRootWindow(SearchResult& result, int count, int depth, int alpha, int 
   for (rootIndex = 0; rootIndex < count; rootIndex++) {
     const Move move = rootMoves()[rootIndex];
     const int score = searchRootMoveStrong(move, rootIndex, depth, alpha, beta);
-    if (stopSearch) break;
+    if (searchControl.stopSearch) break;
     rootScores[rootIndex] = score;
     if (score <= best) continue;
     best = score;
@@ -72,7 +73,7 @@ int searchRootWindow(SearchResult& result, int count, int depth, int alpha, int 
     // The new best move leads the list, the others keep their order behind it.
     std::rotate(rootMoves(), rootMoves() + rootIndex, rootMoves() + rootIndex + 1);
     std::rotate(rootScores, rootScores + rootIndex, rootScores + rootIndex + 1);
-    printThinking(score);
+    reportBestLine(result);
     if (score >= beta) break;
     alpha = score;
   }
@@ -84,13 +85,13 @@ int searchRootWindow(SearchResult& result, int count, int depth, int alpha, int 
 int searchIteration(SearchResult& result, int count, int depth, RootProgress& progress) {
   int window = kAspirationWindow;
   int alpha = -kInfinity, beta = kInfinity;
-  if (iteration >= kAspirationFrom && std::abs(result.score) < kMateBand) {
+  if (searchControl.iteration >= kAspirationFrom && std::abs(result.score) < kMateBand) {
     alpha = std::max(result.score - window, -kInfinity);
     beta = std::min(result.score + window, kInfinity);
   }
   for (;;) {
     const int score = searchRootWindow(result, count, depth, alpha, beta, progress);
-    if (stopSearch) return score;
+    if (searchControl.stopSearch) return score;
     if (score <= alpha && alpha > -kInfinity) {
       beta = (alpha + beta) / 2;
       alpha = std::max(score - window, -kInfinity);
@@ -119,27 +120,29 @@ void strongRootSearch(int maxIterations, SearchResult& result) {
   progress.budget = allocateStrongTime();
   result.score = 0;
   bool limitReached = false;
-  for (iteration = 1; iteration < maxIterations || sitting; iteration++) {
+  for (searchControl.iteration = 1; searchControl.iteration < maxIterations || sitGo.sitting;
+       searchControl.iteration++) {
     rootIndex = 0;
     const int scoreDrop = progress.previousScore - result.score;
-    if (!sitting && iteration >= 3 && (!timeForAnotherIteration(progress, scoreDrop) || timeUp())) {
-      stopSearch = 1;
+    if (!sitGo.sitting && searchControl.iteration >= 3 && (!timeForAnotherIteration(progress, scoreDrop) || timeUp())) {
+      searchControl.stopSearch = 1;
       limitReached = true;
       break;
     }
-    if (!sitting && maxDepth != 0 && iteration >= maxDepth) {
-      stopSearch = 1;
+    if (!sitGo.sitting && searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth) {
+      searchControl.stopSearch = 1;
       limitReached = true;
       break;
     }
     progress.previousScore = result.score;
     progress.bestMoveChanges /= 2;
-    searchIteration(result, count, iterDepth(std::min(iteration, 31)) + kPly, progress);
-    if (stopSearch) break;
+    searchIteration(result, count, iterDepth(std::min(searchControl.iteration, 31)) + kPly, progress);
+    reportIterationDone(result);
+    if (searchControl.stopSearch) break;
     if (shouldStopAfterIteration(result)) {
-      stopSearch = 1;
+      searchControl.stopSearch = 1;
       break;
     }
   }
-  endRootSearch(result, limitReached || iteration >= maxIterations);
+  endRootSearch(result, limitReached || searchControl.iteration >= maxIterations);
 }

@@ -4,17 +4,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "eval/exchange.h"
 #include "eval/state.h"
 #include "eval/strong_eval.h"
-#include "front/console.h"
-#include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/evasions.h"
+#include "movegen/exchange.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
+#include "position/attacks.h"
+#include "position/consolelink.h"
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/state.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_state.h"
@@ -359,8 +360,8 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
   pvLength[height] = 0;
   if (depth < kPly) return strongQuiesce(alpha, beta, height, true);
   pollInputFromSearch();
-  searchCount++;
-  if (stopSearch) return 0;
+  searchCounters.searchCount++;
+  if (searchControl.stopSearch) return 0;
   if (height >= kMaxHeight - 2) return strongEval(b);
   if (repeatsEarlierPosition(b, height)) return 0;
   const bool pvNode = beta - alpha > 1;
@@ -368,7 +369,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
 
   Move tableMove = kNoMove;
   if (const TransEntry* entry = probeTrans(b)) {
-    ttHits++;
+    searchCounters.ttHits++;
     if (isPseudoLegalMove(b, entry->move)) tableMove = entry->move;
     if (!pvNode && tableCutoff(*entry, depth, alpha, beta)) return entry->score;
   }
@@ -392,7 +393,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
     if (depth >= 2 * kPly && staticScore >= beta && height > 0 && isMove(strongStack.move[height - 1]) &&
         hasPiecesToPlay(b)) {
       const int score = nullMoveSearch(beta, depth, height, cutNode);
-      if (stopSearch) return 0;
+      if (searchControl.stopSearch) return 0;
       if (score >= beta) return score >= kMateBand ? beta : score;
     }
   }
@@ -433,7 +434,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
     prefetchTrans(b);
     moveCount++;
     const bool givesCheck = isInCheck(b, b.sideToMove);
-    const int extension = givesCheck && height < 2 * iteration ? checkExtension(b, toSquare(move)) : 0;
+    const int extension = givesCheck && height < 2 * searchControl.iteration ? checkExtension(b, toSquare(move)) : 0;
     const int newDepth = depth - kPly + extension;
     strongStack.move[height] = move;
     int score;
@@ -456,7 +457,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
       if (score > alpha && score < beta) score = -strongSearch(-beta, -alpha, newDepth, height + 1, false);
     }
     unmakeMove(b);
-    if (stopSearch) return 0;
+    if (searchControl.stopSearch) return 0;
     if (score > best) {
       best = score;
       if (score > alpha) {
@@ -481,8 +482,8 @@ int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
   Board& b = board();
   pvLength[height] = 0;
   pollInputFromSearch();
-  quiesceCount++;
-  if (stopSearch) return 0;
+  searchCounters.quiesceCount++;
+  if (searchControl.stopSearch) return 0;
   if (height >= kMaxHeight - 1) return strongEval(b);
   if (const TransEntry* entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta)) return entry->score;
   const bool inCheck = isInCheck(b, b.sideToMove);
@@ -533,7 +534,7 @@ int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
     legal++;
     const int score = -strongQuiesce(-beta, -alpha, height + 1, false);
     unmakeMove(b);
-    if (stopSearch) return 0;
+    if (searchControl.stopSearch) return 0;
     if (score > best) {
       best = score;
       if (score > alpha) {

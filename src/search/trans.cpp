@@ -9,18 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "front/console.h"
-#include "front/gamerecord.h"
-#include "front/state.h"
+#include "position/consolelink.h"
+#include "position/game.h"
 #include "position/state.h"
+#include "search/scores.h"
 
 namespace {
 
-constexpr uint64_t kMinTableBytes = 16777216;
 // Slots are taken from the key's low 32 bits, so no side can use more entries.
 constexpr uint64_t kMaxTransEntries = uint64_t(1) << 31;
 constexpr uint64_t kLearnBytes = 2 * sizeof(LearnEntry) * kLearnEntries;
-constexpr int kMateBound = 20000;  // scores beyond this are mate scores
 
 uint32_t checkLowOf(HashKey key) { return uint32_t(key >> 16); }
 uint16_t checkHighOf(HashKey key) { return uint16_t(key >> 48); }
@@ -100,21 +98,21 @@ bool allocateZeroedTables(uint64_t entries) {
 
 int allocTables(uint64_t bytes) {
   releaseTransTables();
-  if (bytes < kMinTableBytes) {
-    output("The transposition table size must be > 16777216 bytes\n");
+  if (bytes < kDefaultTableBytes) {
+    consoleLink.output("The transposition table size must be > 16777216 bytes\n");
     return -1;
   }
   const uint64_t entries = std::min(std::bit_floor(bytes / 32), kMaxTransEntries);
   if (!allocateZeroedTables(entries)) {
     releaseTransTables();
-    output("Not enough memory to make the transposition tables\n");
+    consoleLink.output("Not enough memory to make the transposition tables\n");
     return -1;
   }
   char text[128];
   std::snprintf(text, sizeof text, "Created %llu byte transposition table and %llu byte learn table.\n\n",
                 static_cast<unsigned long long>(2 * sizeof(TransEntry) * entries),
                 static_cast<unsigned long long>(kLearnBytes));
-  output(text);
+  consoleLink.output(text);
   return 0;
 }
 
@@ -128,20 +126,20 @@ const TransEntry* probeTrans(const Board& board) {
 void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
   TransEntry& entry = transSlot(board);
   const bool current = entryAge(entry) == ageCounter;
-  ttFills += !current;
+  searchCounters.ttFills += !current;
   // Within one age a deeper entry gives way only to an exact or a mate score.
-  const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBound && score < kMateBound;
+  const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBand && score < kMateBand;
   if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return;
 
   // A mate score that failed high or low is kept as exact, good at any depth.
   int bound = kBoundExact;
   if (score >= beta) {
-    if (score < kMateBound)
+    if (score < kMateBand)
       bound = kBoundLower;
     else
       depth = kMateDepth;
   } else if (score <= alpha) {
-    if (score > -kMateBound)
+    if (score > -kMateBand)
       bound = kBoundUpper;
     else
       depth = kMateDepth;
@@ -180,37 +178,19 @@ void clearTrans() {
 }
 
 int learnBonus(const Board& board) {
-  if (!learningOn || !crazyhouseMode) return 0;
+  if (!modes.learningOn || !crazyhouseMode) return 0;
   const LearnEntry& entry = learnSlot(board);
   return matches(entry, board.hashKey) ? entry.score / 10 : 0;
 }
 
-void learnFromGame(Board& board, int value) {
-  if ((learnPly > 0 && value < 0) || (learnPly < 0 && value > 0)) value /= 3;  // contradicts our own judgement
-  learnPly = std::abs(learnPly);
-  if (learnPly == 0) learnPly = board.ply;
-  const int lastLearned = learnPly;
-  // Each learned position gives up about 2/L of the value; a game judged at its
-  // first position (L = 1) gives its one learned position the whole value.
-  const int shrink = std::max(lastLearned / 2, 1);
-  // The walk ends at the game's first position, whatever position the game began from.
-  while (board.ply > 1 && takeBackMove(board) == 0) {
-    if (board.ply > lastLearned || board.sideToMove == board.engineColor) continue;
-    LearnEntry& entry = learnSlot(board);
-    entry.checkLow = checkLowOf(board.hashKey);
-    entry.checkHigh = checkHighOf(board.hashKey);
-    entry.score = int16_t(entry.score + value);
-    value -= value / shrink;
-  }
-  for (int side = 0; side < 2; side++)
-    for (uint32_t i = 0; i < kLearnEntries; i++) learnTable[side][i].score -= learnTable[side][i].score / 100;
+void learnPosition(const Board& board, int value) {
+  LearnEntry& entry = learnSlot(board);
+  entry.checkLow = checkLowOf(board.hashKey);
+  entry.checkHigh = checkHighOf(board.hashKey);
+  entry.score = int16_t(entry.score + value);
 }
 
-void learnFromResult(const char* resultWord) {
-  if (!crazyhouseMode || !learningOn) return;
-  ratingDiff = std::clamp(ratingDiff, -500, 500);
-  const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
-  if (!whiteWon && !blackWon) return;
-  const bool engineWon = whiteWon == (gameBoard.engineColor == kWhite);
-  learnFromGame(gameBoard, (engineWon ? 120 : -120) - ratingDiff / 5);
+void decayLearnedScores() {
+  for (int side = 0; side < 2; side++)
+    for (uint32_t i = 0; i < kLearnEntries; i++) learnTable[side][i].score -= learnTable[side][i].score / 100;
 }

@@ -20,6 +20,10 @@ inline TransEntry& transSlot(const Board& board) {
 // Asks the memory for a position's slot ahead of its probe.
 inline void prefetchTrans(const Board& board) { __builtin_prefetch(&transSlot(board)); }
 
+constexpr uint64_t kMegabyte = 1048576;
+// The table at start-up, and the smallest one allocTables makes.
+constexpr uint64_t kDefaultTableBytes = 16 * kMegabyte;
+
 // Replaces the transposition table by a zeroed one sized from bytes; 0, or
 // -1 with none left (too small, or not enough memory). The learn table is
 // made zeroed by the first call and kept by every later one. Reports through
@@ -34,8 +38,7 @@ void clearTrans();
 
 // The learned bonus of the board's position (crazyhouse with learning on only).
 int learnBonus(const Board& board);
-// Walks gameBoard back to the game's first position, learning the positions
-// left to the opponent up to learnPly; every learned score then decays by 1/100.
-void learnFromGame(Board& gameBoard, int value);
-// The learning step of the "result" command for the result word ("1-0", "0-1", ...).
-void learnFromResult(const char* resultWord);
+// Adds value to the learned score of the board's position.
+void learnPosition(const Board& board, int value);
+// Every learned score gives up a hundredth.
+void decayLearnedScores();

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "decision/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "search/control.h"
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
@@ -87,7 +87,7 @@ constexpr int kDefaultDepth = 10;  // the whole bench takes about 5 to 10 second
 void prepareEngine() {
   setConsoleOffline(true);
   prepareFixedEngine();
-  if (allocTables(16777216) != 0) {
+  if (allocTables(kDefaultTableBytes) != 0) {
     std::fprintf(stderr, "bench: not enough memory for the tables\n");
     std::exit(1);
   }
@@ -113,8 +113,7 @@ bool parseArguments(int argc, char** argv, int* depth) {
 }
 
 uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) {
-  crazyhouseMode = position.crazyhouse;
-  crazyhouseMode ? useCrazyhouseRules(gameBoard) : useBughouseRules(gameBoard);
+  setVariant(gameBoard, position.crazyhouse);
   std::string error;
   if (!loadFen(gameBoard, position.fen, &error)) {
     std::fprintf(stderr, "bench: bad built-in position %s: %s\n", position.fen, error.c_str());
@@ -123,15 +122,15 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   clearTrans();
   historyReset();
   resetStrongOrdering();
-  maxDepth = depth;
-  searchCount = quiesceCount = ttHits = ttFills = 0;
-  stopSearch = 0;
+  searchParams.maxDepth = depth;
+  searchCounters.searchCount = searchCounters.quiesceCount = searchCounters.ttHits = searchCounters.ttFills = 0;
+  searchControl.stopSearch = 0;
   copyBoard(gameBoard, searchBoard);
   SearchResult result{kNoMove, 0};
   rootSearch(32, result);
   char move[8];
   moveToText(result.move, move);
-  const uint64_t nodes = uint64_t(searchCount) + uint64_t(quiesceCount);
+  const uint64_t nodes = uint64_t(searchCounters.searchCount) + uint64_t(searchCounters.quiesceCount);
   std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes),
                position.fen);
   return nodes;

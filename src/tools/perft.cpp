@@ -8,9 +8,9 @@
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
+#include "position/attacks.h"
 #include "position/fen.h"
 
 namespace {
@@ -175,8 +175,7 @@ int runPerft(int argc, char** argv) {
   }
   prepareFixedEngine();
   static Board board;
-  crazyhouseMode = variant == "crazyhouse";
-  crazyhouseMode ? useCrazyhouseRules(board) : useBughouseRules(board);
+  setVariant(board, variant == "crazyhouse");
   std::string error;
   if (!loadFen(board, argc > 3 ? argv[3] : kInitialFen, &error)) {
     std::fprintf(stderr, "perft: bad position: %s\n", error.c_str());

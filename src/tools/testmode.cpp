@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decision/clock.h"
 #include "decision/decide.h"
-#include "decision/state.h"
 #include "eval/eval.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -15,6 +13,8 @@
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/trans.h"
 #include "tools/gamefile.h"
 
@@ -98,10 +98,11 @@ void suggestMove() {
 void outputSearchTotals() {
   addSearchCountsToTotals();
   output("\n\n");
-  outputNumber(" Searches overall: %lld\n", totalSearches);
-  outputNumber("QSearches overall: %lld\n", totalQuiesces);
-  outputNumber("ClockTicks       : %lld\n", totalTicks);
-  outputNumber("mNPS             : %lld\n\n", (1LL * totalSearches + totalQuiesces) / (totalTicks + 1LL));
+  outputNumber(" Searches overall: %lld\n", testTotals.totalSearches);
+  outputNumber("QSearches overall: %lld\n", testTotals.totalQuiesces);
+  outputNumber("ClockTicks       : %lld\n", testTotals.totalTicks);
+  outputNumber("mNPS             : %lld\n\n",
+               (1LL * testTotals.totalSearches + testTotals.totalQuiesces) / (testTotals.totalTicks + 1LL));
 }
 
 void replayAndSuggest(FILE* file, const WantedPosition& wanted) {

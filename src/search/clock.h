@@ -1,9 +1,9 @@
-// The millisecond clock, the time test and the budget of each search.
+// The time test and the budget of each search.
 #pragma once
 
 #include "position/board.h"
+#include "position/walltime.h"
 
-int nowMs();  // wall time since the process started, in milliseconds
 int clockOf(const Board& board, int color);
 int clockLeft(const Board& board, int color);  // less the running turn when the colour is to move
 bool timeUp();                                 // the side to move on gameBoard has used its timeBudget

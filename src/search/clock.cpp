@@ -1,18 +1,16 @@
-#include "decision/clock.h"
+#include "search/clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
-#include "decision/state.h"
-#include "front/state.h"
+#include "position/game.h"
 #include "position/random.h"
 #include "position/state.h"
+#include "search/control.h"
+#include "search/scores.h"
 #include "search/state.h"
 
 namespace {
-const auto processStart = std::chrono::steady_clock::now();
-constexpr double kUnlimited = 100000000.0;
 constexpr int kSmallestBudget = 20;
 // However the root search changes a budget from the clock, it never takes
 // more than this share of the engine's clock: a quarter leaves the engine
@@ -34,7 +32,13 @@ struct BudgetBounds {
 };
 BudgetBounds budgetBounds;
 
-// The budget from the engine's clock: a share of it, less when the opponent has more.
+// Half of an increment is spent at once, as the clock gets it back with the
+// move; the other half covers the way of the move to the interface and a
+// search that notices its budget is spent only at its next poll.
+constexpr double kIncrementShare = 0.5;
+
+// The budget from the engine's clock: a share of it, less when the opponent
+// has more, and most of an increment on top, within the largest share.
 double clockBudget(int own, int opp) {
   if (!crazyhouseMode) {
     const double budget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
@@ -44,15 +48,12 @@ double clockBudget(int own, int opp) {
   if (own <= 20000) budget = own / 50;
   if (own <= 4000) budget = 100;
   if (own <= 800) budget = kSmallestBudget;
-  return own < opp ? budget * 0.5 : budget;
+  const double share = own < opp ? budget * 0.5 : budget;
+  if (timeControl.incrementMs <= 0) return share;
+  return std::min(share + kIncrementShare * timeControl.incrementMs, kLargestClockShare * own);
 }
 
 }  // namespace
-
-int nowMs() {
-  const auto elapsed = std::chrono::steady_clock::now() - processStart;
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-}
 
 int clockOf(const Board& board, int color) { return board.clock[color]; }
 
@@ -61,7 +62,7 @@ int clockLeft(const Board& board, int color) {
   return clockOf(board, color) - running;
 }
 
-bool timeUp() { return nowMs() - gameBoard.turnStartTime >= timeBudget; }
+bool timeUp() { return nowMs() - gameBoard.turnStartTime >= searchControl.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -75,21 +76,21 @@ void allocateTime() {
   const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
-  if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
-    timeBudget = kUnlimited;
+  if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
+    searchControl.timeBudget = kUnlimitedBudget;
     budgetBounds = BudgetBounds{};
   } else if (moveTime > 0 && own >= moveTime) {
-    timeBudget = moveTimeBudget(moveTime);
-    budgetBounds = {kSmallestBudget, timeBudget};
+    searchControl.timeBudget = moveTimeBudget(moveTime);
+    budgetBounds = {kSmallestBudget, searchControl.timeBudget};
   } else if (moveTime > 0) {
-    timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
+    searchControl.timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
     budgetBounds = {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))};
   } else {
-    timeBudget = clockBudget(own, opp);
+    searchControl.timeBudget = clockBudget(own, opp);
     budgetBounds = {kSmallestBudget, clockShare};
   }
 }
 
 void changeTimeBudget(double budget) {
-  timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
+  searchControl.timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
 }

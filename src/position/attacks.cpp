@@ -1,4 +1,4 @@
-#include "movegen/attacks.h"
+#include "position/attacks.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "decision/strong_time.h"
+#include "search/strong_time.h"
 
 #include <algorithm>
 
-#include "decision/clock.h"
-#include "decision/state.h"
-#include "front/state.h"
+#include "position/game.h"
 #include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
 #include "search/state.h"
 
 namespace {
@@ -50,7 +50,7 @@ StrongBudget allocateStrongTime() {
   const int own = clockOf(searchBoard, searchBoard.engineColor);
   const int moveTime = timeControl.moveTimeMs;
   StrongBudget budget;
-  if (analyzeMode || (maxDepth != 0 && moveTime == 0)) {
+  if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
     budget = {kUnlimited, kUnlimited};
   } else {
     budget = budgetFromClock(own);
@@ -58,7 +58,7 @@ StrongBudget allocateStrongTime() {
     if (moveTime > 0)
       budget = {std::min(budget.limitMs, moveTimeBudget(moveTime)), std::min(budget.limitMs, moveTimeBudget(moveTime))};
   }
-  timeBudget = budget.limitMs;
+  searchControl.timeBudget = budget.limitMs;
   return budget;
 }
 

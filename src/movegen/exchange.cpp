@@ -1,9 +1,9 @@
-#include "eval/exchange.h"
+#include "movegen/exchange.h"
 
 #include <algorithm>
 
-#include "eval/state.h"
-#include "movegen/attacks.h"
+#include "position/attacks.h"
+#include "position/state.h"
 
 namespace {
 

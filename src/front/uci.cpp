@@ -1,0 +1,609 @@
+#include "front/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "decision/decide.h"
+#include "front/commands.h"
+#include "front/console.h"
+#include "front/gamerecord.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "movegen/legal.h"
+#include "position/fen.h"
+#include "position/state.h"
+#include "search/clock.h"
+#include "search/control.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/trans.h"
+
+namespace {
+
+constexpr int kHashMinMegabytes = kDefaultTableBytes / kMegabyte;  // the smallest tables allocTables makes
+constexpr int kHashMaxMegabytes = 65536;
+// A clock that "go" does not give sets no limit.
+constexpr int32_t kNoClockMs = 1000000000;
+// The interface's clock runs on while the search notices at its next poll
+// that its budget is spent and while the best move travels to the
+// interface: the budget is taken from the clock less this reserve.
+constexpr int32_t kClockReserveMs = 30;
+// The root search stops before this iteration at the latest: a depth limit
+// this deep is none, but it frees the search from the clock's budget.
+constexpr int kIterationLimit = 32;
+constexpr int kMaxDeferredLines = 8;
+constexpr int kDeepestPerft = 7;  // a deeper count would keep the engine from its input for minutes
+constexpr int kOutputLineSize = 1024;
+
+// What one "go" asks for; a clock, increment or limit it does not give is 0 (-1 for a clock).
+struct GoRequest {
+  int32_t clock[2] = {-1, -1};
+  int32_t increment[2] = {};
+  int32_t moveTimeMs = 0;
+  int32_t depth = 0;
+  int64_t nodes = 0;
+  bool infinite = false;
+  bool ponder = false;
+  int32_t receivedMs = 0;  // the interface's clock runs from here
+};
+
+// The state of the UCI dialogue between and during searches.
+struct UciSession {
+  bool crazyhouse = true;  // UCI_Variant
+  GoRequest go;
+  bool goPending = false;      // a "go" waits for the loop to run it
+  bool searching = false;      // a "go" is being carried out
+  bool stopRequested = false;  // the running or pending search must end at its next poll
+  // Infinite and ponder searches give their best move only after "stop"
+  // (or, for a ponder search, once "ponderhit" has turned it into a normal one).
+  bool waitingForStop = false;
+  Move lastReportedMove = kNoMove;
+  // Lines that need the engine idle ("position", "go", ...) and came during
+  // a search: they end it and are carried out after its best move.
+  char deferred[kMaxDeferredLines][kLongestInputLine + 1] = {};
+  int deferredCount = 0;
+  LeafCounter countLeaves = nullptr;
+};
+UciSession uci;
+
+// --- words -----------------------------------------------------------------
+
+bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)); }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Splits a line into words, one at a time; rest() is what has not been taken.
+struct Words {
+  std::string_view text;
+  std::string_view next() {
+    text = trimmed(text);
+    const size_t end = size_t(std::find_if(text.begin(), text.end(), isBlank) - text.begin());
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+  }
+  std::string_view rest() const { return trimmed(text); }
+};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A number word; false for anything but optional minus and digits. A value
+// beyond kLargestNumber (far beyond any time or node count) counts as it.
+constexpr int64_t kLargestNumber = 1000000000000000;
+bool readInteger(std::string_view word, int64_t& value) {
+  const bool negative = !word.empty() && word.front() == '-';
+  if (negative) word.remove_prefix(1);
+  if (word.empty()) return false;
+  int64_t magnitude = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    magnitude = std::min(magnitude * 10 + (c - '0'), kLargestNumber);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+int32_t clampToInt(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// --- output ----------------------------------------------------------------
+
+void send(const char* text) { outputAsIs(text); }
+
+// A text too long for the line is cut, and the line still ends.
+void sendInfoString(std::string_view first, std::string_view second = "") {
+  char line[kOutputLineSize];
+  const int length = std::snprintf(line, sizeof line, "info string %.*s%.*s\n", int(first.size()), first.data(),
+                                   int(second.size()), second.data());
+  if (length >= int(sizeof line)) std::strcpy(line + sizeof line - 2, "\n");
+  send(line);
+}
+
+// Under UCI a GUI reads every line: what the rest of the engine writes (table
+// reports, notices) goes out as "info string" lines, blank lines left out.
+void writeAsInfoStrings(const char* text) {
+  while (*text) {
+    const size_t length = std::strcspn(text, "\r\n");
+    const std::string_view line = trimmed(std::string_view(text, length));
+    if (!line.empty()) sendInfoString(line);
+    text += length;
+    if (*text) text++;
+  }
+}
+
+void sendHandshake() {
+  char id[128], hash[128];
+  std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
+  std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
+                unsigned(2 * sizeof(TransEntry) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
+  // One text a line, so that the log marks each of them.
+  for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
+                           "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
+                           static_cast<const char*>(hash), "option name Ponder type check default false\n",
+                           "option name Clear Hash type button\n",
+                           strongStyle() ? "option name Style type combo default strong var classic var strong\n"
+                                         : "option name Style type combo default classic var classic var strong\n",
+                           "uciok\n"})
+    send(line);
+}
+
+// --- thinking output -------------------------------------------------------
+
+// A mate score lies 10 below -kMated for every move to the mate.
+void appendScore(std::string& line, int score) {
+  char text[32];
+  if (score > kMateBand)
+    std::snprintf(text, sizeof text, " score mate %d", std::max(1, (-kMated - score + 5) / 10));
+  else if (score < -kMateBand)
+    std::snprintf(text, sizeof text, " score mate -%d", std::max(1, (-kMated + score + 5) / 10));
+  else
+    std::snprintf(text, sizeof text, " score cp %d", score);
+  line += text;
+}
+
+int reportedDepth() {
+  return std::max(1, searchControl.iteration - 1);
+}  // iteration k searches k - 1 plies below the root
+int64_t nodesSearched() { return int64_t(searchCounters.searchCount) + searchCounters.quiesceCount; }
+int msSinceGo() { return nowMs() - uci.go.receivedMs; }
+
+void appendLine(std::string& line, const SearchResult& result) {
+  line += " pv";
+  char move[8];
+  const int length = pvLength[0] > 0 && pvTable[0][0] == result.move ? pvLength[0] : 0;
+  if (length == 0) {
+    moveToUciText(result.move, move);
+    line += ' ';
+    line += move;
+  }
+  for (int i = 0; i < length && isMove(pvTable[0][i]); i++) {
+    moveToUciText(pvTable[0][i], move);
+    line += ' ';
+    line += move;
+  }
+}
+
+// The line's text is kept in a buffer of fixed capacity: nothing is allocated while the search runs.
+std::string& lineBuffer() {
+  static std::string line = [] {
+    std::string text;
+    text.reserve(kOutputLineSize);
+    return text;
+  }();
+  line.clear();
+  return line;
+}
+
+void sendInfo(const SearchResult& result, bool full) {
+  std::string& line = lineBuffer();
+  char text[160];
+  const int depth = reportedDepth(), time = msSinceGo();
+  std::snprintf(text, sizeof text, "info depth %d", depth);
+  line += text;
+  if (full) {
+    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(selDepth)));
+    line += text;
+  }
+  appendScore(line, result.score);
+  const int64_t nodes = nodesSearched();
+  if (full) {
+    const uint64_t tableEntries = 2 * uint64_t(transEntries);
+    std::snprintf(
+        text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
+        static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
+        int(std::min<uint64_t>(1000, uint64_t(searchCounters.ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
+  } else {
+    std::snprintf(text, sizeof text, " nodes %lld time %d", static_cast<long long>(nodes), time);
+  }
+  line += text;
+  appendLine(line, result);
+  line += '\n';
+  send(line.c_str());
+  uci.lastReportedMove = result.move;
+}
+
+void reportBestLineChange(const SearchResult& result) {
+  if (result.move != uci.lastReportedMove) sendInfo(result, false);
+}
+
+void reportIteration(const SearchResult& result) { sendInfo(result, true); }
+
+constexpr ThinkingReport kUciReport = {reportBestLineChange, reportIteration};
+
+// --- options ---------------------------------------------------------------
+
+void startUciGame() { startNewGame(uci.crazyhouse ? "crazyhouse" : "bughouse"); }
+
+void chooseVariant(std::string_view value) {
+  if (sameIgnoringCase(value, "crazyhouse") || sameIgnoringCase(value, "bughouse")) {
+    uci.crazyhouse = sameIgnoringCase(value, "crazyhouse");
+    return startUciGame();
+  }
+  sendInfoString("Unknown UCI_Variant (crazyhouse or bughouse): ", value);
+}
+
+void setHash(std::string_view value) {
+  int64_t megabytes = 0;
+  if (!readInteger(value, megabytes) || megabytes < kHashMinMegabytes || megabytes > kHashMaxMegabytes) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Hash must be a number of megabytes from %d to %d: ", kHashMinMegabytes,
+                  kHashMaxMegabytes);
+    return sendInfoString(text, value);
+  }
+  resizeTablesToMegabytes(int32_t(megabytes));
+}
+
+// Whether the interface may send "go ponder": the engine's time use is the
+// same either way, and it never ponders on its own under UCI.
+void setPonder(std::string_view value) {
+  if (!sameIgnoringCase(value, "true") && !sameIgnoringCase(value, "false"))
+    sendInfoString("Ponder must be true or false: ", value);
+}
+
+void clearHash(std::string_view) { clearTrans(); }
+
+void setStyle(std::string_view value) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
+  if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString("Style must be classic or strong: ", value);
+}
+
+struct Option {
+  const char* name;
+  void (*set)(std::string_view value);
+};
+constexpr Option kOptions[] = {
+    {"UCI_Variant", chooseVariant}, {"Hash", setHash},   {"Ponder", setPonder},
+    {"Clear Hash", clearHash},      {"Style", setStyle},
+};
+
+// "setoption name NAME [value VALUE]": a name may have several words.
+void setOption(Words words) {
+  const std::string_view given = words.rest();
+  if (!sameIgnoringCase(words.next(), "name")) return sendInfoString("setoption needs a name: ", given);
+  char name[kOutputLineSize / 2] = "";
+  std::string_view value;
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    if (sameIgnoringCase(word, "value")) {
+      value = words.rest();
+      break;
+    }
+    const size_t length = std::strlen(name);
+    std::snprintf(name + length, sizeof name - length, "%s%.*s", length ? " " : "", int(word.size()), word.data());
+  }
+  for (const Option& option : kOptions)
+    if (sameIgnoringCase(name, option.name)) return option.set(value);
+  sendInfoString("Unknown option: ", name);
+}
+
+// --- position --------------------------------------------------------------
+
+// The game record follows the position's ply, as it would have followed the game.
+void ageTablesAsTheGame() { ageCounter = gameBoard.ply % 8; }
+
+// Plays the moves on the game record up to the first one it refuses.
+void playMoves(Words words) {
+  for (std::string_view word = words.next(); !word.empty(); word = words.next())
+    if (playMove(gameBoard, parseUciMove(gameBoard, word), 0) != 0)
+      return sendInfoString("Illegal move, the position stops before it: ", word);
+}
+
+// "position startpos|fen FEN [moves M...]". A refused FEN leaves the position as it was.
+void setPosition(Words words) {
+  const std::string_view kind = words.next();
+  std::string_view rest = words.rest();
+  const size_t movesAt = rest.find("moves");
+  const std::string_view fen = trimmed(rest.substr(0, movesAt));
+  const std::string_view moves = movesAt == std::string_view::npos ? "" : rest.substr(movesAt + 5);
+  if (kind == "startpos") {
+    if (!fen.empty()) return sendInfoString("Unexpected words after startpos: ", fen);
+    std::string reason;
+    setUpPosition(gameBoard, kInitialFen, &reason);
+  } else if (kind == "fen") {
+    std::string reason;
+    if (!setUpPosition(gameBoard, std::string(fen), &reason))
+      return sendInfoString("Refused position (" + reason + "): ", fen);
+  } else {
+    return sendInfoString("position needs startpos or fen: ", kind);
+  }
+  playMoves(Words{moves});
+  ageTablesAsTheGame();
+}
+
+// --- go ----------------------------------------------------------------------
+
+// "go perft N": the count of the position's move tree N plies deep, on a copy of it.
+void countMoveTree(Words words) {
+  int64_t depth = 0;
+  if (!readInteger(words.next(), depth) || depth < 1 || depth > kDeepestPerft) {
+    char text[64];
+    std::snprintf(text, sizeof text, "go perft needs a depth from 1 to %d", kDeepestPerft);
+    return sendInfoString(text);
+  }
+  copyBoard(gameBoard, searchBoard);
+  char text[64];
+  std::snprintf(text, sizeof text, "Nodes searched: %llu\n",
+                static_cast<unsigned long long>(uci.countLeaves(searchBoard, int(depth))));
+  send(text);
+}
+
+// The words of "go" that a number follows. The moves to go are read and left
+// to the clock's rule, which keeps fifty moves' time or more in reserve.
+constexpr std::string_view kGoNumbers[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes"};
+
+// Reads "go"'s words; an unknown word or a word without its number is reported and skipped.
+GoRequest readGo(Words words) {
+  GoRequest go;
+  go.receivedMs = nowMs();
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    if (word == "infinite") {
+      go.infinite = true;
+      continue;
+    }
+    if (word == "ponder") {
+      go.ponder = true;
+      continue;
+    }
+    if (std::find(std::begin(kGoNumbers), std::end(kGoNumbers), word) == std::end(kGoNumbers)) {
+      sendInfoString("go: unknown word ", word);
+      continue;
+    }
+    int64_t value = 0;
+    if (!readInteger(words.next(), value)) {
+      sendInfoString("go: a number must follow ", word);
+      continue;
+    }
+    if (word == "wtime")
+      go.clock[kWhite] = std::max(0, clampToInt(value));
+    else if (word == "btime")
+      go.clock[kBlack] = std::max(0, clampToInt(value));
+    else if (word == "winc")
+      go.increment[kWhite] = std::max(0, clampToInt(value));
+    else if (word == "binc")
+      go.increment[kBlack] = std::max(0, clampToInt(value));
+    else if (word == "movetime")
+      go.moveTimeMs = std::max(0, clampToInt(value));
+    else if (word == "depth")
+      go.depth = std::clamp<int32_t>(clampToInt(value), 0, kIterationLimit - 3);
+    else if (word == "nodes")
+      go.nodes = std::max<int64_t>(0, value);
+  }
+  return go;
+}
+
+// The settings of the xboard side that a search under UCI changes for its duration.
+struct SavedSettings {
+  int32_t maxDepth;
+  TimeControl timeControl;
+};
+
+// The clocks go to the game record, the limits to the budget's rules: a
+// depth as "sd" does, a time per move as "st"; a search without any limit
+// (or an infinite or ponder one) runs as an analysis until "stop".
+SavedSettings applyGo(const GoRequest& go) {
+  const SavedSettings saved{searchParams.maxDepth, timeControl};
+  const int side = gameBoard.sideToMove;
+  // A clock that is not given is taken to show what the other one does.
+  for (int color = kWhite; color <= kBlack; color++) {
+    const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
+    gameBoard.clock[color] = given >= 0 ? std::max(0, given - kClockReserveMs) : kNoClockMs;
+  }
+  timeControl.moveTimeMs = go.moveTimeMs;
+  timeControl.incrementMs = go.increment[side];
+  const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
+  if (go.depth > 0)
+    searchParams.maxDepth = go.depth + 2;  // depth D is searched by iteration D + 1
+  else if (go.nodes > 0 && !timeLimited)
+    searchParams.maxDepth = kIterationLimit;
+  const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
+  modes.analyzeMode = go.infinite || go.ponder || unlimited;
+  gameBoard.engineColor = side;
+  gameBoard.turnStartTime = go.receivedMs;
+  modes.forceMode = 0;
+  return saved;
+}
+
+void restoreSettings(const SavedSettings& saved) {
+  searchParams.maxDepth = saved.maxDepth;
+  timeControl = saved.timeControl;
+  modes.analyzeMode = 0;
+}
+
+void sendBestMove(const SearchResult& result) {
+  char move[8], ponder[8], text[48];
+  moveToUciText(result.move, move);
+  const bool hasReply = pvLength[0] >= 2 && pvTable[0][0] == result.move && isMove(pvTable[0][1]);
+  if (hasReply) moveToUciText(pvTable[0][1], ponder);
+  std::snprintf(text, sizeof text, hasReply ? "bestmove %s ponder %s\n" : "bestmove %s\n", move, ponder);
+  send(text);
+}
+
+bool hasLegalMove() {
+  Move moves[kMaxMoves];
+  return generateLegalMoves(gameBoard, moves) > 0;
+}
+
+void runGo() {
+  uci.goPending = false;
+  uci.searching = true;
+  uci.lastReportedMove = kNoMove;
+  const SavedSettings saved = applyGo(uci.go);
+  uci.waitingForStop = modes.analyzeMode && !uci.stopRequested;  // "stop" may have come with the "go"
+  SearchResult result{kNoMove, -kInfinity};
+  if (hasLegalMove()) {
+    pvLength[0] = 0;
+    decideWithoutPartner(result);
+  }
+  while (uci.waitingForStop) pollInputAfterPause();
+  // A move from the table or the only legal move comes without an iteration.
+  if (uci.lastReportedMove == kNoMove && isMove(result.move) && result.score > -kInfinity) sendInfo(result, true);
+  restoreSettings(saved);
+  uci.searching = false;
+  uci.stopRequested = false;
+  sendBestMove(result);
+}
+
+// "ponderhit": the move pondered on was played, and the engine's clock runs
+// from now; the search goes on under the budget of the clock "go ponder" gave.
+void ponderHit() {
+  if (!uci.go.ponder) return;
+  if (uci.goPending) {  // it came with the "go": a normal search from now
+    uci.go.ponder = false;
+    uci.go.receivedMs = nowMs();
+    return;
+  }
+  if (!uci.searching || !uci.waitingForStop) return;
+  uci.waitingForStop = false;
+  modes.analyzeMode = 0;
+  gameBoard.turnStartTime = nowMs();
+  allocateTime();
+}
+
+void stop() {
+  if (!uci.searching && !uci.goPending) return;
+  uci.stopRequested = true;
+  uci.waitingForStop = false;
+  requestStop();
+}
+
+// The node limit and a stop that came before the search began are noticed at the polls.
+void watchPoll() {
+  if (uci.stopRequested && uci.searching) requestStop();
+  const int64_t limit = uci.go.nodes;
+  if (uci.searching && limit > 0 && nodesSearched() >= limit) requestStop();
+}
+
+// --- lines -------------------------------------------------------------------
+
+void takeUciLine(const char* line);
+
+void deferLine(const char* line) {
+  if (uci.deferredCount == kMaxDeferredLines) return sendInfoString("Ignored, too many lines during a search: ", line);
+  std::snprintf(uci.deferred[uci.deferredCount++], kLongestInputLine + 1, "%s", line);
+  stop();
+}
+
+void takeDeferredLine() {
+  static char line[kLongestInputLine + 1];
+  std::memcpy(line, uci.deferred[0], sizeof line);
+  uci.deferredCount--;
+  std::memmove(uci.deferred[0], uci.deferred[1], sizeof uci.deferred[0] * size_t(uci.deferredCount));
+  takeUciLine(line);
+}
+
+struct UciCommand {
+  const char* name;
+  void (*run)(Words words);
+  bool needsIdle;  // carried out only between searches
+};
+constexpr UciCommand kUciCommands[] = {
+    {"uci", [](Words) { sendHandshake(); }, false},
+    {"isready", [](Words) { send("readyok\n"); }, false},
+    {"debug", [](Words) {}, false},
+    {"register", [](Words) {}, false},
+    {"stop", [](Words) { stop(); }, false},
+    {"ponderhit", [](Words) { ponderHit(); }, false},
+    {"quit", [](Words) { quitEngine(); }, false},
+    {"setoption", setOption, true},
+    {"ucinewgame", [](Words) { startUciGame(); }, true},
+    {"position", setPosition, true},
+    {"go",
+     [](Words words) {
+       if (Words perft = words; perft.next() == "perft") return countMoveTree(perft);
+       uci.go = readGo(words);
+       uci.stopRequested = false;
+       uci.goPending = true;
+     },
+     true},
+};
+
+void takeUciLine(const char* line) {
+  Words words{line};
+  const std::string_view word = words.next();
+  if (word.empty()) return;
+  for (const UciCommand& command : kUciCommands) {
+    if (word != command.name) continue;
+    if (command.needsIdle && (uci.searching || uci.goPending)) return deferLine(line);
+    return command.run(words);
+  }
+  sendInfoString("Unknown command: ", trimmed(line));
+}
+
+[[noreturn]] void runUciLoop() {
+  for (;;) {
+    if (uci.goPending)
+      runGo();
+    else if (uci.deferredCount > 0)
+      takeDeferredLine();
+    else
+      pollInputAfterPause();
+  }
+}
+
+[[noreturn]] void enterUci() {
+  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine});
+  thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
+  thinkingReport = &kUciReport;
+  uci.crazyhouse = crazyhouseMode;
+  sendHandshake();
+  runUciLoop();
+}
+
+bool isUciLine(const char* line) { return trimmed(line) == "uci"; }
+
+void takeFirstLine(const char* line) {
+  useConsoleProtocol(kCommandProtocol);
+  if (isUciLine(line) && !modes.gameInProgress) enterUci();
+  interpretCommand(line);
+}
+
+}  // namespace
+
+void offerUci(LeafCounter countLeaves) {
+  uci.countLeaves = countLeaves;
+  useConsoleProtocol({takeFirstLine, nullptr, nullptr, kCommandProtocol.maxLineLength});
+}
+
+void moveToUciText(Move move, char* buffer) {
+  if (isMove(move)) moveToText(move, buffer);
+  if (!isMove(move) || !buffer[0]) return (void)std::snprintf(buffer, 6, "0000");
+  if (!isDrop(move) && promotionPiece(move)) buffer[4] = char(std::tolower(static_cast<unsigned char>(buffer[4])));
+}
+
+Move parseUciMove(const Board& board, std::string_view text) {
+  char word[8];
+  if (text.size() < 4 || text.size() > 5) return kNoMove;
+  std::snprintf(word, sizeof word, "%.*s", int(text.size()), text.data());
+  return parseCoordinateMove(board, word);
+}

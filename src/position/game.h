@@ -1,0 +1,60 @@
+// The game around the Board: the modes the interface sets and the bughouse
+// sit/go conversation with the partner. The front end and the move decision
+// set them; every layer may read them, the evaluation and the search among
+// them, so they live at the bottom.
+#pragma once
+
+#include <cstdint>
+
+#include "position/types.h"
+
+// The modes the interface has set.
+struct Modes {
+  int32_t xboardMode = 0;  // the interface sent "xboard"; enables server lines
+  int32_t gameInProgress = 0;
+  int32_t forceMode = 0;  // only follow moves
+  int32_t analyzeMode = 0;
+  int32_t ponderEnabled = 1;
+  int32_t partnerPresent = 0;
+  int32_t gameEndSent = 0;  // game-end lines sent since the last new game
+  int32_t learningOn = 0;
+  int32_t ratingDiff = 0;  // engine rating minus opponent rating
+};
+extern Modes modes;
+void resetModes();
+
+// The sit/go conversation of a bughouse game, cleared at every new game.
+struct SitGo {
+  int32_t sitting = 0;            // told to sit: keep thinking, do not move
+  int32_t announcedSitting = 0;   // told the partner we sit waiting for a piece
+  int32_t partnerSitting = 0;     // the partner sits: no pieces will come to this board
+  int32_t askedPartnerToSit = 0;  // we asked the partner to sit
+  int32_t partnerSaidGo = 0;      // make one move without assuming pieces for the opponent
+  Move partnerMove = 0;           // a move the partner suggested
+  int32_t frozenMoveCount = 0;    // decisions in a row while the partner sits on its own
+};
+extern SitGo sitGo;
+void resetSitGo();
+
+// What the partner has told about itself beyond the sit/go flags of SitGo: that
+// it sits, or is mated by force and sits until told to go; that it wants fast
+// moves; its clock; and what the team's sit rules weigh against it: our score
+// and the start of our turn. Cleared with the other conversation flags at every new game.
+enum PartnerClock : int32_t { kClockUnknown, kClockEstimated, kClockTold };
+struct PartnerRecord {
+  int32_t dead;          // said it is mated by force, and not "x" since: it sits unless told "go"
+  int32_t sits;          // said "sitting" or "frozen" and has not asked us to sit since
+  int32_t wantsFast;     // said "fast" and not "slow" since
+  int32_t timeShort;     // we told it to go before its flag: it is not asked to sit again
+  int32_t goTold;        // we told it to go since it last said it is dead
+  int32_t goToldAtMs;    // nowMs when we did
+  int32_t unheededGoes;  // goes told in this turn\'s standstill that it has sat through
+  PartnerClock clock;    // where clockMs comes from: its own "time" tell or our estimate
+  int32_t clockMs;       // its clock at clockAtMs
+  int32_t clockAtMs;     // nowMs when clockMs was true
+  int32_t lastScore;     // our latest search score, judged between our moves
+  int32_t deciding;      // a decision runs; our turn began at ourTurnStartMs
+  int32_t ourTurnStartMs;
+};
+extern PartnerRecord partner;
+void resetPartner();

@@ -1,0 +1,41 @@
+// The control of a search: the flags by which commands end or restart it,
+// its time budget and the time rules it comes from, and the test mode's
+// totals.
+#pragma once
+
+#include <cstdint>
+
+#include "position/game.h"
+
+// How a search runs and when it ends: the flags by which commands stop it,
+// restart it or have the decision move now, and its time budget.
+struct SearchControl {
+  int32_t stopSearch = 0;
+  int32_t pondering = 0;
+  int32_t iteration = 0;
+  int32_t moveNow = 0;      // leave the decision loop now
+  int32_t searchAgain = 0;  // search the position again before moving
+  double timeBudget = 0;    // milliseconds the current search may use; kUnlimitedBudget = unlimited
+};
+extern SearchControl searchControl;
+
+// Time rules an interface sets beyond the two clocks.
+struct TimeControl {
+  int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
+  // "level MPS BASE INC": moves until the clock is refilled (0: the whole
+  // game on one clock); the time the engine's clock gains with every move
+  // (level's INC, or UCI's winc or binc).
+  int32_t movesPerSession = 0;
+  int32_t incrementMs = 0;
+};
+extern TimeControl timeControl;
+void resetTimeControl();
+
+// Totals since the last new game, for the test mode.
+struct TestTotals {
+  int32_t totalTicks = 0;
+  int32_t totalSearches = 0;
+  int32_t totalQuiesces = 0;
+};
+extern TestTotals testTotals;
+void resetTestTotals();

@@ -1,0 +1,446 @@
+// The running engine under a UCI interface: the switch on the first line,
+// options, positions, every kind of "go", and nothing on standard output
+// that a UCI interface would not read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_process.h"
+#include "front/uci.h"
+#include "movegen/legal.h"
+#include "support.h"
+#include "tools/perft.h"
+
+namespace {
+
+const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
+const std::string kHandshake = "id name Tarnwick " + kLabel +
+                               "\n"
+                               "id author the Tarnwick developers\n"
+                               "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n"
+                               "option name Hash type spin default 16 min 16 max 65536\n"
+                               "option name Ponder type check default false\n"
+                               "option name Clear Hash type button\n"
+                               "option name Style type combo default classic var classic var strong\n"
+                               "uciok\n";
+const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
+// White is mated and has nothing in hand to block with.
+const std::string kFoolsMate = "startpos moves f2f3 e7e5 g2g4 d8h4";
+
+// A UCI interface wants an answer to "uci" at once; the features of the
+// xboard handshake have the same deadline in the interface tests.
+constexpr int kHandshakeDeadlineMs = 2000;
+
+using Clock = std::chrono::steady_clock;
+int msSince(Clock::time_point start) {
+  return int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// One engine after its UCI handshake.
+class UciEngine {
+ public:
+  UciEngine() {
+    engine.send("uci");
+    handshakeSeen = engine.readUntil("uciok\n", kHandshakeDeadlineMs);
+    dialogueStart = engine.output().find("id name");
+  }
+
+  // What the engine writes in answer to the lines, up to the readyok of an
+  // "isready" sent after them.
+  std::string answer(const std::string& lines) {
+    const size_t start = engine.output().size();
+    engine.send(lines + "\nisready");
+    if (!engine.readUntil("readyok\n")) return "(no readyok; output: " + engine.output().substr(start) + ")";
+    const std::string text = engine.output().substr(start);
+    return text.substr(0, text.size() - std::string("readyok\n").size());
+  }
+
+  // Sends the lines and reads up to the end of the best-move line; the text read, or "" on timeout.
+  std::string searchUntilBestMove(const std::string& lines, int timeoutMs = EngineProcess::kTimeoutMs) {
+    const size_t start = engine.output().size();
+    engine.send(lines);
+    return readBestMove(start, timeoutMs);
+  }
+  std::string readBestMove(size_t start, int timeoutMs = EngineProcess::kTimeoutMs) {
+    if (!engine.readUntilOutput(
+            [&](const std::string& out) { return bestMoveLineEnd(out, start) != std::string::npos; }, timeoutMs))
+      return "";
+    return engine.output().substr(start, bestMoveLineEnd(engine.output(), start) - start);
+  }
+  static size_t bestMoveLineEnd(const std::string& out, size_t start) {
+    const size_t at = out.find("bestmove ", start);
+    if (at == std::string::npos) return std::string::npos;
+    const size_t end = out.find('\n', at);
+    return end == std::string::npos ? std::string::npos : end + 1;
+  }
+
+  // Everything after the handshake began, for the check of every line.
+  std::string dialogue() const { return engine.output().substr(std::min(dialogueStart, engine.output().size())); }
+
+  EngineProcess engine;
+  bool handshakeSeen = false;
+  size_t dialogueStart = 0;
+};
+
+// Every line a UCI interface reads from the engine is one of its answers.
+void expectOnlyUciLines(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const bool known = line.rfind("id ", 0) == 0 || line.rfind("option name ", 0) == 0 || line == "uciok" ||
+                       line == "readyok" || line.rfind("info ", 0) == 0 || line.rfind("bestmove ", 0) == 0 ||
+                       line.rfind("Nodes searched: ", 0) == 0;
+    EXPECT_TRUE(known) << "not a UCI line: '" << line << "'";
+  }
+}
+
+struct Info {
+  int depth = -1, time = -1;
+  bool full = false;  // with seldepth, nps and hashfull: a completed iteration
+  std::string score;  // "cp 12" or "mate 1"
+  long long nodes = -1;
+  std::vector<std::string> line;
+};
+
+std::vector<Info> infoLines(const std::string& text) {
+  std::vector<Info> infos;
+  std::istringstream lines(text);
+  for (std::string row; std::getline(lines, row);) {
+    if (row.rfind("info ", 0) != 0 || row.rfind("info string", 0) == 0) continue;
+    std::istringstream words(row.substr(5));
+    Info info;
+    for (std::string word; words >> word;) {
+      if (word == "depth") words >> info.depth;
+      if (word == "seldepth") info.full = true;
+      if (word == "time") words >> info.time;
+      if (word == "nodes") words >> info.nodes;
+      if (word == "score") {
+        std::string kind, value;
+        words >> kind >> value;
+        info.score = kind + " " + value;
+      }
+      if (word == "pv")
+        for (std::string move; words >> move;) info.line.push_back(move);
+    }
+    infos.push_back(info);
+  }
+  return infos;
+}
+
+std::string bestMoveOf(const std::string& text) {
+  const size_t at = text.rfind("bestmove ");
+  if (at == std::string::npos) return "";
+  std::istringstream words(text.substr(at + 9));
+  std::string move;
+  words >> move;
+  return move;
+}
+
+// Times count from "go" and never fall; depths of completed iterations never fall either.
+void expectOrderlyInfo(const std::vector<Info>& infos) {
+  int time = 0, depth = 0;
+  for (const Info& info : infos) {
+    EXPECT_GE(info.time, time);
+    time = info.time;
+    EXPECT_GE(info.depth, 1);
+    EXPECT_FALSE(info.line.empty());
+    EXPECT_TRUE(info.score.rfind("cp ", 0) == 0 || info.score.rfind("mate ", 0) == 0) << info.score;
+    if (!info.full) continue;
+    EXPECT_GE(info.depth, depth);
+    depth = info.depth;
+  }
+}
+
+// Sets the board to the position given as "startpos [moves ...]" or "fen FEN [moves ...]".
+void setUpBoard(Board& board, const std::string& position, bool crazyhouse = true) {
+  initEngineTables();
+  std::istringstream words(position);
+  std::string kind, word, fen;
+  words >> kind;
+  if (kind == "startpos") fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1";
+  while (words >> word && word != "moves") fen += (fen.empty() ? "" : " ") + word;
+  loadPosition(board, fen, crazyhouse);
+  while (words >> word) makeMove(board, parseUciMove(board, word));
+}
+
+bool legalIn(const std::string& position, const std::string& move, bool crazyhouse = true) {
+  static Board board;
+  setUpBoard(board, position, crazyhouse);
+  return isLegalMove(board, parseUciMove(board, move));
+}
+
+TEST(Uci, TheFirstLineUciGivesTheHandshakeAndTheDialogueIsLogged) {
+  const auto start = Clock::now();
+  UciEngine uci;
+  ASSERT_TRUE(uci.handshakeSeen) << uci.engine.output();
+  EXPECT_LT(msSince(start), kHandshakeDeadlineMs);
+  EXPECT_EQ(uci.dialogue(), kHandshake);
+  EXPECT_EQ(uci.answer("uci"), kHandshake) << "asked again";
+  EXPECT_EQ(uci.answer(""), "");
+  EXPECT_TRUE(uci.engine.waitForLog("< uci\n> id name Tarnwick " + kLabel + "\n"));
+  EXPECT_TRUE(uci.engine.waitForLog("> uciok\n"));
+  EXPECT_TRUE(uci.engine.waitForLog("> readyok\n"));
+}
+
+// Interfaces on other systems end their lines with a carriage return; blanks around the word do not count.
+TEST(Uci, TheFirstLineUciIsReadWithoutTheBlanksAroundIt) {
+  for (const std::string first : {"uci\r", "  uci\t"}) {
+    EngineProcess engine;
+    engine.send(first);
+    EXPECT_TRUE(engine.readUntil(kHandshake, kHandshakeDeadlineMs)) << engine.output();
+  }
+}
+
+// Any other first line keeps the xboard protocol for good: "uci" later is a word it does not know.
+TEST(Uci, AnyOtherFirstLineKeepsTheXboardProtocol) {
+  for (const std::string first : {"xboard", "uci now", "isready", ""}) {
+    SCOPED_TRACE("first line '" + first + "'");
+    EngineProcess engine;
+    engine.send(first);
+    engine.send("uci");
+    EXPECT_TRUE(engine.readUntil("Illegal move: uci\n")) << engine.output();
+    EXPECT_EQ(engine.output().find("uciok"), std::string::npos);
+  }
+}
+
+TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
+  struct Case {
+    std::string lines, answer;
+  };
+  const Case cases[] = {
+      {"xyzzy 1 2", "info string Unknown command: xyzzy 1 2\n"},
+      {"new", "info string Unknown command: new\n"},
+      {"position", "info string position needs startpos or fen: \n"},
+      {"position fen garbage", "info string Refused position (unknown character 'g' in the board): garbage\n"},
+      {"position fen 8/8/8/8/8/8/8/8[] w - - 0 1",
+       "info string Refused position (each side needs exactly one king): 8/8/8/8/8/8/8/8[] w - - 0 1\n"},
+      {"position startpos moves e2e4 e7e5 e4e5", "info string Illegal move, the position stops before it: e4e5\n"},
+      {"position startpos moves e2e4 e7e8q", "info string Illegal move, the position stops before it: e7e8q\n"},
+      {"position startpos moves e2e4 zz", "info string Illegal move, the position stops before it: zz\n"},
+      {"position startpos moves e2e4 d7d5 e4d5 P@e2", "info string Illegal move, the position stops before it: P@e2\n"},
+      {"setoption name Hash value 5", "info string Hash must be a number of megabytes from 16 to 65536: 5\n"},
+      {"setoption name Hash value lots", "info string Hash must be a number of megabytes from 16 to 65536: lots\n"},
+      {"setoption name hash value 32",
+       "info string Created 33554432 byte transposition table and 4194304 byte learn table.\n"},
+      {"setoption name UCI_Variant value chess", "info string Unknown UCI_Variant (crazyhouse or bughouse): chess\n"},
+      {"setoption name Ponder value maybe", "info string Ponder must be true or false: maybe\n"},
+      {"setoption name Ponder value true", ""},
+      {"setoption name Clear Hash", ""},
+      {"setoption name Style value fast", "info string Style must be classic or strong: fast\n"},
+      {"setoption name style value strong", ""},
+      {"setoption name Style value classic", ""},
+      {"setoption name Threads value 4", "info string Unknown option: Threads\n"},
+      {"setoption Hash", "info string setoption needs a name: Hash\n"},
+      {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
+      {std::string(9000, 'x'), "info string Ignored an input line of more than 8191 characters\n"},
+      {std::string(3000, 'x'),
+       "info string Unknown command: " + std::string(1022 - 29, 'x') + "\n"},  // cut to 1023 characters, but ended
+  };
+  UciEngine uci;
+  for (const Case& c : cases) {
+    EXPECT_EQ(uci.answer(c.lines), c.answer) << c.lines.substr(0, 80);
+    EXPECT_EQ(uci.answer("go perft 1").substr(0, 16), "Nodes searched: ")
+        << "still working after " << c.lines.substr(0, 80);
+  }
+  expectOnlyUciLines(uci.dialogue());
+}
+
+// A refused FEN leaves the position as it was, a refused move the one before it.
+TEST(Uci, RefusedPositionsAndMovesLeaveTheLastLegalPosition) {
+  const std::string legalPart = "startpos moves e2e4 d7d5 e4d5";  // white holds a pawn
+  static Board board;
+  setUpBoard(board, legalPart);
+  const std::string expected = "Nodes searched: " + std::to_string(perft(board, 2)) + "\n";
+  UciEngine uci;
+  EXPECT_EQ(uci.answer("position " + legalPart + "\ngo perft 2"), expected);
+  for (const std::string& refused : {legalPart + " d5d4 e7e5", legalPart + " P@a9", legalPart + " e1g1"}) {
+    EXPECT_EQ(uci.answer("position " + refused).substr(0, 12), "info string ") << refused;
+    EXPECT_EQ(uci.answer("go perft 2"), expected) << refused;
+  }
+  const std::string refusedFen = "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] x KQkq - 0 1";
+  EXPECT_EQ(uci.answer(refusedFen).substr(0, 30), "info string Refused position (");
+  EXPECT_EQ(uci.answer("go perft 2"), expected) << "a refused FEN changes nothing";
+}
+
+TEST(Uci, PositionsGiveTheReferenceMoveTreeCounts) {
+  UciEngine uci;
+  int rows = 0;
+  for (const PerftRow& row : perftRows(100000)) {
+    rows++;
+    EXPECT_EQ(uci.answer("setoption name UCI_Variant value " + row.variant + "\nposition fen " + row.fen +
+                         "\ngo perft " + std::to_string(row.depth)),
+              "Nodes searched: " + std::to_string(row.nodes) + "\n")
+        << row.variant << " " << row.fen << " depth " << row.depth;
+  }
+  EXPECT_GE(rows, 30);
+  // Moves after the position, in UCI's notation: castling as the king's
+  // move, promotions in lower case, drops in either case, long lines.
+  std::string shuffle;
+  for (int i = 0; i < 40; i++) shuffle += " g1f3 g8f6 f3g1 f6g8";
+  const std::pair<std::string, std::string> played[] = {
+      {"startpos moves" + shuffle, "startpos"},
+      {"fen r3k2r/8/8/8/8/8/8/R3K2R[] w KQkq - 0 1 moves e1g1 e8c8", "fen 2kr3r/8/8/8/8/8/8/R4RK1[] w - - 2 2"},
+      {"fen 4k3/1P6/8/8/8/8/8/4K3[] w - - 0 1 moves b7b8q", "fen 1Q~2k3/8/8/8/8/8/8/4K3[] b - - 0 1"},
+      {"fen 4k3/8/8/8/8/8/8/4K3[Nn] w - - 0 1 moves N@d4 n@d5", "fen 4k3/8/8/3n4/3N4/8/8/4K3[] w - - 0 1"},
+  };
+  for (const auto& [moves, position] : played)
+    EXPECT_EQ(uci.answer("setoption name UCI_Variant value crazyhouse\nposition " + moves + "\ngo perft 3"),
+              uci.answer("position " + position + "\ngo perft 3"))
+        << moves.substr(0, 100);
+  expectOnlyUciLines(uci.dialogue());
+}
+
+// In either style, whose searches report their thinking through the same lines.
+TEST(Uci, TheDropMateIsFoundAndScoredAsAMateInOne) {
+  for (const char* style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    UciEngine uci;
+    const std::string text = uci.searchUntilBestMove(
+        std::string("setoption name Style value ") + style + "\nposition fen " + kDropMate + "\ngo movetime 5000",
+        5000);
+    EXPECT_EQ(bestMoveOf(text), "N@f7") << text;
+    const std::vector<Info> infos = infoLines(text);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back().score, "mate 1");
+    EXPECT_EQ(infos.back().line.front(), "N@f7");
+    expectOnlyUciLines(uci.dialogue());
+  }
+}
+
+// Each kind of limit ends the search in its time, with a legal move and orderly thinking.
+TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
+  struct Case {
+    std::string position, go;
+    int shortestMs, longestMs;  // bounds of the time from "go" to the best move
+    std::string notice = "";    // an info string the go line gets
+  };
+  const Case cases[] = {
+      {"startpos", "go movetime 400", 250, 1500},
+      {"startpos moves e2e4 e7e5 g1f3", "go wtime 3000 btime 3000 winc 100 binc 100", 0, 1500},
+      {"startpos moves e2e4", "go btime 100 wtime 60000", 0, 600},  // the side to move's clock counts
+      {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000},
+      {"startpos moves e2e4 d7d5", "go nodes 40000", 0, 5000},
+      {"fen " + kDropMate, "go wtime 100000 btime 100000", 0, 1500},
+      {"startpos", "go searchmoves e2e4 movetime 300", 0, 1500, "info string go: unknown word searchmoves\n"},
+      {"startpos", "go depth x movetime 300", 0, 1500, "info string go: a number must follow depth\n"},
+  };
+  UciEngine uci;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position + " / " + c.go);
+    uci.answer("setoption name Clear Hash\nposition " + c.position);  // no table move of a case before
+    const auto start = Clock::now();
+    const std::string text = uci.searchUntilBestMove(c.go, 10000);
+    const int ms = msSince(start);
+    EXPECT_GE(ms, c.shortestMs);
+    EXPECT_LE(ms, c.longestMs);
+    EXPECT_TRUE(legalIn(c.position, bestMoveOf(text))) << text;
+    if (!c.notice.empty()) EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
+    const std::vector<Info> infos = infoLines(text);
+    ASSERT_FALSE(infos.empty()) << text;
+    expectOrderlyInfo(infos);
+    if (c.go == "go depth 4") {
+      EXPECT_EQ(infos.back().depth, 4);
+      EXPECT_TRUE(infos.back().full);
+    }
+  }
+  expectOnlyUciLines(uci.dialogue());
+}
+
+// "isready" during an infinite search is answered at once, and the search goes on to greater depths.
+TEST(Uci, IsreadyDuringAnInfiniteSearchLeavesItRunningUntilStop) {
+  UciEngine uci;
+  const size_t start = uci.engine.output().size();
+  uci.engine.send("position startpos moves e2e4 e7e5\ngo infinite");
+  ASSERT_TRUE(uci.engine.readUntil("info depth 6 seldepth"));
+  const auto asked = Clock::now();
+  uci.engine.send("isready");
+  ASSERT_TRUE(uci.engine.readUntil("readyok\n", 1000));
+  EXPECT_LT(msSince(asked), 200);
+  const std::vector<Info> before = infoLines(uci.engine.output().substr(start));
+  ASSERT_TRUE(uci.engine.readUntil("info depth " + std::to_string(before.back().depth + 2) + " seldepth"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(uci.engine.output().find("bestmove", start), std::string::npos) << "no best move before stop";
+  const auto stopped = Clock::now();
+  const std::string text = uci.searchUntilBestMove("stop", 2000);
+  EXPECT_LT(msSince(stopped), 200);
+  EXPECT_TRUE(legalIn("startpos moves e2e4 e7e5", bestMoveOf(text)));
+  expectOrderlyInfo(infoLines(uci.engine.output().substr(start)));
+  expectOnlyUciLines(uci.dialogue());
+}
+
+// A ponder or infinite search gives its move only when told: at "stop", or
+// (ponder) within the clock's budget after "ponderhit"; a plain "go" is an infinite one.
+TEST(Uci, PonderAndInfiniteSearchesMoveOnlyWhenTold) {
+  struct Case {
+    std::string position, go, end;
+    int longestMs;  // from the end line to the best move
+  };
+  const Case cases[] = {
+      {"startpos moves e2e4", "go ponder wtime 3000 btime 3000", "ponderhit", 800},
+      {"startpos moves e2e4", "go ponder wtime 60000 btime 60000 winc 0 binc 0", "stop", 200},
+      {"startpos moves e2e4 e7e5 g1f3", "go infinite", "stop", 200},
+      {"startpos", "go", "stop", 200},
+      {"fen " + kDropMate, "go ponder wtime 3000 btime 3000", "ponderhit", 800},  // a mate ends only at the end line
+      {kFoolsMate, "go infinite", "stop", 200},                                   // no legal move
+  };
+  UciEngine uci;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position + " / " + c.go + " / " + c.end);
+    const size_t start = uci.engine.output().size();
+    uci.engine.send("position " + c.position + "\n" + c.go);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(uci.answer("").find("bestmove"), std::string::npos) << "no move before " << c.end;
+    const auto told = Clock::now();
+    uci.engine.send(c.end);
+    const std::string text = uci.readBestMove(start, 5000);
+    EXPECT_LE(msSince(told), c.longestMs);
+    const std::string move = bestMoveOf(text);
+    if (c.position == kFoolsMate)
+      EXPECT_EQ(move, "0000");
+    else
+      EXPECT_TRUE(legalIn(c.position, move)) << text;
+    expectOrderlyInfo(infoLines(text));
+  }
+  expectOnlyUciLines(uci.dialogue());
+}
+
+// An interface may send the end of a search right behind its start.
+TEST(Uci, AnEndLineThatComesWithTheGoEndsTheSearch) {
+  UciEngine uci;
+  for (const std::string lines :
+       {"go infinite\nstop", "go\nstop", "go ponder wtime 2000 btime 2000\nponderhit", "go infinite\nisready\nstop"}) {
+    const auto start = Clock::now();
+    const std::string text = uci.searchUntilBestMove("position startpos moves e2e4\n" + lines, 3000);
+    EXPECT_LE(msSince(start), 800) << lines;
+    EXPECT_TRUE(legalIn("startpos moves e2e4", bestMoveOf(text))) << lines << ": " << text;
+  }
+}
+
+TEST(Uci, NoLegalMoveGivesTheNullMoveAtOnce) {
+  UciEngine uci;
+  const auto start = Clock::now();
+  EXPECT_EQ(bestMoveOf(uci.searchUntilBestMove("position " + kFoolsMate + "\ngo wtime 60000 btime 60000", 2000)),
+            "0000");
+  EXPECT_LT(msSince(start), 500);
+}
+
+// Bughouse positions with pieces in both hands, as a partner's captures fill them.
+TEST(Uci, BughousePlaysFromPositionsWithHoldings) {
+  const std::string positions[] = {
+      "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R[QRNPbpp] w KQkq - 4 4",
+      "fen r1bqk2r/ppp2ppp/2n5/3pp3/1b1PP3/2N2N2/PPP2PPP/R1BQKB1R[NNPPqbb] b KQkq - 0 6",
+  };
+  UciEngine uci;
+  EXPECT_EQ(uci.answer("setoption name UCI_Variant value bughouse\nucinewgame"), "");
+  for (const std::string& position : positions) {
+    SCOPED_TRACE(position);
+    const std::string text = uci.searchUntilBestMove("position " + position + "\ngo movetime 300", 3000);
+    EXPECT_TRUE(legalIn(position, bestMoveOf(text), false)) << text;
+  }
+  expectOnlyUciLines(uci.dialogue());
+}
+
+}  // namespace
