@@ -46,6 +46,7 @@
 #include "search/learnfile.h"
 #include "search/poll.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/trans.h"
 
 namespace {
@@ -122,6 +123,7 @@ void checkGameBoard(const std::string& afterWhat) {
 struct StartUpState {
   int32_t scalars[4];
   int32_t values[7];
+  int32_t squareValues[2][7][64];
   Modes modes;
   SitGo sitGo;
   PartnerRecord partner;
@@ -149,6 +151,7 @@ void forEachRecord(StartUpState& state, F&& copy) {
   for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
   copy(state.tableMarks, tableMarks);
   copy(state.values, pieceValue);
+  copy(state.squareValues, pieceSquareValue);  // "style strong" rebuilds them
   copy(state.modes, modes);
   copy(state.sitGo, sitGo);
   copy(state.partner, partner);
@@ -177,7 +180,9 @@ void restoreStartUpState() {
   resetProtocolState();
   resetThinkingOutput();
   resetTimeControl();
-  if (transEntries != startState.entries || !transTable[0]) allocTables(16777216);
+  resetStyleSetting();
+  resetStrongOrdering();
+  if (transEntries != startState.entries || !transTable[0]) allocTables(kDefaultTableBytes);
   for (int side = 0; side < 2; side++) {
     std::memset(transTable[side], 0, transEntries * sizeof(TransEntry));
     std::memset(learnTable[side], 0, kLearnEntries * sizeof(LearnEntry));

@@ -410,15 +410,10 @@ class Match:
             llr = log_likelihood_ratio(self.tally.wins, self.tally.draws, self.tally.losses, *self.sprt[:2])
             self.stopped = self.stopped or not low < llr < high
 
-    def join(self, worker):
-        """Waits for the worker; an interrupt lets the games under way end and starts no more."""
-        while worker.is_alive():
-            try:
-                worker.join(0.5)
-            except KeyboardInterrupt:
-                print("interrupted: the games under way end, no new game begins", flush=True)
-                with self.lock:
-                    self.stopped = True
+    def interrupt(self, signum, frame):
+        """An interrupt lets the games under way end and starts no more."""
+        print("interrupted: the games under way end, no new game begins", flush=True)
+        self.stopped = True
 
     def sprt_text(self):
         if not self.sprt:
@@ -431,10 +426,13 @@ class Match:
 
     def run(self):
         workers = [threading.Thread(target=self.worker) for _ in range(max(1, self.args.concurrency))]
+        # Also when started in the background, where the shell ignores interrupts for it.
+        signal.signal(signal.SIGINT, self.interrupt)
         for worker in workers:
             worker.start()
         for worker in workers:
-            self.join(worker)
+            while worker.is_alive():  # in short waits, so that the interrupt is handled at once
+                worker.join(0.5)
         print("time control %s against %s" % (time_control_text(self.clocks[0]), time_control_text(self.clocks[1])))
         if self.tally.games():
             print("\n".join(self.tally.lines()))
@@ -471,8 +469,6 @@ def main():
             return 77
     if specs[0].name == specs[1].name:
         specs[1].name += " (2)"
-    # Also when started in the background, where the shell ignores interrupts for it.
-    signal.signal(signal.SIGINT, signal.default_int_handler)
     return Match(args, specs).run()
 
 
