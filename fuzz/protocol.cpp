@@ -147,7 +147,7 @@ StartUpState startState;
 // direction copy gives (saved, live).
 template <typename F>
 void forEachRecord(StartUpState& state, F&& copy) {
-  int32_t* scalars[] = {&crazyhouseMode, &personalityCount, &atLineStart, &searchPollCount};
+  int32_t* scalars[] = {&crazyhouseMode, &registries.personalityCount, &logState.atLineStart, &searchPollCount};
   for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
   copy(state.tableMarks, tableMarks);
   copy(state.values, pieceValue);
@@ -161,8 +161,8 @@ void forEachRecord(StartUpState& state, F&& copy) {
   copy(state.totals, testTotals);
   copy(state.weights, evalWeights);
   copy(state.random, randomState);
-  copy(state.partnerName, partnerName);
-  copy(state.personalities, personalityNames);
+  copy(state.partnerName, registries.partnerName);
+  copy(state.personalities, registries.personalityNames);
   copy(state.game, gameBoard);
   copy(state.search0, searchBoard);
   copy(state.history, historyCount);
@@ -193,8 +193,8 @@ void restoreStartUpState() {
 // parameters drawn from a fixed seed so that every run of an input is alike.
 void startUpOnce() {
   startUp();
-  std::fclose(logFile);
-  logFile = nullLog;
+  std::fclose(logState.logFile);
+  logState.logFile = nullLog;
   seedRandom(20240315);
   setDefaultParameters();
   loadLearnFile();  // creates the learn file, so that "learn" always reads one

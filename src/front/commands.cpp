@@ -242,14 +242,14 @@ void resign(const Words&) {
 void changePartner(const Words& words) {
   const char* name = words.word[1];
   if (!*name) {
-    partnerName[0] = '\0';
+    registries.partnerName[0] = '\0';
     modes.partnerPresent = 0;
     output("tellics set formula f4 && f2\n");
     return;
   }
   if (*name == '\a') name++;
-  if (std::strcmp(name, partnerName) == 0) return;
-  std::snprintf(partnerName, sizeof partnerName, "%s", name);
+  if (std::strcmp(name, registries.partnerName) == 0) return;
+  std::snprintf(registries.partnerName, sizeof registries.partnerName, "%s", name);
   modes.partnerPresent = 1;
   partnerHelp("intro");
   output("tellics set formula f4 && f1 \n");
@@ -257,10 +257,10 @@ void changePartner(const Words& words) {
 }
 
 void registerPersonality(const Words& words) {
-  if (personalityCount == kMaxPersonalities)
+  if (registries.personalityCount == kMaxPersonalities)
     return writeLine("Ignored personality %s: 10 personalities are registered already\n", words.word[1]);
   output("found personality\n");
-  std::snprintf(personalityNames[personalityCount++], kLineSize, "%s", words.word[1]);
+  std::snprintf(registries.personalityNames[registries.personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
 void resizeTables(const Words& words) { resizeTablesToMegabytes(argument(words)); }
@@ -537,7 +537,7 @@ void startNewGame(const char* variantWord) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }
-  if (personalityCount > 0) choosePersonality();
+  if (registries.personalityCount > 0) choosePersonality();
   output(" \n");
   requestStop();
   resetGame(gameBoard);

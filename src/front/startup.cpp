@@ -47,7 +47,7 @@ constexpr double kSlowOpponentMs = 10000.0;
 void openLog() {
   char name[kLineSize];
   std::snprintf(name, sizeof name, "tw-%s.txt", kVersionLabel);
-  logFile = std::fopen(name, "w");
+  logState.logFile = std::fopen(name, "w");
 }
 
 void writeBanner() {
