@@ -147,7 +147,7 @@ StartUpState startState;
 // direction copy gives (saved, live).
 template <typename F>
 void forEachRecord(StartUpState& state, F&& copy) {
-  int32_t* scalars[] = {&crazyhouseMode, &registries.personalityCount, &logState.atLineStart, &searchPollCount};
+  int32_t* scalars[] = {&rules.crazyhouseMode, &registries.personalityCount, &logState.atLineStart, &searchPollCount};
   for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
   copy(state.tableMarks, tableMarks);
   copy(state.values, pieceValue);
@@ -264,7 +264,7 @@ void decideIfEngineToMove() {
   if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameBoard.engineColor)
     return;
   decisionsLeft--;
-  if (crazyhouseMode && !sitGo.sitting)
+  if (rules.crazyhouseMode && !sitGo.sitting)
     decideAndPlay();
   else
     decideInChildProcess();

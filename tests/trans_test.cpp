@@ -119,7 +119,7 @@ class TransTest : public ::testing::Test {
   }
   void TearDown() override {
     modes.learningOn = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
   }
 
   static const Board& at(int side, HashKey key) {
@@ -279,13 +279,13 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
     modes.learningOn = c.learning;
-    crazyhouseMode = c.crazyhouse;
+    rules.crazyhouseMode = c.crazyhouse;
     learnTable[1][key & (kLearnEntries - 1)] =
         LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
     EXPECT_EQ(learnBonus(at(1, key)), c.bonus);
   }
   modes.learningOn = 1;
-  crazyhouseMode = 1;
+  rules.crazyhouseMode = 1;
   EXPECT_EQ(learnBonus(at(0, key)), 0);                       // the other side's table
   EXPECT_EQ(learnBonus(at(1, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
 }
@@ -323,7 +323,7 @@ class LearnWalkTest : public ::testing::Test {
   }
   void TearDown() override {
     modes.learningOn = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
     modes.ratingDiff = 0;
     tableMarks.learnPly = 0;
   }
@@ -411,7 +411,7 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
     modes.ratingDiff = c.ratingDiff;
     gameBoard.engineColor = c.engineColor;
     modes.learningOn = c.learning;
-    crazyhouseMode = c.crazyhouse;
+    rules.crazyhouseMode = c.crazyhouse;
     learnFromResult(c.result);
     EXPECT_EQ(modes.ratingDiff, c.ratingDiffAfter);
     if (c.firstPly == 0) {

@@ -343,7 +343,7 @@ void force(const Words&) {
 void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(searchBoard, color, piece); }
 
 void takeHoldings(const Words& words) {
-  if (crazyhouseMode) return;
+  if (rules.crazyhouseMode) return;
   char text[2 * kLineSize];
   std::snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
   setHoldingsFromText(text);

@@ -71,7 +71,7 @@ int playMove(Board& board, Move move, int announce) {
     return -1;
   }
   makeMove(board, move);
-  if (!crazyhouseMode) trackBughousePromotions(board, move);
+  if (!rules.crazyhouseMode) trackBughousePromotions(board, move);
   if (announce) giveMove(move);
   if (!modes.analyzeMode && isMate(board)) {
     modes.forceMode = 1;
@@ -91,7 +91,7 @@ int takeBackMove(Board& board) {
   // on the move's to-square names the mover.
   board.sideToMove = otherColor(colorOn(board, toSquare(board.moveHistory[board.ply - 1])));
   unmakeMove(board);
-  if (!crazyhouseMode) matchKeyToHands(board);
+  if (!rules.crazyhouseMode) matchKeyToHands(board);
   countGameChange();
   stampTurnStart(board);
   ageTables(-1);
@@ -126,7 +126,7 @@ void learnFromGame(Board& board, int value) {
 }
 
 void learnFromResult(const char* resultWord) {
-  if (!crazyhouseMode || !modes.learningOn) return;
+  if (!rules.crazyhouseMode || !modes.learningOn) return;
   modes.ratingDiff = std::clamp(modes.ratingDiff, -500, 500);
   const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
   if (!whiteWon && !blackWon) return;

@@ -225,7 +225,7 @@ void mainLoopCycle() {
     if (!modes.analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
     answerDeferredPings();
-  } else if (!crazyhouseMode) {
+  } else if (!rules.crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {

@@ -575,7 +575,7 @@ void takeUciLine(const char* line) {
   useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine});
   thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
   thinkingReport = &kUciReport;
-  uci.crazyhouse = crazyhouseMode;
+  uci.crazyhouse = rules.crazyhouseMode;
   sendHandshake();
   runUciLoop();
 }

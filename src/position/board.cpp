@@ -70,10 +70,10 @@ void resetBoard(Board& b) {
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
 
-int32_t crazyhouseMode = 1;
+Rules rules;
 
 void setVariant(Board& board, bool crazyhouse) {
-  crazyhouseMode = crazyhouse ? 1 : 0;
+  rules.crazyhouseMode = crazyhouse ? 1 : 0;
   board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
   board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }

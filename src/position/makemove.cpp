@@ -224,7 +224,7 @@ int handGivenAwayAtPly(const Board& b, int k, Color mover, Color color, PieceCod
   if (isDrop(m)) return movingPiece(m) == piece ? 1 : 0;
   const HistoryEntry& e = b.history[k];
   const int gained = e.capturedPromoted ? kPawn : e.captured;
-  return crazyhouseMode && e.captured && gained == piece ? -1 : 0;
+  return rules.crazyhouseMode && e.captured && gained == piece ? -1 : 0;
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ void printThinking(int score) {
   const int now = nowMs();
   const int elapsed = now - rootState.lastLineTime;
   if (elapsed / 10 < 2 && !modes.analyzeMode) return;
-  const bool finalCrazyhouseLine = crazyhouseMode && searchControl.stopSearch;
+  const bool finalCrazyhouseLine = rules.crazyhouseMode && searchControl.stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     char line[256];
     const int made = writeLine(line, sizeof line);
@@ -283,7 +283,7 @@ int beginRootSearch(SearchResult& result) {
   searchBoard.inCheck[searchBoard.ply] = 0;
   const int count = generateLegalMoves(searchBoard, rootMoves());
   for (int i = 0; i < count || i < 2; i++) rootState.rootScores[i] = -kInfinity;
-  if (count == 1 && crazyhouseMode && !modes.analyzeMode) {
+  if (count == 1 && rules.crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves()[0];
     return 0;
   }
@@ -334,7 +334,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
   for (searchControl.iteration = first; searchControl.iteration < maxIterations || sitGo.sitting;
        searchControl.iteration++) {
     rootState.rootIndex = 0;
-    if (crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
+    if (rules.crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
       changeTimeBudget(searchControl.timeBudget * 2);
     if (((timeUp() && searchControl.iteration >= 2) ||
          (searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth)) &&
@@ -361,7 +361,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
     }
     setRootLine(rootMoves()[0]);
     reportBestLine(result);
-    if (crazyhouseMode && score + 80 < rootState.rootScores[1] && searchControl.iteration > 3 && clockAllowsDoubling())
+    if (rules.crazyhouseMode && score + 80 < rootState.rootScores[1] && searchControl.iteration > 3 &&
+        clockAllowsDoubling())
       changeTimeBudget(searchControl.timeBudget * 2);
     for (rootState.rootIndex = 1; rootState.rootIndex < count; rootState.rootIndex++) {
       const Move move = rootMoves()[rootState.rootIndex];

@@ -122,7 +122,7 @@ int finishNode(Node& node, int depth, int alpha0, int beta0) {
 }  // namespace
 
 int scoreWithoutMoves(const Board& b) {
-  return crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
+  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
 }
 
 int search(int alpha, int beta, int depth, int height, int afterNull) {

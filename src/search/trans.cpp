@@ -178,7 +178,7 @@ void clearTrans() {
 }
 
 int learnBonus(const Board& board) {
-  if (!modes.learningOn || !crazyhouseMode) return 0;
+  if (!modes.learningOn || !rules.crazyhouseMode) return 0;
   const LearnEntry& entry = learnSlot(board);
   return matches(entry, board.hashKey) ? entry.score / 10 : 0;
 }
