@@ -22,12 +22,10 @@ test: build
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the default compiler and for any x86-64 machine, so that the code
-# without vector instructions is tested too. The debug build stays out of it
-# for now: its Board check finds searchBoard's key differing from the key
-# computed from scratch once a "holding" line has added pieces to the hands
-# in the middle of a bughouse search (unmake restores the older keys).
+# without vector instructions is tested too, and as the debug build: asserts
+# on every make and unmake and the Board check after every make.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=OFF
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=ON
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
 

@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setConsoleOffline(true);
   nullLog = std::fopen("/dev/null", "w");
   startUp();
-  std::fclose(logFile);
-  logFile = nullLog;
+  std::fclose(logState.logFile);
+  logState.logFile = nullLog;
   fileName = std::string("tw-") + kVersionLabel + ".bin";
   return 0;
 }

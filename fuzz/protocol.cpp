@@ -121,7 +121,7 @@ void checkGameBoard(const std::string& afterWhat) {
 // running start-up itself for every input would spend most of the time
 // filling fresh pages of new tables.
 struct StartUpState {
-  int32_t scalars[6];
+  int32_t scalars[4];
   int32_t values[7];
   int32_t squareValues[2][7][64];
   Modes modes;
@@ -133,6 +133,7 @@ struct StartUpState {
   TestTotals totals;
   EvalWeights weights;
   uint32_t random;
+  TableMarks tableMarks;
   char partnerName[kLineSize];
   char personalities[kMaxPersonalities][kLineSize];
   Board game, search0;
@@ -146,8 +147,9 @@ StartUpState startState;
 // direction copy gives (saved, live).
 template <typename F>
 void forEachRecord(StartUpState& state, F&& copy) {
-  int32_t* scalars[] = {&crazyhouseMode, &ageCounter, &learnPly, &personalityCount, &atLineStart, &searchPollCount};
-  for (int i = 0; i < 6; i++) copy(state.scalars[i], *scalars[i]);
+  int32_t* scalars[] = {&rules.crazyhouseMode, &registries.personalityCount, &logState.atLineStart, &searchPollCount};
+  for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
+  copy(state.tableMarks, tableMarks);
   copy(state.values, pieceValue);
   copy(state.squareValues, pieceSquareValue);  // "style strong" rebuilds them
   copy(state.modes, modes);
@@ -159,8 +161,8 @@ void forEachRecord(StartUpState& state, F&& copy) {
   copy(state.totals, testTotals);
   copy(state.weights, evalWeights);
   copy(state.random, randomState);
-  copy(state.partnerName, partnerName);
-  copy(state.personalities, personalityNames);
+  copy(state.partnerName, registries.partnerName);
+  copy(state.personalities, registries.personalityNames);
   copy(state.game, gameBoard);
   copy(state.search0, searchBoard);
   copy(state.history, historyCount);
@@ -191,8 +193,8 @@ void restoreStartUpState() {
 // parameters drawn from a fixed seed so that every run of an input is alike.
 void startUpOnce() {
   startUp();
-  std::fclose(logFile);
-  logFile = nullLog;
+  std::fclose(logState.logFile);
+  logState.logFile = nullLog;
   seedRandom(20240315);
   setDefaultParameters();
   loadLearnFile();  // creates the learn file, so that "learn" always reads one
@@ -262,7 +264,7 @@ void decideIfEngineToMove() {
   if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameBoard.engineColor)
     return;
   decisionsLeft--;
-  if (crazyhouseMode && !sitGo.sitting)
+  if (rules.crazyhouseMode && !sitGo.sitting)
     decideAndPlay();
   else
     decideInChildProcess();

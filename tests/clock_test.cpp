@@ -20,12 +20,12 @@ class TimeBudget : public ::testing::Test {
   void SetUp() override {
     searchParams.maxDepth = 0;
     modes.analyzeMode = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
   }
   void TearDown() override {
     searchParams.maxDepth = 0;
     modes.analyzeMode = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
     searchControl.timeBudget = 0;
     resetTimeControl();
   }
@@ -75,7 +75,7 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
     EXPECT_EQ(searchControl.timeBudget, c.budget)
         << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
   }
-  crazyhouseMode = 0;
+  rules.crazyhouseMode = 0;
   timeControl.incrementMs = 5000;
   setClocks(kWhite, 600000, 600000);
   allocateTime();
@@ -89,7 +89,7 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
   for (const Case c : {Case{8, 0, 1}, Case{0, 1, 1}, Case{3, 0, 0}, Case{0, 1, 0}}) {
     searchParams.maxDepth = c.depth;
     modes.analyzeMode = c.analyzing;
-    crazyhouseMode = c.crazyhouse;
+    rules.crazyhouseMode = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
     allocateTime();
     EXPECT_EQ(searchControl.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
@@ -154,7 +154,7 @@ TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
-  crazyhouseMode = 0;
+  rules.crazyhouseMode = 0;
   seedRandom(12345);
   double lowest = 1e9, highest = 0;
   for (int i = 0; i < 20000; i++) {
@@ -169,7 +169,7 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
 }
 
 TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDead) {
-  crazyhouseMode = 0;
+  rules.crazyhouseMode = 0;
   setClocks(kBlack, 60000, 60000);
   const auto budgets = [] {
     seedRandom(777);
@@ -241,7 +241,7 @@ TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
     timeControl.moveTimeMs = c.moveTimeMs;
     searchParams.maxDepth = c.depth;
     modes.analyzeMode = c.analyzing;
-    crazyhouseMode = c.crazyhouse;
+    rules.crazyhouseMode = c.crazyhouse;
     searchBoard.ply = c.ply;
     setClocks(kBlack, c.own, 60000);
     const StrongBudget budget = allocateStrongTime();

@@ -346,10 +346,10 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
       run({"personality p1", "personality p2", "personality p3", "personality p4", "personality p5", "personality p6",
            "personality p7", "personality p8", "personality p9", "personality p10", "personality p11"}),
       expected);
-  EXPECT_EQ(personalityCount, 10);
-  EXPECT_STREQ(personalityNames[0], "p1");
-  EXPECT_STREQ(personalityNames[9], "p10");
-  personalityCount = 0;
+  EXPECT_EQ(registries.personalityCount, 10);
+  EXPECT_STREQ(registries.personalityNames[0], "p1");
+  EXPECT_STREQ(registries.personalityNames[9], "p10");
+  registries.personalityCount = 0;
 }
 
 TEST_F(CommandTest, MateInAnalysisEndsNothing) {

@@ -37,7 +37,7 @@ class ConfigTest : public FrontEndTest {
   void TearDown() override {
     setenv("HOME", directory().c_str(), 1);
     setenv("DB_DIRECTORY", directory().c_str(), 1);
-    personalityCount = 0;
+    registries.personalityCount = 0;
     modes.ponderEnabled = 1;
     setDefaultParameters();
   }
@@ -112,13 +112,13 @@ TEST_F(ConfigTest, StartUpReadsTheConfigurationFileAfterMakingItsTables) {
   std::string written;
   {
     OutputCapture capture;
-    FILE* const capturedLog = logFile;
+    FILE* const capturedLog = logState.logFile;
     const fs::path before = fs::current_path();
     fs::current_path(directory());
     startUp();
     fs::current_path(before);
-    std::fclose(logFile);
-    logFile = capturedLog;
+    std::fclose(logState.logFile);
+    logState.logFile = capturedLog;
     written = capture.standardOutput();
   }
   fs::remove(file(std::string("tw-") + kVersionLabel + ".ini"));
@@ -189,11 +189,11 @@ TEST_F(ConfigTest, APersonalityThatRegistersItselfFillsTheListAndIsThenRefused) 
   run({"personality grow.ini"});
   for (int count = 2; count <= 10; count++) {
     EXPECT_EQ(run({"reset"}), "found personality\n Personality: grow.ini \n");
-    EXPECT_EQ(personalityCount, count);
+    EXPECT_EQ(registries.personalityCount, count);
   }
   EXPECT_EQ(run({"reset"}),
             "Ignored personality grow.ini: 10 personalities are registered already\n Personality: grow.ini \n");
-  EXPECT_EQ(personalityCount, 10);
+  EXPECT_EQ(registries.personalityCount, 10);
 }
 
 TEST_F(ConfigTest, APersonalityThatStartsAGameDoesNotReadItselfForever) {

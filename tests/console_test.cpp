@@ -38,10 +38,10 @@ TEST(Output, MarksTheFirstTextOfEachOutputLineInTheLog) {
 
 TEST(Output, WithoutALogWritesStandardOutputOnly) {
   OutputCapture capture;
-  FILE* const log = logFile;
-  logFile = nullptr;
+  FILE* const log = logState.logFile;
+  logState.logFile = nullptr;
   output("no log\n");
-  logFile = log;
+  logState.logFile = log;
   EXPECT_EQ(capture.standardOutput(), "no log\n");
   EXPECT_EQ(capture.log(), "");
 }

@@ -238,25 +238,25 @@ long EngineProcess::cpuTimeMs() const {
 OutputCapture::OutputCapture()
     : savedStandardOutput_(dup(STDOUT_FILENO)),
       capturedStandardOutput_(std::tmpfile()),
-      savedLog_(logFile),
-      savedAtLineStart_(atLineStart) {
+      savedLog_(logState.logFile),
+      savedAtLineStart_(logState.atLineStart) {
   dup2(fileno(capturedStandardOutput_), STDOUT_FILENO);
-  logFile = std::tmpfile();
-  atLineStart = 1;
+  logState.logFile = std::tmpfile();
+  logState.atLineStart = 1;
 }
 
 OutputCapture::~OutputCapture() {
   dup2(savedStandardOutput_, STDOUT_FILENO);
   close(savedStandardOutput_);
   std::fclose(capturedStandardOutput_);
-  std::fclose(logFile);
-  logFile = savedLog_;
-  atLineStart = savedAtLineStart_;
+  std::fclose(logState.logFile);
+  logState.logFile = savedLog_;
+  logState.atLineStart = savedAtLineStart_;
 }
 
 std::string OutputCapture::standardOutput() const { return readDescriptor(fileno(capturedStandardOutput_)); }
 
 std::string OutputCapture::log() const {
-  std::fflush(logFile);
-  return readDescriptor(fileno(logFile));
+  std::fflush(logState.logFile);
+  return readDescriptor(fileno(logState.logFile));
 }

@@ -27,7 +27,7 @@ class EvalTest : public ::testing::Test {
   }
   void TearDown() override {
     sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
   }
   void play(const std::string& move) { makeMove(board, moveFromText(board, move)); }
   Board board;

@@ -26,12 +26,12 @@ class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     startUpOnce();
-    personalityCount = 0;
+    registries.personalityCount = 0;
     modes.xboardMode = modes.analyzeMode = modes.learningOn = modes.partnerPresent = 0;
     resetProtocolState();
     resetThinkingOutput();
     resetTimeControl();
-    partnerName[0] = '\0';
+    registries.partnerName[0] = '\0';
     if (!transTable[0]) {
       OutputCapture quiet;
       ASSERT_EQ(allocTables(16777216), 0);
@@ -64,10 +64,10 @@ class FrontEndTest : public ::testing::Test {
       std::filesystem::current_path(path);  // where start-up puts its log
       {
         OutputCapture banner;
-        FILE* const capturedLog = logFile;
+        FILE* const capturedLog = logState.logFile;
         startUp();
-        std::fclose(logFile);  // the log start-up opened; the capture's own goes back
-        logFile = capturedLog;
+        std::fclose(logState.logFile);  // the log start-up opened; the capture's own goes back
+        logState.logFile = capturedLog;
       }
       std::filesystem::current_path(before);
     }

@@ -106,7 +106,7 @@ TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
     run(c.lines);
     EXPECT_EQ(boardInconsistency(gameBoard), "") << c.fen;
     Board& expected = searchBoard;
-    loadPosition(expected, c.fen, crazyhouseMode);
+    loadPosition(expected, c.fen, rules.crazyhouseMode);
     EXPECT_EQ(boardToFen(gameBoard).substr(0, boardToFen(gameBoard).rfind(' ')),
               boardToFen(expected).substr(0, boardToFen(expected).rfind(' ')));
     EXPECT_EQ(gameBoard.hashKey, expected.hashKey) << c.fen;

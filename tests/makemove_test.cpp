@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "eval/state.h"
 #include "front/state.h"
 #include "position/attacks.h"
@@ -145,6 +148,86 @@ TEST_F(MakeMoveTest, NullMoveLeavesTheKeyAndRestoresTheEnPassantSquare) {
   unmakeNullMove(board);
   EXPECT_EQ(board.epSquare, sq("e3"));
   EXPECT_EQ(board.sideToMove, kBlack);
+}
+
+// A piece put into a hand mid-search stays there while the search takes its
+// moves back: at every ply on the way back the key still matches the hands.
+// "null" makes a null move, "back" takes the last real move back.
+struct HandOnPath {
+  const char* name;
+  const char* fen;
+  bool crazyhouse;
+  std::vector<std::string> path;
+  Color color;
+  PieceCode piece;
+  bool added;
+};
+
+TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
+  const HandOnPath cases[] = {
+      {"the waiting side's hand",
+       "4k3/4p3/8/8/8/8/4P3/4K3[] w - - 0 1",
+       false,
+       {"e2e3", "e7e6", "e1d2"},
+       kBlack,
+       kKnight,
+       true},
+      {"a drop of the same piece above",
+       "4k3/4p3/8/8/8/8/8/4K3[P] w - - 0 1",
+       false,
+       {"P@e4", "e7e6"},
+       kWhite,
+       kPawn,
+       true},
+      {"a null move where a drop stood before",
+       "4k3/8/8/8/8/8/4P3/4K3[p] w - - 0 1",
+       false,
+       {"e2e3", "P@d5", "back", "null", "e3e4"},
+       kBlack,
+       kPawn,
+       true},
+      {"a crazyhouse capture that gained the piece",
+       "4k3/8/8/3n4/8/8/8/3RK3[] w - - 0 1",
+       true,
+       {"d1d5", "e8e7"},
+       kWhite,
+       kKnight,
+       true},
+      {"a hand that was full above",
+       "4k3/8/8/8/8/8/8/4K3[PPPPPPPPPPPPPPPP] w - - 0 1",
+       false,
+       {"P@e4", "e8e7"},
+       kWhite,
+       kPawn,
+       false},
+  };
+  for (const HandOnPath& c : cases) {
+    SCOPED_TRACE(c.name);
+    loadPosition(board, c.fen, c.crazyhouse);
+    std::vector<bool> nullMoves;
+    for (const std::string& step : c.path) {
+      if (step == "back") {
+        unmakeMove(board);
+        nullMoves.pop_back();
+      } else if (step == "null") {
+        makeNullMove(board);
+        nullMoves.push_back(true);
+      } else {
+        play(step.c_str());
+        nullMoves.push_back(false);
+      }
+    }
+    const int before = board.holdings[c.color][c.piece];
+    const HashKey key = board.hashKey;
+    EXPECT_EQ(addToHandOnPath(board, c.color, c.piece), c.added);
+    EXPECT_EQ(board.holdings[c.color][c.piece], before + (c.added ? 1 : 0));
+    if (!c.added) EXPECT_EQ(board.hashKey, key);
+    EXPECT_EQ(boardInconsistency(board), "");
+    for (; !nullMoves.empty(); nullMoves.pop_back()) {
+      nullMoves.back() ? unmakeNullMove(board) : unmakeMove(board);
+      EXPECT_EQ(boardInconsistency(board), "") << "at ply " << board.ply;
+    }
+  }
 }
 
 // Thousands of random plies in both variants, from the initial position and

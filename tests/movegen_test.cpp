@@ -48,7 +48,7 @@ class MoveGenTest : public ::testing::Test {
 TEST_F(MoveGenTest, InitialPositionListsCentrePushesFirst) {
   loadPosition(board, kInitialFen);
   EXPECT_EQ(captures(), Texts{});
-  EXPECT_EQ(list[0] & kEndMarker, kEndMarker);
+  EXPECT_FALSE(isMove(list[0]));
   EXPECT_EQ(underPromotions(), Texts{});
   const Texts expected = {"d2d3", "e2e3", "d2d4", "e2e4", "b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "b2b3",
                           "c2c3", "f2f3", "g2g3", "h2h3", "a2a4", "b2b4", "c2c4", "f2f4", "g2g4", "h2h4"};
@@ -156,7 +156,7 @@ TEST_F(MoveGenTest, CaptureOrderingIsStableAndMarksTheGoodCaptures) {
   orderCaptures(board, list);
   EXPECT_EQ(board.bestCaptureGain[board.ply], 192);
   // An empty list returns its start and records nothing won.
-  list[0] = kEndMarker;
+  list[0] = kNoMove;
   board.bestCaptureGain[board.ply] = 55;
   EXPECT_EQ(orderCaptures(board, list), list);
   EXPECT_EQ(board.bestCaptureGain[board.ply], 0);
@@ -194,8 +194,8 @@ TEST_F(MoveGenTest, MateUnderEachVariant) {
 TEST_F(MoveGenTest, LegalityTestComparesTheWholeWord) {
   loadPosition(board, "4k3/P7/8/8/8/8/8/4K3[] w - - 0 1");
   EXPECT_TRUE(isLegalMove(board, moveFromText(board, "a7a8Q")));
-  EXPECT_FALSE(isLegalMove(board, moveFromText(board, "a7a8Q") | (Move(kKing) << 19)));
-  EXPECT_FALSE(isLegalMove(board, kEndMarker));
+  EXPECT_FALSE(isLegalMove(board, Move(moveFromText(board, "a7a8Q") | uint32_t(kKing) << 19)));
+  EXPECT_FALSE(isLegalMove(board, kNoMove));
 }
 
 struct EvasionCase {

@@ -78,9 +78,9 @@ TEST_F(PositionTest, ResetGivesTheInitialPosition) {
 TEST_F(PositionTest, MoveWordEncoding) {
   EXPECT_EQ(makeMoveWord(kDropFrom, sq("e4"), kKnight), 0x32340u);
   EXPECT_EQ(makeMoveWord(sq("b2"), sq("b4"), kPawn), Move(9 | (11 << 8) | (1 << 16)));
-  EXPECT_FALSE(isMove(0x800000));
-  EXPECT_FALSE(isMove(0x800000 | 0x32340));
-  EXPECT_TRUE(isMove(0x7FFFFF));
+  EXPECT_FALSE(isMove(Move(0x800000)));
+  EXPECT_FALSE(isMove(Move(0x800000 | 0x32340)));
+  EXPECT_TRUE(isMove(Move(0x7FFFFF)));
 }
 
 TEST_F(PositionTest, RemovingAPieceOpensTheLinesThroughItsSquare) {

@@ -182,7 +182,7 @@ TEST_F(SearchTest, DeepExactRootEntryIsNotSearchedAgain) {
 
 TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
   start(kInitialFen);
-  storeTrans(searchBoard, 20, moveFromText(searchBoard, "e2e4") ^ (Move(7) << 8), 35, -kInfinity, kInfinity);
+  storeTrans(searchBoard, 20, Move(moveFromText(searchBoard, "e2e4") ^ 7u << 8), 35, -kInfinity, kInfinity);
   std::string text;
   const SearchResult result = searchToDepth(3, &text);
   EXPECT_EQ(text.find("already searched"), std::string::npos);
@@ -200,7 +200,7 @@ std::string thinkingLine(int score, int moves) {
     pvLength[0]++;
   }
   for (int i = 0; i < moves; i++) unmakeMove(b);
-  lastLineTime = nowMs() - 1000;
+  rootState.lastLineTime = nowMs() - 1000;
   OutputCapture capture;
   printThinking(score);
   return capture.standardOutput();

@@ -92,7 +92,7 @@ class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = {modes.xboardMode,     modes.gameInProgress, modes.partnerPresent, modes.analyzeMode,
-              modes.gameEndSent,    modes.forceMode,      crazyhouseMode,       sitGo.askedPartnerToSit,
+              modes.gameEndSent,    modes.forceMode,      rules.crazyhouseMode, sitGo.askedPartnerToSit,
               sitGo.partnerSitting, modes.ponderEnabled};
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
@@ -101,12 +101,12 @@ class MainLoopCycle : public ::testing::Test {
     modes.xboardMode = 1;
     modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
     modes.forceMode = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
     sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   }
   void TearDown() override {
     int32_t* flags[] = {&modes.xboardMode,     &modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode,
-                        &modes.gameEndSent,    &modes.forceMode,      &crazyhouseMode,       &sitGo.askedPartnerToSit,
+                        &modes.gameEndSent,    &modes.forceMode,      &rules.crazyhouseMode, &sitGo.askedPartnerToSit,
                         &sitGo.partnerSitting, &modes.ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
     gameBoard.sideToMove = savedBoard_[0];
@@ -119,7 +119,7 @@ class MainLoopCycle : public ::testing::Test {
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
     modes.gameInProgress = 1;
-    crazyhouseMode = 0;
+    rules.crazyhouseMode = 0;
     gameBoard.engineColor = kBlack;
     gameBoard.sideToMove = kWhite;
     gameBoard.turnStartTime = nowMs() - thinkingMs;
@@ -183,7 +183,7 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
       {"the partner was asked already", [] { sitGo.askedPartnerToSit = 1; }},
       {"crazyhouse",
        [] {
-         crazyhouseMode = 1;
+         rules.crazyhouseMode = 1;
          modes.ponderEnabled = 0;  // the cycle would think on the opponent's time instead
        }},
       {"force mode", [] { modes.forceMode = 1; }},

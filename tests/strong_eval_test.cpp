@@ -13,7 +13,7 @@ namespace {
 class StrongEvalTest : public ::testing::Test {
  protected:
   void SetUp() override { initEngineTables(1); }
-  void TearDown() override { crazyhouseMode = 1; }
+  void TearDown() override { rules.crazyhouseMode = 1; }
   int scoreOf(const std::string& fen, bool crazyhouse = true) {
     loadPosition(board, fen, crazyhouse);
     return strongEval(board);

@@ -51,7 +51,7 @@ class TimedGame {
   // Plays one white move with both clocks at clockMs and times the answer.
   TimedMove timeOneMove(int clockMs) {
     Move legal[kMaxMoves];
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
     const int count = generateLegalMoves(*board_, legal);
     const Move ours = legal[rng_() % unsigned(count)];
     char text[8];

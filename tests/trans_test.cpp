@@ -114,12 +114,12 @@ class TransTest : public ::testing::Test {
  protected:
   void SetUp() override {
     allocDefaultTables();
-    ageCounter = 3;
+    tableMarks.ageCounter = 3;
     searchCounters.ttFills = 0;
   }
   void TearDown() override {
     modes.learningOn = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
   }
 
   static const Board& at(int side, HashKey key) {
@@ -202,7 +202,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   const Board& board = at(0, 0x0BADC0FFEE0DDF00ULL);
   storeTrans(board, 40, kFirstMove, 50, 0, 100);
   searchCounters.ttFills = 0;
-  ageCounter = 4;
+  tableMarks.ageCounter = 4;
   storeTrans(board, 4, kSecondMove, 0, 100, 200);
   EXPECT_EQ(searchCounters.ttFills, 1);
   const TransEntry* entry = probeTrans(board);
@@ -219,7 +219,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
 TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const Board& board = at(1, 0xFEEDFACE12345678ULL);
   storeTrans(board, 12, kFirstMove, 300, 0, 100);
-  ageCounter = 4;
+  tableMarks.ageCounter = 4;
   const TransEntry* entry = probeTrans(board);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entryAge(*entry), 4);
@@ -246,14 +246,14 @@ TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
   storeTrans(board, 4, kFirstMove, 50, 0, 100);
   storeTrans(board, 8, kNoMove, 60, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
-  storeTrans(board, 12, kNoMove | 0x12345, 70, 0, 100);
+  storeTrans(board, 12, Move(kNoMove | 0x12345), 70, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
   storeTrans(board, 16, kSecondMove, 80, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kSecondMove);
 }
 
 TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
-  ageCounter = 0;
+  tableMarks.ageCounter = 0;
   std::vector<HashKey> keys;
   for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200;
        key = key * 6364136223846793005ULL + 1442695040888963407ULL)
@@ -279,13 +279,13 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
     modes.learningOn = c.learning;
-    crazyhouseMode = c.crazyhouse;
+    rules.crazyhouseMode = c.crazyhouse;
     learnTable[1][key & (kLearnEntries - 1)] =
         LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
     EXPECT_EQ(learnBonus(at(1, key)), c.bonus);
   }
   modes.learningOn = 1;
-  crazyhouseMode = 1;
+  rules.crazyhouseMode = 1;
   EXPECT_EQ(learnBonus(at(0, key)), 0);                       // the other side's table
   EXPECT_EQ(learnBonus(at(1, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
 }
@@ -323,9 +323,9 @@ class LearnWalkTest : public ::testing::Test {
   }
   void TearDown() override {
     modes.learningOn = 0;
-    crazyhouseMode = 1;
+    rules.crazyhouseMode = 1;
     modes.ratingDiff = 0;
-    learnPly = 0;
+    tableMarks.learnPly = 0;
   }
 
   bool usedSlot(uint32_t slot) const {
@@ -368,11 +368,11 @@ TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startCase();
-    learnPly = c.learnPly;
+    tableMarks.learnPly = c.learnPly;
     gameBoard.engineColor = c.engineColor;
     learnFromGame(gameBoard, c.value);
     expectBackAtTheStart();
-    EXPECT_EQ(learnPly, c.learnPlyAfter);
+    EXPECT_EQ(tableMarks.learnPly, c.learnPlyAfter);
     for (const auto& [ply, score] : c.learned) EXPECT_EQ(learnedScore(ply), score) << "ply " << ply;
     for (int ply = 1; ply < kFinalPly; ply++) {
       const bool engineToMove = (ply + 1) % 2 == c.engineColor;
@@ -407,11 +407,11 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.ratingDiff));
     startCase();
-    learnPly = 40;
+    tableMarks.learnPly = 40;
     modes.ratingDiff = c.ratingDiff;
     gameBoard.engineColor = c.engineColor;
     modes.learningOn = c.learning;
-    crazyhouseMode = c.crazyhouse;
+    rules.crazyhouseMode = c.crazyhouse;
     learnFromResult(c.result);
     EXPECT_EQ(modes.ratingDiff, c.ratingDiffAfter);
     if (c.firstPly == 0) {

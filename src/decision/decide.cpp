@@ -6,8 +6,8 @@
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/hashkeys.h"
+#include "position/makemove.h"
 #include "position/notation.h"
-#include "position/placement.h"
 #include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
@@ -75,8 +75,7 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
   const Color opponent = otherColor(searchBoard.sideToMove);
-  for (PieceCode piece : {kPawn, kKnight})
-    if (searchBoard.holdings[opponent][piece] < kMaxHolding) addToHolding(searchBoard, opponent, piece, true);
+  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(searchBoard, opponent, piece);
 }
 
 void announceSittingForAPiece(const SearchResult& result) {
@@ -212,7 +211,7 @@ void beginDecision() {
 void searchGamePosition(SearchResult& result) {
   copyBoard(gameBoard, searchBoard);
   sitGo.partnerMove = kNoMove;
-  if (!crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
+  if (!rules.crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
   searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
   rootSearch(32, result);
 }
@@ -232,17 +231,17 @@ void decideMove(Move& move) {
   partner.ourTurnStartMs = gameBoard.turnStartTime;
   partner.deciding = 1;
   partner.unheededGoes = 0;
-  if (!crazyhouseMode) breakStandstill();
+  if (!rules.crazyhouseMode) breakStandstill();
   do {
     searchGamePosition(result);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
-    if (!crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result);
+    if (!rules.crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result);
   } while (searchControl.searchAgain && !searchControl.moveNow && !isLegalMove(gameBoard, sitGo.partnerMove));
-  if (!crazyhouseMode && !modes.analyzeMode) endBughouseDecision();
-  if (!crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
+  if (!rules.crazyhouseMode && !modes.analyzeMode) endBughouseDecision();
+  if (!rules.crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
     judgeSittingPartner();
   }

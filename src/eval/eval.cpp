@@ -20,7 +20,7 @@ constexpr int kLastControlFile = 6;
 
 // Bughouse hands are scored unless the partner sits (no pieces will come)
 // or has told us to go on.
-bool handsMatter() { return !crazyhouseMode && !sitGo.partnerSitting && !sitGo.partnerSaidGo; }
+bool handsMatter() { return !rules.crazyhouseMode && !sitGo.partnerSitting && !sitGo.partnerSaidGo; }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
 int missingTypesValue(const Board& b, int color) {

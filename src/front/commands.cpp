@@ -19,6 +19,7 @@
 #include "front/startup.h"
 #include "front/state.h"
 #include "movegen/legal.h"
+#include "position/makemove.h"
 #include "position/placement.h"
 #include "position/state.h"
 #include "search/control.h"
@@ -241,14 +242,14 @@ void resign(const Words&) {
 void changePartner(const Words& words) {
   const char* name = words.word[1];
   if (!*name) {
-    partnerName[0] = '\0';
+    registries.partnerName[0] = '\0';
     modes.partnerPresent = 0;
     output("tellics set formula f4 && f2\n");
     return;
   }
   if (*name == '\a') name++;
-  if (std::strcmp(name, partnerName) == 0) return;
-  std::snprintf(partnerName, sizeof partnerName, "%s", name);
+  if (std::strcmp(name, registries.partnerName) == 0) return;
+  std::snprintf(registries.partnerName, sizeof registries.partnerName, "%s", name);
   modes.partnerPresent = 1;
   partnerHelp("intro");
   output("tellics set formula f4 && f1 \n");
@@ -256,10 +257,10 @@ void changePartner(const Words& words) {
 }
 
 void registerPersonality(const Words& words) {
-  if (personalityCount == kMaxPersonalities)
+  if (registries.personalityCount == kMaxPersonalities)
     return writeLine("Ignored personality %s: 10 personalities are registered already\n", words.word[1]);
   output("found personality\n");
-  std::snprintf(personalityNames[personalityCount++], kLineSize, "%s", words.word[1]);
+  std::snprintf(registries.personalityNames[registries.personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
 void resizeTables(const Words& words) { resizeTablesToMegabytes(argument(words)); }
@@ -339,12 +340,10 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) {
-  if (searchBoard.holdings[color][piece] < kMaxHolding) addToHolding(searchBoard, color, piece, true);
-}
+void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(searchBoard, color, piece); }
 
 void takeHoldings(const Words& words) {
-  if (crazyhouseMode) return;
+  if (rules.crazyhouseMode) return;
   char text[2 * kLineSize];
   std::snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
   setHoldingsFromText(text);
@@ -538,7 +537,7 @@ void startNewGame(const char* variantWord) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }
-  if (personalityCount > 0) choosePersonality();
+  if (registries.personalityCount > 0) choosePersonality();
   output(" \n");
   requestStop();
   resetGame(gameBoard);

@@ -50,9 +50,9 @@ void readConfigFile(const char* name) {
 
 void choosePersonality() {
   seedRandom(uint32_t(std::time(nullptr)));
-  const int index = drawRandom() % personalityCount;
+  const int index = drawRandom() % registries.personalityCount;
   setDefaultParameters();
-  readConfigFile(personalityNames[index]);
+  readConfigFile(registries.personalityNames[index]);
   output(" Personality: ");
-  output(personalityNames[index]);
+  output(registries.personalityNames[index]);
 }

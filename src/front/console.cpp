@@ -71,20 +71,20 @@ void writeToStandardOutput(const char* text, size_t length) {
 }
 
 void logOutputText(const char* text) {
-  if (!logFile) return;
-  if (atLineStart) {
-    fputs("> ", logFile);
-    atLineStart = 0;
+  if (!logState.logFile) return;
+  if (logState.atLineStart) {
+    fputs("> ", logState.logFile);
+    logState.atLineStart = 0;
   }
-  fputs(text, logFile);
-  if (std::strchr(text, '\n')) atLineStart = 1;
-  fflush(logFile);
+  fputs(text, logState.logFile);
+  if (std::strchr(text, '\n')) logState.atLineStart = 1;
+  fflush(logState.logFile);
 }
 
 void logInputLine(const char* line) {
-  if (!logFile) return;
-  fprintf(logFile, "< %s\n", line);
-  fflush(logFile);
+  if (!logState.logFile) return;
+  fprintf(logState.logFile, "< %s\n", line);
+  fflush(logState.logFile);
 }
 
 void storeByte(char byte) {

@@ -52,9 +52,8 @@ void resetGame(Board& board) {
   resetSitGo();
   resetPartner();
   resetTestTotals();
-  learnPly = 0;
+  markTablesForNewGame();
   modes.forceMode = 0;
-  ageCounter = (ageCounter + 1) % 8;
   resetBoard(board);
 }
 
@@ -72,7 +71,7 @@ int playMove(Board& board, Move move, int announce) {
     return -1;
   }
   makeMove(board, move);
-  if (!crazyhouseMode) trackBughousePromotions(board, move);
+  if (!rules.crazyhouseMode) trackBughousePromotions(board, move);
   if (announce) giveMove(move);
   if (!modes.analyzeMode && isMate(board)) {
     modes.forceMode = 1;
@@ -81,7 +80,7 @@ int playMove(Board& board, Move move, int announce) {
     countGameChange();
   }
   stampTurnStart(board);
-  ageCounter = (ageCounter + 1) % 8;
+  ageTables(1);
   return 0;
 }
 
@@ -92,10 +91,10 @@ int takeBackMove(Board& board) {
   // on the move's to-square names the mover.
   board.sideToMove = otherColor(colorOn(board, toSquare(board.moveHistory[board.ply - 1])));
   unmakeMove(board);
-  if (!crazyhouseMode) matchKeyToHands(board);
+  if (!rules.crazyhouseMode) matchKeyToHands(board);
   countGameChange();
   stampTurnStart(board);
-  ageCounter = (ageCounter + 7) % 8;
+  ageTables(-1);
   return 0;
 }
 
@@ -109,10 +108,11 @@ bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
 void announceMate(int matedColor) { output(matedColor == kWhite ? "0-1 {Black Mates}\n" : "1-0 {White Mates}\n"); }
 
 void learnFromGame(Board& board, int value) {
-  if ((learnPly > 0 && value < 0) || (learnPly < 0 && value > 0)) value /= 3;  // contradicts our own judgement
-  learnPly = std::abs(learnPly);
-  if (learnPly == 0) learnPly = board.ply;
-  const int lastLearned = learnPly;
+  if ((tableMarks.learnPly > 0 && value < 0) || (tableMarks.learnPly < 0 && value > 0))
+    value /= 3;  // contradicts our own judgement
+  tableMarks.learnPly = std::abs(tableMarks.learnPly);
+  if (tableMarks.learnPly == 0) tableMarks.learnPly = board.ply;
+  const int lastLearned = tableMarks.learnPly;
   // Each learned position gives up about 2/L of the value; a game judged at its
   // first position (L = 1) gives its one learned position the whole value.
   const int shrink = std::max(lastLearned / 2, 1);
@@ -126,7 +126,7 @@ void learnFromGame(Board& board, int value) {
 }
 
 void learnFromResult(const char* resultWord) {
-  if (!crazyhouseMode || !modes.learningOn) return;
+  if (!rules.crazyhouseMode || !modes.learningOn) return;
   modes.ratingDiff = std::clamp(modes.ratingDiff, -500, 500);
   const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
   if (!whiteWon && !blackWon) return;

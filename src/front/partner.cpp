@@ -148,7 +148,7 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     partnerHelp(topic);
     return 1;
   }
-  if (crazyhouseMode && modes.gameInProgress) return 1;  // a crazyhouse game has no partner board
+  if (rules.crazyhouseMode && modes.gameInProgress) return 1;  // a crazyhouse game has no partner board
   if (const Move move = parseMove(gameBoard, word); isMove(move)) {
     takePartnerMove(move);  // the decision tests it against the game
     return 0;

@@ -47,7 +47,7 @@ constexpr double kSlowOpponentMs = 10000.0;
 void openLog() {
   char name[kLineSize];
   std::snprintf(name, sizeof name, "tw-%s.txt", kVersionLabel);
-  logFile = std::fopen(name, "w");
+  logState.logFile = std::fopen(name, "w");
 }
 
 void writeBanner() {
@@ -225,7 +225,7 @@ void mainLoopCycle() {
     if (!modes.analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
     answerDeferredPings();
-  } else if (!crazyhouseMode) {
+  } else if (!rules.crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {

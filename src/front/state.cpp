@@ -3,11 +3,8 @@
 ProtocolState protocol;
 void resetProtocolState() { protocol = ProtocolState{}; }
 
-char partnerName[kLineSize];
-char personalityNames[kMaxPersonalities][kLineSize];
-int32_t personalityCount;
+Registries registries;
 
-FILE* logFile;
-int32_t atLineStart = 1;
+LogState logState;
 
 std::atomic<int32_t> terminationRequested;

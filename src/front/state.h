@@ -27,13 +27,20 @@ struct ProtocolState {
 extern ProtocolState protocol;
 void resetProtocolState();
 
-extern char partnerName[kLineSize];
+// The partner the interface named, and the personalities "personality" lines gave.
 constexpr int kMaxPersonalities = 10;
-extern char personalityNames[kMaxPersonalities][kLineSize];
-extern int32_t personalityCount;
+struct Registries {
+  char partnerName[kLineSize] = {};
+  char personalityNames[kMaxPersonalities][kLineSize] = {};
+  int32_t personalityCount = 0;
+};
+extern Registries registries;
 
-extern FILE* logFile;
-extern int32_t atLineStart;  // the next logged output text begins a new line
+struct LogState {
+  FILE* logFile = nullptr;
+  int32_t atLineStart = 1;  // the next logged output text begins a new line
+};
+extern LogState logState;
 
 // Set by the SIGTERM handler (on whichever thread receives it); the polls run
 // the quit procedure on the main thread when they see it.

@@ -212,7 +212,7 @@ void sendInfo(const SearchResult& result, bool full) {
   std::snprintf(text, sizeof text, "info depth %d", depth);
   line += text;
   if (full) {
-    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(selDepth)));
+    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(rootState.selDepth)));
     line += text;
   }
   appendScore(line, result.score);
@@ -310,7 +310,7 @@ void setOption(Words words) {
 // --- position --------------------------------------------------------------
 
 // The game record follows the position's ply, as it would have followed the game.
-void ageTablesAsTheGame() { ageCounter = gameBoard.ply % 8; }
+void ageTablesAsTheGame() { tableMarks.ageCounter = gameBoard.ply % 8; }
 
 // Plays the moves on the game record up to the first one it refuses.
 void playMoves(Words words) {
@@ -575,7 +575,7 @@ void takeUciLine(const char* line) {
   useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine});
   thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
   thinkingReport = &kUciReport;
-  uci.crazyhouse = crazyhouseMode;
+  uci.crazyhouse = rules.crazyhouseMode;
   sendHandshake();
   runUciLoop();
 }

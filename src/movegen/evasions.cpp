@@ -7,7 +7,7 @@
 namespace {
 
 inline int endList(Move* start, Move* cursor) {
-  *cursor |= kEndMarker;
+  *cursor = asNoMove(*cursor);
   return int(cursor - start);
 }
 

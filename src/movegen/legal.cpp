@@ -40,7 +40,7 @@ bool isMate(Board& board) {
   if (!isInCheck(board, board.sideToMove)) return false;
   Move legal[kMaxMoves];
   if (generateLegalMoves(board, legal)) return false;
-  return isUnblockableCheck(board) || crazyhouseMode == 1;
+  return isUnblockableCheck(board) || rules.crazyhouseMode == 1;
 }
 
 namespace {

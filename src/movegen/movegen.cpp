@@ -11,7 +11,7 @@ inline Bitboard emptySquares(const Board& b) { return ~occupied(b); }
 inline Bitboard ownPieces(const Board& b, int color, int piece) { return b.pieceBoard[piece] & b.colorBoard[color]; }
 
 inline int endList(Move* start, Move* cursor) {
-  *cursor |= kEndMarker;
+  *cursor = asNoMove(*cursor);
   return int(cursor - start);
 }
 
@@ -79,7 +79,7 @@ void pawnMoves(const Board& b, Move*& cursor, int color, Bitboard target, int pr
   auto emit = [&](Bitboard targets, int fromOffset) {
     while (targets) {
       const int t = popLowest(targets);
-      *cursor++ = base | Move(t + fromOffset) | (Move(t) << 8);
+      *cursor++ = Move(base | uint32_t(t + fromOffset) | uint32_t(t) << 8);
     }
   };
   if (color == kWhite) {

@@ -20,5 +20,5 @@ void pawnCaptures(const Board& board, Move*& cursor, int color, Bitboard target)
 void castlingMoves(const Board& board, Move*& cursor, int side);  // only when not in check
 inline void emitMoves(Move*& cursor, int from, int piece, Bitboard target) {
   const Move base = makeMoveWord(from, 0, piece);
-  while (target) *cursor++ = base | (Move(popLowest(target)) << 8);
+  while (target) *cursor++ = Move(base | uint32_t(popLowest(target)) << 8);
 }

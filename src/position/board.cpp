@@ -48,6 +48,7 @@ void countAttacksFromScratch(Board& b) {
 
 void resetBoard(Board& b) {
   b.ply = 1;
+  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
   b.sideToMove = kWhite;
   b.positional = 0;
   b.engineColor = kBlack;
@@ -69,10 +70,10 @@ void resetBoard(Board& b) {
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
 
-int32_t crazyhouseMode = 1;
+Rules rules;
 
 void setVariant(Board& board, bool crazyhouse) {
-  crazyhouseMode = crazyhouse ? 1 : 0;
+  rules.crazyhouseMode = crazyhouse ? 1 : 0;
   board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
   board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }

@@ -41,6 +41,7 @@ struct Board {
   Move moveHistory[kMaxPly];  // the move made from ply k is at index k
   HistoryEntry history[kMaxPly];
   int32_t inCheck[kMaxPly];
+  uint8_t nullMoveAt[kMaxPly];  // 1 while a null move made from ply k is on the path
   int32_t bestCaptureGain[kMaxPly];
   int32_t ply;  // 1 in the initial position
   HashKey hashKey;
@@ -61,7 +62,10 @@ void copyBoard(const Board& source, Board& destination);
 // The rules the game is played under: 1 crazyhouse, 0 bughouse. The two
 // variants differ in the make and unmake routines the Board carries and in
 // the few rule questions that ask crazyhouseMode.
-extern int32_t crazyhouseMode;
+struct Rules {
+  int32_t crazyhouseMode = 1;
+};
+extern Rules rules;
 // Sets crazyhouseMode and installs the variant's make and unmake on the board.
 void setVariant(Board& board, bool crazyhouse);
 

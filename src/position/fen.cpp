@@ -188,6 +188,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.sideToMove = p.side;
   b.engineColor = p.side;
   b.ply = 1;
+  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
   b.inCheck[1] = 0;
   b.bestCaptureGain[1] = 0;
   b.newAttacks[1] = 0;

@@ -30,7 +30,7 @@ struct SitGo {
   int32_t partnerSitting = 0;     // the partner sits: no pieces will come to this board
   int32_t askedPartnerToSit = 0;  // we asked the partner to sit
   int32_t partnerSaidGo = 0;      // make one move without assuming pieces for the opponent
-  Move partnerMove = 0;           // a move the partner suggested
+  Move partnerMove = kNoMove;     // a move the partner suggested
   int32_t frozenMoveCount = 0;    // decisions in a row while the partner sits on its own
 };
 extern SitGo sitGo;

@@ -1,5 +1,6 @@
 #include "position/makemove.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "position/placement.h"
@@ -201,13 +202,45 @@ void makeNullMove(Board& board) {
   noteNullMoveKeyDrift(board);
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = kNoEpSquare;
-  board.ply++;
+  board.nullMoveAt[board.ply++] = 1;
   board.newAttacks[board.ply] = 0;
 }
 
 void unmakeNullMove(Board& board) {
-  board.ply--;
+  board.nullMoveAt[--board.ply] = 0;
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = board.history[board.ply].epSquare;
   noteNullMoveKeyDrift(board);
+}
+
+namespace {
+
+// How much more of `piece` the hand of `color` held before the move made
+// from ply k than after it: a drop of it gave one away, a crazyhouse
+// capture that gained it added one; a null move changes no hand.
+int handGivenAwayAtPly(const Board& b, int k, Color mover, Color color, PieceCode piece) {
+  const Move m = b.moveHistory[k];
+  if (b.nullMoveAt[k] || mover != color) return 0;
+  if (isDrop(m)) return movingPiece(m) == piece ? 1 : 0;
+  const HistoryEntry& e = b.history[k];
+  const int gained = e.capturedPromoted ? kPawn : e.captured;
+  return rules.crazyhouseMode && e.captured && gained == piece ? -1 : 0;
+}
+
+}  // namespace
+
+bool addToHandOnPath(Board& b, Color color, PieceCode piece) {
+  int countAt[kMaxPly];
+  int count = b.holdings[color][piece], most = count;
+  Color mover = Color(b.sideToMove);
+  for (int k = b.ply - 1; k >= 1; k--) {
+    mover = otherColor(mover);
+    count += handGivenAwayAtPly(b, k, mover, color, piece);
+    countAt[k] = count;
+    most = std::max(most, count);
+  }
+  if (most >= kMaxHolding) return false;
+  addToHolding(b, color, piece, true);
+  for (int k = 1; k < b.ply; k++) b.history[k].hashKey ^= holdingKey[color][piece][countAt[k] + 1];
+  return true;
 }

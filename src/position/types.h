@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 using Bitboard = uint64_t;  // bit n = square n; every byte is one file
-using Move = uint32_t;
 using HashKey = uint64_t;
 
 // Squares are file-major: square = file * 8 + rank, a1 = 0, a2 = 1, b1 = 8.
@@ -28,12 +27,18 @@ constexpr Color kColors[] = {kWhite, kBlack};
 constexpr PieceCode kHandPieces[] = {kPawn, kRook, kKnight, kBishop, kQueen};
 
 // Move word: from (bits 0-7), to (8-15), moving piece (16-18), promotion (19-21).
-// Any word of 0x800000 or more is no move.
-constexpr Move kNoMove = 0x800000;
-constexpr Move kEndMarker = 0x800000;
+// A type of its own, so that no square or count passes for a move; it reads
+// as the integer it is.
+enum Move : uint32_t {};
+
+// Any word of 0x800000 or more is no move: the bit ends a move list and
+// marks a table entry that has none.
+constexpr Move kNoMove = Move(0x800000);
+// The word kept, marked as no move.
+constexpr Move asNoMove(Move m) { return Move(m | kNoMove); }
 
 constexpr Move makeMoveWord(int from, int to, int piece, int promotion = 0) {
-  return Move(from) | (Move(to) << 8) | (Move(piece) << 16) | (Move(promotion) << 19);
+  return Move(uint32_t(from) | (uint32_t(to) << 8) | (uint32_t(piece) << 16) | (uint32_t(promotion) << 19));
 }
 constexpr bool isMove(Move m) { return m < kNoMove; }
 constexpr int fromSquare(Move m) { return int(m & 0xFF); }

@@ -40,7 +40,7 @@ constexpr double kIncrementShare = 0.5;
 // The budget from the engine's clock: a share of it, less when the opponent
 // has more, and most of an increment on top, within the largest share.
 double clockBudget(int own, int opp) {
-  if (!crazyhouseMode) {
+  if (!rules.crazyhouseMode) {
     const double budget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
     return partner.wantsFast || partner.dead ? budget * kFastShare : budget;
   }

@@ -53,8 +53,8 @@ void sortRootMoves(int count) {
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int i = 0; i + 1 < count; i++)
-      if (rootScores[i + 1] > rootScores[i]) {
-        std::swap(rootScores[i], rootScores[i + 1]);
+      if (rootState.rootScores[i + 1] > rootState.rootScores[i]) {
+        std::swap(rootState.rootScores[i], rootState.rootScores[i + 1]);
         std::swap(rootMoves()[i], rootMoves()[i + 1]);
         swapped = true;
       }
@@ -90,7 +90,7 @@ void printThinkingLine(int score, const char* line, int now, int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
   std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", searchControl.iteration, score,
-                (standard ? now - searchStartTime : elapsed) / 10, searchCounters.searchCount);
+                (standard ? now - rootState.searchStartTime : elapsed) / 10, searchCounters.searchCount);
   consoleLink.output(text);
   consoleLink.output(line);
   if (standard) return consoleLink.output("\n");
@@ -100,13 +100,13 @@ void printThinkingLine(int score, const char* line, int now, int elapsed) {
 
 const char* faceFor(int score) {
   if (score > 500) {
-    if (learnPly == 0) learnPly = gameBoard.ply;
+    if (tableMarks.learnPly == 0) tableMarks.learnPly = gameBoard.ply;
     return ":-))";
   }
   if (score > 140) return ":-)";
   if (score > -140) return ":-|";
   if (score > -500) return ":-(";
-  if (learnPly == 0) learnPly = -gameBoard.ply;
+  if (tableMarks.learnPly == 0) tableMarks.learnPly = -gameBoard.ply;
   return ":-((";
 }
 
@@ -145,7 +145,7 @@ void printSummary(const SearchResult& result) {
                 searchCounters.ttHits, percentFull());
   consoleLink.output(text);
   std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
-                int(searchControl.timeBudget), searchEndTime - searchStartTime);
+                int(searchControl.timeBudget), rootState.searchEndTime - rootState.searchStartTime);
   consoleLink.output(text);
   consoleLink.output("\n\n");
 }
@@ -163,7 +163,7 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
   result.move = entry->move;
   result.score = entry->score;
   pvLength[0] = pvLength[1] = 0;
-  bestFirstMove = entry->move;
+  rootState.bestFirstMove = entry->move;
   std::swap(rootMoves()[0], rootMoves()[index]);
   skipFirst = 1;
   const int first = entry->depth / 4 + 1;
@@ -201,7 +201,7 @@ void reportIterationDone(const SearchResult& result) {
 }
 
 bool shouldStopAfterIteration(const SearchResult& result) {
-  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootScores[1] < kMatedAtOnce;
+  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootState.rootScores[1] < kMatedAtOnce;
   return decided && !modes.analyzeMode && (!sitGo.sitting || searchControl.pondering);
 }
 
@@ -239,9 +239,9 @@ int searchRootMove(Move move, int depth, int bestScore) {
 
 void printThinking(int score) {
   const int now = nowMs();
-  const int elapsed = now - lastLineTime;
+  const int elapsed = now - rootState.lastLineTime;
   if (elapsed / 10 < 2 && !modes.analyzeMode) return;
-  const bool finalCrazyhouseLine = crazyhouseMode && searchControl.stopSearch;
+  const bool finalCrazyhouseLine = rules.crazyhouseMode && searchControl.stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     char line[256];
     const int made = writeLine(line, sizeof line);
@@ -251,45 +251,45 @@ void printThinking(int score) {
       printThinkingLine(score, line, now, elapsed);
     for (int i = 0; i < made; i++) unmakeMove(searchBoard);
   }
-  lastLineTime = statusTime = now;
+  rootState.lastLineTime = rootState.statusTime = now;
 }
 
 void printStatus() {
   const int now = nowMs();
-  if (now - statusTime <= 4000 || statusTime - searchStartTime <= 200) return;
+  if (now - rootState.statusTime <= 4000 || rootState.statusTime - rootState.searchStartTime <= 200) return;
   if (thinkingOutput.shown) printStatusLine();
-  statusTime = now;
+  rootState.statusTime = now;
 }
 
 void printStatusLine() {
-  const Move move = rootMoves()[rootIndex];
+  const Move move = rootMoves()[rootState.rootIndex];
   if (!isMove(move)) return;
   const int now = nowMs();
   const bool standard = thinkingOutput.standard;
   char text[128], moveText[8];
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
-                (now - (standard ? searchStartTime : lastLineTime)) / 10, searchCounters.searchCount, moveText,
-                percentFull(), standard ? "\n" : "\r");
+                (now - (standard ? rootState.searchStartTime : rootState.lastLineTime)) / 10,
+                searchCounters.searchCount, moveText, percentFull(), standard ? "\n" : "\r");
   consoleLink.output(text);
 }
 
 int beginRootSearch(SearchResult& result) {
-  searchStartTime = lastLineTime = nowMs();
-  selDepth = 0;
+  rootState.searchStartTime = rootState.lastLineTime = nowMs();
+  rootState.selDepth = 0;
   result.score = -kInfinity;
-  bestFirstMove = kNoMove;
-  bestFirstScore = -kInfinity;
+  rootState.bestFirstMove = kNoMove;
+  rootState.bestFirstScore = -kInfinity;
   searchBoard.inCheck[searchBoard.ply] = 0;
   const int count = generateLegalMoves(searchBoard, rootMoves());
-  for (int i = 0; i < count || i < 2; i++) rootScores[i] = -kInfinity;
-  if (count == 1 && crazyhouseMode && !modes.analyzeMode) {
+  for (int i = 0; i < count || i < 2; i++) rootState.rootScores[i] = -kInfinity;
+  if (count == 1 && rules.crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves()[0];
     return 0;
   }
   if (count == 0) {
-    rootMoves()[0] |= kNoMove;
-    rootIndex = 0;
+    rootMoves()[0] = asNoMove(rootMoves()[0]);
+    rootState.rootIndex = 0;
     result.move = rootMoves()[0];
     if (thinkingOutput.shown) consoleLink.output("  0 -32000       0        0  #-0   \n");
     consoleLink.waitForInput();
@@ -300,12 +300,13 @@ int beginRootSearch(SearchResult& result) {
 }
 
 void endRootSearch(SearchResult& result, bool limitReached) {
-  if (result.score <= kNoStandPat && isMove(bestFirstMove) && !modes.analyzeMode) result.move = bestFirstMove;
+  if (result.score <= kNoStandPat && isMove(rootState.bestFirstMove) && !modes.analyzeMode)
+    result.move = rootState.bestFirstMove;
   if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
     if (!thinkingReport) printThinking(result.score);
-    searchEndTime = nowMs();
+    rootState.searchEndTime = nowMs();
     if (!thinkingReport) printSummary(result);
-    testTotals.totalTicks += searchEndTime - searchStartTime;
+    testTotals.totalTicks += rootState.searchEndTime - rootState.searchStartTime;
   }
   // An analysis that has gone as deep as it may waits for a new position
   // instead of searching this one again.
@@ -332,8 +333,8 @@ void rootSearch(int maxIterations, SearchResult& result) {
   bool limitReached = false;  // the time or the depth limit ended the search
   for (searchControl.iteration = first; searchControl.iteration < maxIterations || sitGo.sitting;
        searchControl.iteration++) {
-    rootIndex = 0;
-    if (crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
+    rootState.rootIndex = 0;
+    if (rules.crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
       changeTimeBudget(searchControl.timeBudget * 2);
     if (((timeUp() && searchControl.iteration >= 2) ||
          (searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth)) &&
@@ -353,20 +354,21 @@ void rootSearch(int maxIterations, SearchResult& result) {
     if (searchControl.stopSearch) break;
     result.score = score;
     result.move = rootMoves()[0];
-    rootScores[0] = score;
-    if (score > bestFirstScore) {
-      bestFirstMove = rootMoves()[0];
-      bestFirstScore = score;
+    rootState.rootScores[0] = score;
+    if (score > rootState.bestFirstScore) {
+      rootState.bestFirstMove = rootMoves()[0];
+      rootState.bestFirstScore = score;
     }
     setRootLine(rootMoves()[0]);
     reportBestLine(result);
-    if (crazyhouseMode && score + 80 < rootScores[1] && searchControl.iteration > 3 && clockAllowsDoubling())
+    if (rules.crazyhouseMode && score + 80 < rootState.rootScores[1] && searchControl.iteration > 3 &&
+        clockAllowsDoubling())
       changeTimeBudget(searchControl.timeBudget * 2);
-    for (rootIndex = 1; rootIndex < count; rootIndex++) {
-      const Move move = rootMoves()[rootIndex];
+    for (rootState.rootIndex = 1; rootState.rootIndex < count; rootState.rootIndex++) {
+      const Move move = rootMoves()[rootState.rootIndex];
       score = searchRootMove(move, depth, result.score);
       if (searchControl.stopSearch) break;
-      rootScores[rootIndex] = score;
+      rootState.rootScores[rootState.rootIndex] = score;
       if (score > result.score) {
         result.move = move;
         result.score = score;

@@ -122,7 +122,7 @@ int finishNode(Node& node, int depth, int alpha0, int beta0) {
 }  // namespace
 
 int scoreWithoutMoves(const Board& b) {
-  return crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
+  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
 }
 
 int search(int alpha, int beta, int depth, int height, int afterNull) {
@@ -208,7 +208,7 @@ int quiesce(int alpha, int beta, int height) {
   if (searchControl.stopSearch) return eval(b);
   if (sideJustMovedIsInCheck()) return kInfinity;
   if (height >= kMaxHeight) return eval(b);
-  selDepth = std::max(selDepth, height);
+  rootState.selDepth = std::max(rootState.selDepth, height);
   Move* list = moveStack[height];
   if (!generateCaptures(b, list)) return eval(b);
   searchCounters.quiesceCount++;

@@ -21,14 +21,15 @@ int32_t pvLength[kMaxHeight];
 TransEntry* transTable[2];
 LearnEntry* learnTable[2];
 uint32_t transEntries;
-int32_t ageCounter;
-int32_t learnPly;
+TableMarks tableMarks;
+
+void ageTables(int steps) { tableMarks.ageCounter = (tableMarks.ageCounter + 8 + steps) % 8; }
+
+void markTablesForNewGame() {
+  tableMarks.learnPly = 0;
+  ageTables(1);
+}
 
 uint64_t historyCount[64][7][2][2];
 
-int32_t rootScores[kMaxMoves];
-int32_t rootIndex;
-Move bestFirstMove;
-int32_t bestFirstScore;
-int32_t selDepth;
-int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;
+RootState rootState;

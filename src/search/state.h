@@ -76,18 +76,28 @@ constexpr uint32_t kLearnEntries = 131072;
 extern TransEntry* transTable[2];
 extern LearnEntry* learnTable[2];
 extern uint32_t transEntries;
-extern int32_t ageCounter;  // 0..7, follows the game's ply
-extern int32_t learnPly;    // +ply / -ply where the engine first judged the game won / lost
+// What the game leaves on the tables: the age new entries get, and the ply
+// the learn scores are measured from.
+struct TableMarks {
+  int32_t ageCounter = 0;  // 0..7, follows the game's ply
+  int32_t learnPly = 0;    // +ply / -ply where the engine first judged the game won / lost
+};
+extern TableMarks tableMarks;
+void ageTables(int steps);    // a move played (+1) or taken back (-1)
+void markTablesForNewGame();  // no judgement of the game yet; the tables one age on
 
 // Move history: counters [square][piece][colour][kind 0 board, 1 drop]; the
 // preferred target squares they lead to are the move generator's
 // (movegen/movegen.h).
 extern uint64_t historyCount[64][7][2][2];
 
-// Root search.
-extern int32_t rootScores[kMaxMoves];  // score of each root move from its last search
-extern int32_t rootIndex;              // the root move being searched
-extern Move bestFirstMove;             // the first move when it scored best of all iterations
-extern int32_t bestFirstScore;
-extern int32_t selDepth;  // the greatest height the quiescence search has reached in this search
-extern int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
+// The root search's progress; each search sets what it uses as it starts.
+struct RootState {
+  int32_t rootScores[kMaxMoves];  // score of each root move from its last search
+  int32_t rootIndex;              // the root move being searched
+  Move bestFirstMove;             // the first move when it scored best of all iterations
+  int32_t bestFirstScore;
+  int32_t selDepth;  // the greatest height the quiescence search has reached in this search
+  int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
+};
+extern RootState rootState;

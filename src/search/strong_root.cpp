@@ -58,21 +58,22 @@ int searchRootMoveStrong(Move move, int index, int depth, int alpha, int beta) {
 // bound when it is alpha or less).
 int searchRootWindow(SearchResult& result, int count, int depth, int alpha, int beta, RootProgress& progress) {
   int best = -kInfinity;
-  for (rootIndex = 0; rootIndex < count; rootIndex++) {
-    const Move move = rootMoves()[rootIndex];
-    const int score = searchRootMoveStrong(move, rootIndex, depth, alpha, beta);
+  for (rootState.rootIndex = 0; rootState.rootIndex < count; rootState.rootIndex++) {
+    const Move move = rootMoves()[rootState.rootIndex];
+    const int score = searchRootMoveStrong(move, rootState.rootIndex, depth, alpha, beta);
     if (searchControl.stopSearch) break;
-    rootScores[rootIndex] = score;
+    rootState.rootScores[rootState.rootIndex] = score;
     if (score <= best) continue;
     best = score;
     if (score <= alpha) continue;
-    if (rootIndex > 0) progress.bestMoveChanges++;
+    if (rootState.rootIndex > 0) progress.bestMoveChanges++;
     result.move = move;
     result.score = score;
     setRootLine(move);
     // The new best move leads the list, the others keep their order behind it.
-    std::rotate(rootMoves(), rootMoves() + rootIndex, rootMoves() + rootIndex + 1);
-    std::rotate(rootScores, rootScores + rootIndex, rootScores + rootIndex + 1);
+    std::rotate(rootMoves(), rootMoves() + rootState.rootIndex, rootMoves() + rootState.rootIndex + 1);
+    std::rotate(rootState.rootScores, rootState.rootScores + rootState.rootIndex,
+                rootState.rootScores + rootState.rootIndex + 1);
     reportBestLine(result);
     if (score >= beta) break;
     alpha = score;
@@ -122,7 +123,7 @@ void strongRootSearch(int maxIterations, SearchResult& result) {
   bool limitReached = false;
   for (searchControl.iteration = 1; searchControl.iteration < maxIterations || sitGo.sitting;
        searchControl.iteration++) {
-    rootIndex = 0;
+    rootState.rootIndex = 0;
     const int scoreDrop = progress.previousScore - result.score;
     if (!sitGo.sitting && searchControl.iteration >= 3 && (!timeForAnotherIteration(progress, scoreDrop) || timeUp())) {
       searchControl.stopSearch = 1;

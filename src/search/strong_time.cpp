@@ -36,7 +36,7 @@ StrongBudget budgetFromClock(int own) {
   const double usable = std::max(0.0, own - kSafetyMs - kSafetyShare * own);
   const double increment = kIncrementShare * timeControl.incrementMs;
   const double limit = std::max<double>(kSmallestBudgetMs, std::min(kLargestShare * usable + increment, usable));
-  if (!crazyhouseMode) {
+  if (!rules.crazyhouseMode) {
     const double target = partner.wantsFast || partner.dead ? kBughouseTargetMs / 2 : kBughouseTargetMs;
     return {std::min(target, limit), std::min(target, limit)};
   }

@@ -119,13 +119,13 @@ int allocTables(uint64_t bytes) {
 const TransEntry* probeTrans(const Board& board) {
   TransEntry& entry = transSlot(board);
   if (!matches(entry, board.hashKey)) return nullptr;
-  entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (ageCounter << 4));
+  entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (tableMarks.ageCounter << 4));
   return &entry;
 }
 
 void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
   TransEntry& entry = transSlot(board);
-  const bool current = entryAge(entry) == ageCounter;
+  const bool current = entryAge(entry) == tableMarks.ageCounter;
   searchCounters.ttFills += !current;
   // Within one age a deeper entry gives way only to an exact or a mate score.
   const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBand && score < kMateBand;
@@ -146,10 +146,10 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   }
   entry.checkLow = checkLowOf(board.hashKey);
   entry.checkHigh = checkHighOf(board.hashKey);
-  entry.boundAndAge = uint8_t(bound | (ageCounter << 4));
+  entry.boundAndAge = uint8_t(bound | (tableMarks.ageCounter << 4));
   entry.depth = uint8_t(depth);
   entry.score = int16_t(score);
-  entry.move = isMove(move) ? move : entry.move | kNoMove;
+  entry.move = isMove(move) ? move : asNoMove(entry.move);
 }
 
 // Every entry is rewritten as two 64-bit words, AND with the bits that stay
@@ -161,8 +161,8 @@ void clearTrans() {
   keep.depth = 0xFF;
   keep.score = -1;
   keep.unused = 0xFFFF;
-  keep.move = 0xFFFFFFFF;
-  stale.boundAndAge = uint8_t(((ageCounter + 7) % 8) << 4);
+  keep.move = Move(0xFFFFFFFF);
+  stale.boundAndAge = uint8_t(((tableMarks.ageCounter + 7) % 8) << 4);
   uint64_t keepWords[2], staleWords[2];
   std::memcpy(keepWords, &keep, sizeof keep);
   std::memcpy(staleWords, &stale, sizeof stale);
@@ -178,7 +178,7 @@ void clearTrans() {
 }
 
 int learnBonus(const Board& board) {
-  if (!modes.learningOn || !crazyhouseMode) return 0;
+  if (!modes.learningOn || !rules.crazyhouseMode) return 0;
   const LearnEntry& entry = learnSlot(board);
   return matches(entry, board.hashKey) ? entry.score / 10 : 0;
 }
