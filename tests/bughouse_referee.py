@@ -45,7 +45,7 @@ import time
 
 sys.dont_write_bytecode = True  # no byte-code beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from referee import (FSF, KNOWN_ENGINES, START_FEN, EngineSpec, Process, Rules, XboardEngine,  # noqa: E402
+from referee import (FSF, KNOWN_ENGINES, START_FEN, EngineCommand, Process, Rules, XboardEngine,  # noqa: E402
                      normal_move, parse_features, side_to_move)
 
 PIECES = "PNBRQ"
@@ -56,13 +56,13 @@ SEAT_NAMES = ["A-white", "A-black", "B-white", "B-black"]
 PARTNER = [3, 2, 1, 0]  # A's white plays with B's black, A's black with B's white
 
 
-def engine_spec(engine_name):
+def engine_command(engine_name):
     """"sjeng", "fsf" or the path of an engine, which speaks xboard here."""
-    return EngineSpec(engine_name if engine_name in KNOWN_ENGINES else shlex.quote(engine_name), "xboard")
+    return EngineCommand(engine_name if engine_name in KNOWN_ENGINES else shlex.quote(engine_name), "xboard")
 
 
 def engine_label(engine_name):
-    return engine_spec(engine_name).name
+    return engine_command(engine_name).name
 
 
 # --- positions as FEN text with the hands in brackets --------------------
@@ -128,10 +128,10 @@ class SeatProcess(Process):
 
 class Engine(XboardEngine):
     def __init__(self, seat, engine_name, workdir, events, record):
-        spec = engine_spec(engine_name)
-        super().__init__(SeatProcess(spec.argv, workdir, seat, events, record))
+        command = engine_command(engine_name)
+        super().__init__(SeatProcess(command.argv, workdir, seat, events, record))
         self.seat = seat
-        self.label = spec.name
+        self.label = command.name
 
 
 # --- one game ----------------------------------------------------------------
@@ -523,7 +523,7 @@ def main():
         return 77
     team1, team2 = args.team1.split(","), args.team2.split(",")
     for engine_name in team1 + team2:
-        command = engine_spec(engine_name).argv[0]
+        command = engine_command(engine_name).argv[0]
         if not os.access(command, os.X_OK):
             print("SKIPPED: %s is not installed" % command)
             return 77

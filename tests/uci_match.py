@@ -31,7 +31,7 @@ import sys
 sys.dont_write_bytecode = True  # no byte-code beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from match import Game  # noqa: E402
-from referee import FSF, EngineSpec, Process, normal_move  # noqa: E402
+from referee import FSF, EngineCommand, Process, normal_move  # noqa: E402
 
 MAX_PLIES = 300
 UCI_LINES = ("id ", "option name ", "info ", "bestmove ")
@@ -64,9 +64,9 @@ class UciOnlyProcess(Process):
 
 def write_record(game, out):
     """OUT/game-NNN.txt: the players, every move with its time and the clock after it, the result."""
-    record = ["White: %s" % game.specs[0].name, "Black: %s" % game.specs[1].name]
+    record = ["White: %s" % game.entrants[0].name, "Black: %s" % game.entrants[1].name]
     for ply, (move, used, clock) in enumerate(zip(game.moves, game.used, game.clocks_after)):
-        record.append("%3d. %-6s %s %6.0f ms, clock %7.0f" % (ply // 2 + 1, move, game.specs[ply % 2].name, used,
+        record.append("%3d. %-6s %s %6.0f ms, clock %7.0f" % (ply // 2 + 1, move, game.entrants[ply % 2].name, used,
                                                             clock))
     record.append("Result: %s (%s)" % (game.result, game.reason))
     with open(os.path.join(out, "game-%03d.txt" % game.number), "w") as f:
@@ -88,28 +88,28 @@ def main():
             print("SKIPPED: %s is missing (Debian package fairy-stockfish)" % needed)
             return 77
     os.makedirs(args.out, exist_ok=True)
-    specs = [EngineSpec(shlex.quote(os.path.abspath(args.engine)), "uci", os.path.basename(args.engine).capitalize()),
-             EngineSpec(shlex.quote(opponent), "uci",
+    entrants = [EngineCommand(shlex.quote(os.path.abspath(args.engine)), "uci", os.path.basename(args.engine).capitalize()),
+             EngineCommand(shlex.quote(opponent), "uci",
                         "Fairy-Stockfish" if args.opponent == "fsf" else os.path.basename(opponent))]
-    specs[0].process_kind = UciOnlyProcess
+    entrants[0].process_kind = UciOnlyProcess
     clock = (int(args.seconds * 1000), int(args.increment * 1000))
     failures, score, stray, odd_moves = [], 0.0, [], []
     for number in range(1, args.games + 1):
         ours = 0 if number % 2 == 1 else 1  # our colour
-        game = Game(number, 0, [], specs if ours == 0 else specs[::-1], [clock, clock], MAX_PLIES // 2).run()
+        game = Game(number, 0, [], entrants if ours == 0 else entrants[::-1], [clock, clock], MAX_PLIES // 2).run()
         write_record(game, args.out)
         score += game.score_of(ours)
         stray += game.engines[ours].process.stray
         odd_moves += game.engines[ours].process.odd_moves
         print("game %d: %s (white) - %s (black) %s after %d plies: %s" % (
-            number, game.specs[0].name, game.specs[1].name, game.result, len(game.moves), game.reason))
+            number, game.entrants[0].name, game.entrants[1].name, game.result, len(game.moves), game.reason))
         if game.loser == ours and game.kind in FAULTS:
             failures.append("game %d: %s" % (number, game.reason))
     if stray:
         failures.append("lines a UCI interface does not read: %s" % stray[:5])
     if odd_moves:
         failures.append("moves not written as UCI writes them: %s" % odd_moves[:5])
-    print("%s scored %.1f/%d against %s" % (specs[0].name, score, args.games, specs[1].name))
+    print("%s scored %.1f/%d against %s" % (entrants[0].name, score, args.games, entrants[1].name))
     for failure in failures:
         print("FAILED: " + failure)
     return 1 if failures else 0

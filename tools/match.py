@@ -36,7 +36,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no byte-code beside the sources
-from referee import FSF, START_FEN, EngineSpec, Rules, normal_move, position_key, side_to_move  # noqa: E402
+from referee import FSF, START_FEN, EngineCommand, Rules, normal_move, position_key, side_to_move  # noqa: E402
 
 MAX_MOVES = 300  # full moves; a longer game is a draw
 OPENINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "openings.txt")
@@ -94,9 +94,9 @@ def disambiguation(board, source, target, legal):
 class Game:
     """One game: the engines by colour, their clocks (base, increment in ms), the opening's moves."""
 
-    def __init__(self, number, opening_index, opening, specs, clocks, max_moves):
+    def __init__(self, number, opening_index, opening, entrants, clocks, max_moves):
         self.number, self.opening_index, self.opening = number, opening_index, opening
-        self.specs, self.time_controls, self.max_moves = specs, clocks, max_moves
+        self.entrants, self.time_controls, self.max_moves = entrants, clocks, max_moves
         self.clocks = [clocks[0][0], clocks[1][0]]
         self.increments = [clocks[0][1], clocks[1][1]]
         self.moves, self.sans, self.used, self.clocks_after = [], [], [], []  # by ply: ms used, clock left
@@ -110,7 +110,7 @@ class Game:
             for colour in range(2):
                 side_dir = os.path.join(workdir, "wb"[colour])
                 os.mkdir(side_dir)
-                self.engines.append(self.specs[colour].launch(side_dir))
+                self.engines.append(self.entrants[colour].launch(side_dir))
             for engine, clock in zip(self.engines, self.time_controls):
                 engine.start()
                 engine.new_game(self.opening, clock)
@@ -212,7 +212,7 @@ def time_control_text(clock):
 def pgn(game, event):
     colour, number = side_to_move(game.start_fen), int(game.start_fen.split()[5])
     tags = [("Event", event), ("Date", time.strftime("%Y.%m.%d")), ("Round", str(game.number)),
-            ("White", game.specs[0].name), ("Black", game.specs[1].name), ("Result", game.result),
+            ("White", game.entrants[0].name), ("Black", game.entrants[1].name), ("Result", game.result),
             ("Variant", "crazyhouse"), ("TimeControl", time_control_text(game.time_controls[0])),
             ("WhiteTimeControl", time_control_text(game.time_controls[0])),
             ("BlackTimeControl", time_control_text(game.time_controls[1])),
@@ -350,12 +350,12 @@ def parse_time_control(text):
 
 
 class Match:
-    def __init__(self, args, specs):
-        self.args, self.specs = args, specs
+    def __init__(self, args, entrants):
+        self.args, self.entrants = args, entrants
         self.openings = [[]] if args.openings == "start" else read_openings(args.openings)
         base, increment = parse_time_control(args.tc)
         self.clocks = [(base, increment), (int(base / args.odds), int(increment / args.odds))]
-        self.tally = Tally([spec.name for spec in specs])
+        self.tally = Tally([entrant.name for entrant in entrants])
         self.lock = threading.Lock()
         self.next_number = 1
         self.stopped = False
@@ -367,9 +367,9 @@ class Match:
         """Game NUMBER: each opening twice, engine 1 white in the odd games."""
         first_colour = (number - 1) % 2
         index = (number - 1) // 2 % len(self.openings)
-        specs = self.specs if first_colour == 0 else self.specs[::-1]
+        entrants = self.entrants if first_colour == 0 else self.entrants[::-1]
         clocks = self.clocks if first_colour == 0 else self.clocks[::-1]
-        return Game(number, index, self.openings[index], specs, clocks, self.args.max_moves), first_colour
+        return Game(number, index, self.openings[index], entrants, clocks, self.args.max_moves), first_colour
 
     def take_number(self):
         with self.lock:
@@ -401,7 +401,7 @@ class Match:
         with open(self.args.pgn, "a") as out:
             out.write(pgn(game, "%s vs %s" % tuple(self.tally.names)))
         print("game %d (opening %d): %s - %s %s, %s, %d moves, clocks %.1f/%.1f s%s | %s%s" %
-              (game.number, game.opening_index + 1, game.specs[0].name, game.specs[1].name, game.result,
+              (game.number, game.opening_index + 1, game.entrants[0].name, game.entrants[1].name, game.result,
                game.reason, (len(game.moves) + 1) // 2, game.clocks[0] / 1000, game.clocks[1] / 1000,
                "; engine said: " + " | ".join(game.complaints[:3]) if game.complaints else "",
                self.tally.wdl(), self.sprt_text()), flush=True)
@@ -459,17 +459,17 @@ def main():
     parser.add_argument("--sprt", help="elo0,elo1,alpha,beta: stop when the test decides")
     parser.add_argument("--max-moves", type=int, default=MAX_MOVES, help="a longer game is a draw")
     args = parser.parse_args()
-    specs = [EngineSpec(args.engine1, args.proto1, args.name1), EngineSpec(args.engine2, args.proto2, args.name2)]
+    entrants = [EngineCommand(args.engine1, args.proto1, args.name1), EngineCommand(args.engine2, args.proto2, args.name2)]
     if not os.access(FSF, os.X_OK):
         print("SKIPPED: every move is checked with %s (Debian package fairy-stockfish)" % FSF)
         return 77
-    for spec in specs:
-        if spec.missing():
-            print("SKIPPED: %s is not installed" % spec.argv[0])
+    for entrant in entrants:
+        if entrant.missing():
+            print("SKIPPED: %s is not installed" % entrant.argv[0])
             return 77
-    if specs[0].name == specs[1].name:
-        specs[1].name += " (2)"
-    return Match(args, specs).run()
+    if entrants[0].name == entrants[1].name:
+        entrants[1].name += " (2)"
+    return Match(args, entrants).run()
 
 
 if __name__ == "__main__":

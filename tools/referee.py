@@ -266,7 +266,7 @@ class UciEngine:
         self.process.close()
 
 
-class EngineSpec:
+class EngineCommand:
     """How to start an engine: its command line, protocol and name.
 
     process_kind makes the engine's process; a referee that watches an
