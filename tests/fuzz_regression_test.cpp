@@ -182,7 +182,7 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
   initEngineTables();
   if (!transEntries) {
     OutputCapture quiet;
-    ASSERT_EQ(allocTables(16777216), 0);
+    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
   }
   setConsoleOffline(true);
   const struct {

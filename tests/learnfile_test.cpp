@@ -52,7 +52,7 @@ bool sameEntry(const LearnEntry& a, const LearnEntry& b) {
 class LearnFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    outputOf([] { ASSERT_EQ(allocTables(16777216), 0); });
+    outputOf([] { ASSERT_EQ(allocTables(kDefaultTableBytes), 0); });
     emptyLearnTable();
     oldDirectory = fs::current_path();
     char pattern[] = "/tmp/learnfile_test.XXXXXX";

@@ -31,7 +31,7 @@ class SearchTest : public ::testing::Test {
     initEngineTables();
     if (!transEntries) {
       OutputCapture quiet;
-      ASSERT_EQ(allocTables(16777216), 0);
+      ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
     }
   }
   void SetUp() override {

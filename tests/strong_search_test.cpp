@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,29 +25,6 @@
 #include "support.h"
 
 namespace {
-
-struct Tactic {
-  bool crazyhouse;
-  std::string fen, best, note;
-};
-
-std::vector<Tactic> tactics() {
-  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/tactics.tsv");
-  std::vector<Tactic> rows;
-  std::string line, variant;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Tactic t;
-    std::getline(fields, variant, '\t');
-    std::getline(fields, t.fen, '\t');
-    std::getline(fields, t.best, '\t');
-    std::getline(fields, t.note, '\t');
-    t.crazyhouse = variant == "crazyhouse";
-    rows.push_back(t);
-  }
-  return rows;
-}
 
 struct Solution {
   int depth = 0;   // the first depth limit at which the best move was chosen, 0 if none up to 10
@@ -91,7 +66,7 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   initEngineTables();
   if (!transEntries) {
     OutputCapture quiet;
-    ASSERT_EQ(allocTables(16777216), 0);
+    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
   }
   setConsoleOffline(true);
   modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
@@ -121,7 +96,7 @@ TEST(StrongSearch, ARepetitionScoresAsADraw) {
   initEngineTables();
   if (!transEntries) {
     OutputCapture quiet;
-    ASSERT_EQ(allocTables(16777216), 0);
+    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
   }
   setConsoleOffline(true);
   struct Case {

@@ -45,6 +45,24 @@ std::vector<PerftRow> perftRows(uint64_t maxNodes) {
   return rows;
 }
 
+std::vector<Tactic> tactics() {
+  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/tactics.tsv");
+  std::vector<Tactic> rows;
+  std::string line, variant;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Tactic t;
+    std::getline(fields, variant, '\t');
+    std::getline(fields, t.fen, '\t');
+    std::getline(fields, t.best, '\t');
+    std::getline(fields, t.note, '\t');
+    t.crazyhouse = variant == "crazyhouse";
+    rows.push_back(t);
+  }
+  return rows;
+}
+
 void emptyLearnTable() {
   for (int side = 0; side < 2; side++) std::fill_n(learnTable[side], kLearnEntries, LearnEntry{});
 }

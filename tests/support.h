@@ -24,6 +24,14 @@ struct PerftRow {
 };
 std::vector<PerftRow> perftRows(uint64_t maxNodes);  // the rows of at most maxNodes leaves
 
+// A row of tests/data/tactics.tsv: a position with one clear best move (best
+// may list several equal ones, separated by blanks).
+struct Tactic {
+  bool crazyhouse;
+  std::string fen, best, note;
+};
+std::vector<Tactic> tactics();
+
 // Sets every learn entry to zeros; a new transposition table keeps them.
 void emptyLearnTable();
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,36 +17,13 @@
 
 namespace {
 
-struct Tactic {
-  bool crazyhouse;
-  std::string fen, best, note;
-};
-
-std::vector<Tactic> tactics() {
-  std::ifstream in(std::string(TARNWICK_DATA_DIR) + "/tactics.tsv");
-  std::vector<Tactic> rows;
-  std::string line, variant;
-  std::getline(in, line);  // header
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Tactic t;
-    std::getline(fields, variant, '\t');
-    std::getline(fields, t.fen, '\t');
-    std::getline(fields, t.best, '\t');
-    std::getline(fields, t.note, '\t');
-    t.crazyhouse = variant == "crazyhouse";
-    rows.push_back(t);
-  }
-  return rows;
-}
-
 // Positions with one clear best move, mostly drops: mates in one to three,
 // knight-drop forks that win the queen, and the only defence of a mate threat.
 TEST(Tactics, FoundAtModestDepth) {
   initEngineTables();
   if (!transEntries) {
     OutputCapture quiet;
-    ASSERT_EQ(allocTables(16777216), 0);
+    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
   }
   setConsoleOffline(true);
   searchParams.nullReduct = 2;
