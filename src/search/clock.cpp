@@ -11,7 +11,6 @@
 #include "search/state.h"
 
 namespace {
-constexpr int kSmallestBudget = 20;
 // However the root search changes a budget from the clock, it never takes
 // more than this share of the engine's clock: a quarter leaves the engine
 // time for its next moves also when one long search follows another.

@@ -9,6 +9,8 @@ int clockLeft(const Board& board, int color);  // less the running turn when the
 bool timeUp();                                 // the side to move on gameBoard has used its timeBudget
 void allocateTime();                           // sets timeBudget for the search about to start on searchBoard
 
+constexpr int kSmallestBudget = 20;  // milliseconds: no search is given less
+
 // The budget of a move that may take at most moveTimeMs: a margin is kept
 // for stopping the search and for the way to the interface.
 double moveTimeBudget(int moveTimeMs);

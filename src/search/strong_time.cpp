@@ -6,11 +6,11 @@
 #include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/scores.h"
 #include "search/state.h"
 
 namespace {
 
-constexpr double kUnlimited = 100000000.0;
 // A game on one clock is planned as if this many moves were still to come.
 constexpr int kPlannedMoves = 20;
 // Never planned away: the way of the move to the interface and the stop of
@@ -23,7 +23,6 @@ constexpr double kLargestShare = 0.3;
 constexpr double kLargestStretch = 4.0;
 constexpr double kIncrementShare = 0.9;  // the increment comes back after the move, almost all of it usable
 constexpr int kBughouseTargetMs = 190;   // bughouse rewards quick moves: a fifth of a second, as a rule
-constexpr int kSmallestBudgetMs = 20;
 
 int movesToPlan() {
   const int perSession = timeControl.movesPerSession;
@@ -35,13 +34,13 @@ int movesToPlan() {
 StrongBudget budgetFromClock(int own) {
   const double usable = std::max(0.0, own - kSafetyMs - kSafetyShare * own);
   const double increment = kIncrementShare * timeControl.incrementMs;
-  const double limit = std::max<double>(kSmallestBudgetMs, std::min(kLargestShare * usable + increment, usable));
+  const double limit = std::max<double>(kSmallestBudget, std::min(kLargestShare * usable + increment, usable));
   if (!rules.crazyhouseMode) {
     const double target = partner.wantsFast || partner.dead ? kBughouseTargetMs / 2 : kBughouseTargetMs;
     return {std::min(target, limit), std::min(target, limit)};
   }
   const double target = usable / movesToPlan() + increment;
-  return {std::min(target, limit), std::max<double>(kSmallestBudgetMs, std::min(kLargestStretch * target, limit))};
+  return {std::min(target, limit), std::max<double>(kSmallestBudget, std::min(kLargestStretch * target, limit))};
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ StrongBudget allocateStrongTime() {
   const int moveTime = timeControl.moveTimeMs;
   StrongBudget budget;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
-    budget = {kUnlimited, kUnlimited};
+    budget = {kUnlimitedBudget, kUnlimitedBudget};
   } else {
     budget = budgetFromClock(own);
     // A time per move is both target and limit, unless the clock holds less.
