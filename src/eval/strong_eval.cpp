@@ -1,18 +1,16 @@
 #include "eval/strong_eval.h"
 
 #include <algorithm>
-#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "eval/eval.h"
+#include "eval/lanes.h"
 #include "position/attacks.h"
 
 namespace {
-
-using Lanes = int16_t __attribute__((vector_size(16)));  // one file's eight squares, rank 1 first
 
 // Which squares each colour attacks, attacks at least twice, and attacks
 // more often than the other colour, read from the attack counts.
@@ -20,18 +18,12 @@ struct AttackMasks {
   Bitboard attacked[2];
   Bitboard twice[2];
   Bitboard outnumbers[2];
-  Lanes byRank[2];  // each colour's attacks summed over the files, by rank
+  FileLanes byRank[2];  // each colour's attacks summed over the files, by rank
 };
-
-Lanes fileCounts(const int16_t* counts, int file) {
-  Lanes lanes;
-  std::memcpy(&lanes, counts + 8 * file, sizeof lanes);
-  return lanes;
-}
 
 // The ranks of two lane masks (lanes all ones or all zeros) as the low and
 // the high byte of one 16-bit word.
-unsigned rankBytes(Lanes low, Lanes high) {
+unsigned rankBytes(FileLanes low, FileLanes high) {
 #ifdef __SSE2__
   return unsigned(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
 #else
@@ -43,9 +35,9 @@ unsigned rankBytes(Lanes low, Lanes high) {
 
 AttackMasks attackMasks(const Board& b) {
   AttackMasks m = {};
-  const Lanes zero = {}, one = zero + 1;
+  const FileLanes zero = {}, one = zero + 1;
   for (int file = 0; file < 8; file++) {
-    const Lanes white = fileCounts(b.attackCount[kWhite], file), black = fileCounts(b.attackCount[kBlack], file);
+    const FileLanes white = fileLanes(b.attackCount[kWhite], file), black = fileLanes(b.attackCount[kBlack], file);
     m.byRank[kWhite] += white;
     m.byRank[kBlack] += black;
     const unsigned attacked = rankBytes(white > zero, black > zero), twice = rankBytes(white > one, black > one);
@@ -61,20 +53,6 @@ AttackMasks attackMasks(const Board& b) {
   return m;
 }
 
-constexpr Lanes kRankBits = {1, 2, 4, 8, 16, 32, 64, 128};
-
-// All ones in the lanes of the ranks whose bit is set in the file's byte.
-Lanes rankLanes(Bitboard squares, int file) {
-  const int16_t byte = int16_t((squares >> (8 * file)) & 0xFF);
-  return ((Lanes{} + byte) & kRankBits) != 0;
-}
-
-int laneSum(Lanes v) {
-  int sum = 0;
-  for (int r = 0; r < 8; r++) sum += v[r];
-  return sum;
-}
-
 // The attack counts of both colours summed over a zone around the king on
 // k, which lies on the king's file and its two neighbours.
 struct ZoneSums {
@@ -82,12 +60,12 @@ struct ZoneSums {
 };
 
 ZoneSums zoneSums(const Board& b, int color, int k, Bitboard zone) {
-  Lanes own = {}, enemy = {};
+  FileLanes own = {}, enemy = {};
   const int first = std::max(fileOf(k) - 1, 0), last = std::min(fileOf(k) + 1, 7);
   for (int file = first; file <= last; file++) {
-    const Lanes inZone = rankLanes(zone, file);
-    own += fileCounts(b.attackCount[color], file) & inZone;
-    enemy += fileCounts(b.attackCount[otherColor(color)], file) & inZone;
+    const FileLanes inZone = rankLanes(zone, file);
+    own += fileLanes(b.attackCount[color], file) & inZone;
+    enemy += fileLanes(b.attackCount[otherColor(color)], file) & inZone;
   }
   return {laneSum(own), laneSum(enemy)};
 }
@@ -113,7 +91,7 @@ void colourTerms(const Board& b, const AttackMasks& m, int color, int sign, int3
     linear[kBoardPawns + piece - kPawn] += sign * popCount(b.pieceBoard[piece] & own);
     linear[kHandPawns + piece - kPawn] += sign * hand[piece];
   }
-  const Lanes& byRank = m.byRank[color];
+  const FileLanes& byRank = m.byRank[color];
   const int lowHalf = byRank[0] + byRank[1] + byRank[2] + byRank[3];
   const int highHalf = byRank[4] + byRank[5] + byRank[6] + byRank[7];
   linear[kMobility] += sign * (lowHalf + highHalf);
