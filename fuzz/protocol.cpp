@@ -184,7 +184,7 @@ void restoreStartUpState() {
   resetStrongOrdering();
   if (transEntries != startState.entries || !transTable[0]) allocTables(kDefaultTableBytes);
   for (int side = 0; side < 2; side++) {
-    std::memset(transTable[side], 0, transEntries * sizeof(TransEntry));
+    std::memset(transTable[side], 0, transEntries * sizeof(TransSlot));
     std::memset(learnTable[side], 0, kLearnEntries * sizeof(LearnEntry));
   }
 }

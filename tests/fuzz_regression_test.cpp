@@ -200,8 +200,8 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
       OutputCapture quiet;
       rootSearch(32, result);
     }
-    const TransEntry* root = probeTrans(searchBoard);
-    ASSERT_NE(root, nullptr);
+    const std::optional<TransEntry> root = probeTrans(searchBoard);
+    ASSERT_TRUE(root);
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
   modes.ratingDiff = 0;

@@ -133,8 +133,8 @@ TEST_F(SearchTest, LeavesStoreDepthThree) {
     start("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 0 3");
     clearTrans();
     search(-50, 50, leaf.depth, leaf.height, 0);
-    const TransEntry* entry = probeTrans(searchBoard);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TransEntry> entry = probeTrans(searchBoard);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->depth, 3) << leaf.depth << " " << leaf.height;
   }
 }

@@ -95,13 +95,13 @@ TEST(TransAllocation, EveryAllocationZeroesTheTranspositionTableAndKeepsTheLearn
   learnTable[1][77] = LearnEntry{0, 500, 1, 2, {}};
   for (uint64_t bytes : {kDefaultBytes, uint64_t(32) * 1048576, uint64_t(8) * 1048576, kDefaultBytes}) {
     SCOPED_TRACE(bytes);
-    if (transTable[0]) transTable[0][5].checkLow = 9;
+    if (transTable[0]) transTable[0][5].words[1] = 9;
     outputOf([&] { allocTables(bytes); });
     EXPECT_EQ(learnTable[1][77].score, 500);
     EXPECT_EQ(learnTable[1][77].checkLow, 1u);
     EXPECT_EQ(learnTable[1][77].checkHigh, 2u);
     if (transTable[0]) {
-      EXPECT_EQ(transTable[0][5].checkLow, 0u);
+      EXPECT_EQ(transTable[0][5].words[1], 0u);
     }
   }
   learnTable[1][77] = LearnEntry{};
@@ -155,8 +155,8 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
     SCOPED_TRACE(c.score);
     const Board& board = at(1, key += 0x10000100001ULL);
     storeTrans(board, 8, kFirstMove, c.score, c.alpha, c.beta);
-    const TransEntry* entry = probeTrans(board);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TransEntry> entry = probeTrans(board);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entryBound(*entry), c.bound);
     EXPECT_EQ(entry->depth, c.depth);
     EXPECT_EQ(entry->score, c.score);
@@ -191,8 +191,8 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
     const Board& board = at(0, key += 0x3000000000001ULL);
     storeTrans(board, 12, kFirstMove, c.oldExact ? 50 : 300, 0, 100);
     storeTrans(board, c.depth, kSecondMove, c.score, 100, 200);
-    const TransEntry* entry = probeTrans(board);
-    ASSERT_NE(entry, nullptr);
+    const std::optional<TransEntry> entry = probeTrans(board);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->move, c.replaces ? kSecondMove : kFirstMove);
     EXPECT_EQ(entry->score, c.replaces ? c.score : c.oldExact ? 50 : 300);
   }
@@ -205,8 +205,8 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   tableMarks.ageCounter = 4;
   storeTrans(board, 4, kSecondMove, 0, 100, 200);
   EXPECT_EQ(searchCounters.ttFills, 1);
-  const TransEntry* entry = probeTrans(board);
-  ASSERT_NE(entry, nullptr);
+  const std::optional<TransEntry> entry = probeTrans(board);
+  ASSERT_TRUE(entry);
   EXPECT_EQ(entry->move, kSecondMove);
   EXPECT_EQ(entry->depth, 4);
   EXPECT_EQ(entryBound(*entry), kBoundUpper);
@@ -220,8 +220,8 @@ TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const Board& board = at(1, 0xFEEDFACE12345678ULL);
   storeTrans(board, 12, kFirstMove, 300, 0, 100);
   tableMarks.ageCounter = 4;
-  const TransEntry* entry = probeTrans(board);
-  ASSERT_NE(entry, nullptr);
+  const std::optional<TransEntry> entry = probeTrans(board);
+  ASSERT_TRUE(entry);
   EXPECT_EQ(entryAge(*entry), 4);
   searchCounters.ttFills = 0;
   storeTrans(board, 8, kSecondMove, 50, 100, 200);
@@ -232,12 +232,12 @@ TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
 TEST_F(TransTest, AProbeNeedsTheSideToMoveAndAll48CheckBits) {
   const HashKey key = 0x123456789ABCDEF0ULL;
   storeTrans(at(0, key), 8, kFirstMove, 50, 0, 100);
-  EXPECT_NE(probeTrans(at(0, key)), nullptr);
-  EXPECT_EQ(probeTrans(at(1, key)), nullptr);
+  EXPECT_TRUE(probeTrans(at(0, key)));
+  EXPECT_FALSE(probeTrans(at(1, key)));
   // Bits 0-18 choose the slot in a 524288-entry table; these keep the slot.
   for (int bit : {19, 31, 32, 47, 48, 63}) {
     SCOPED_TRACE(bit);
-    EXPECT_EQ(probeTrans(at(0, key ^ (HashKey(1) << bit))), nullptr);
+    EXPECT_FALSE(probeTrans(at(0, key ^ (HashKey(1) << bit))));
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
   clearTrans();
   searchCounters.ttFills = 0;
   for (size_t i = 0; i < keys.size(); i++) {
-    EXPECT_EQ(probeTrans(at(int(i % 2), keys[i])), nullptr);
+    EXPECT_FALSE(probeTrans(at(int(i % 2), keys[i])));
     storeTrans(at(int(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
   }
   EXPECT_EQ(searchCounters.ttFills, int(keys.size()));  // every entry was left one age back, at 7

@@ -25,6 +25,7 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
                                "option name Hash type spin default 16 min 16 max 65536\n"
                                "option name Ponder type check default false\n"
                                "option name Clear Hash type button\n"
+                               "option name Threads type spin default 1 min 1 max 64\n"
                                "option name Style type combo default classic var classic var strong\n"
                                "uciok\n";
 const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
@@ -232,7 +233,11 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption name Style value fast", "info string Style must be classic or strong: fast\n"},
       {"setoption name style value strong", ""},
       {"setoption name Style value classic", ""},
-      {"setoption name Threads value 4", "info string Unknown option: Threads\n"},
+      {"setoption name Threads value 0", "info string Threads must be a number from 1 to 64: 0\n"},
+      {"setoption name Threads value 65", "info string Threads must be a number from 1 to 64: 65\n"},
+      {"setoption name threads value 2", ""},
+      {"setoption name Threads value 1", ""},
+      {"setoption name Cores value 4", "info string Unknown option: Cores\n"},
       {"setoption Hash", "info string setoption needs a name: Hash\n"},
       {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
       {std::string(9000, 'x'), "info string Ignored an input line of more than 8191 characters\n"},

@@ -26,6 +26,7 @@
 #include "search/learnfile.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -119,7 +120,7 @@ void negotiateProtocol(const Words& words) {
                        : "feature option=\"Style -combo *classic /// strong\"\n");
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
-      "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 done=1\n",
+      "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n",
       kVersionLabel);
 }
 
@@ -439,6 +440,7 @@ constexpr Command kCommands[] = {
     {"edit", [](const Words&) { beginEdit(gameBoard); }},
     {"st", setMoveTime},
     {"memory", resizeTables},
+    {"cores", [](const Words& words) { setSearchThreads(argument(words)); }},
     {".", showStatus},
     {"style", [](const Words& words) { setStyle(words.word[1]); }},
     {"option", setOption},

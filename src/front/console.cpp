@@ -18,6 +18,7 @@
 #include "search/control.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -184,13 +185,26 @@ void output(const char* text) {
   outputAsIs(text);
 }
 
-int pollInput() {
-  if (consoleOffline) return 0;
-  reviewOurSit();
-  if (timeUp()) requestStop();
-  if (modes.analyzeMode && modes.gameInProgress) printStatus();
-  if (consoleProtocol.atPoll) consoleProtocol.atPoll();
-  ensureReader();
+namespace {
+
+// A command may change what the helper searches read (the partner's state,
+// the tables, the position, the settings): they wait while the commands of
+// a poll are carried out, and go on after them.
+class HelperWait {
+ public:
+  void begin() {
+    if (!paused_) pauseHelperSearches();
+    paused_ = true;
+  }
+  ~HelperWait() {
+    if (paused_) resumeHelperSearches();
+  }
+
+ private:
+  bool paused_ = false;
+};
+
+int takeWaitingLines(HelperWait& wait) {
   int handled = 0;
   char line[kLongestInputLine + 1];
   for (Taken taken; (taken = takeLine(line)) != Taken::kNone;) {
@@ -198,9 +212,24 @@ int pollInput() {
       writeTruncatedLineNotice();
       continue;
     }
+    wait.begin();
     consoleProtocol.takeLine(line);
     handled = 1;
   }
+  return handled;
+}
+
+}  // namespace
+
+int pollInput() {
+  if (consoleOffline) return 0;
+  reviewOurSit();
+  if (timeUp()) requestStop();
+  if (modes.analyzeMode && modes.gameInProgress) printStatus();
+  if (consoleProtocol.atPoll) consoleProtocol.atPoll();
+  ensureReader();
+  HelperWait wait;
+  const int handled = takeWaitingLines(wait);
   if (terminationRequested) quitEngine();
   return handled;
 }

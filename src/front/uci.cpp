@@ -20,6 +20,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -143,15 +144,17 @@ void writeAsInfoStrings(const char* text) {
 }
 
 void sendHandshake() {
-  char id[128], hash[128];
+  char id[128], hash[128], threads[96];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
   std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
-                unsigned(2 * sizeof(TransEntry) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
+                unsigned(2 * sizeof(TransSlot) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
+  std::snprintf(threads, sizeof threads, "option name Threads type spin default %d min 1 max %d\n", searchThreads(),
+                kMaxSearchThreads);
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
                            static_cast<const char*>(hash), "option name Ponder type check default false\n",
-                           "option name Clear Hash type button\n",
+                           "option name Clear Hash type button\n", static_cast<const char*>(threads),
                            strongStyle() ? "option name Style type combo default strong var classic var strong\n"
                                          : "option name Style type combo default classic var classic var strong\n",
                            "uciok\n"})
@@ -175,7 +178,10 @@ void appendScore(std::string& line, int score) {
 int reportedDepth() {
   return std::max(1, searchControl.iteration - 1);
 }  // iteration k searches k - 1 plies below the root
-int64_t nodesSearched() { return int64_t(searchCounters.searchCount) + searchCounters.quiesceCount; }
+int64_t nodesSearched() {
+  const HelperNodes helpers = helperNodes();
+  return int64_t(searchCounters.searchCount) + searchCounters.quiesceCount + helpers.searches + helpers.quiesces;
+}
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
 void appendLine(std::string& line, const SearchResult& result) {
@@ -273,6 +279,16 @@ void setPonder(std::string_view value) {
 
 void clearHash(std::string_view) { clearTrans(); }
 
+void setThreads(std::string_view value) {
+  int64_t threads = 0;
+  if (!readInteger(value, threads) || threads < 1 || threads > kMaxSearchThreads) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Threads must be a number from 1 to %d: ", kMaxSearchThreads);
+    return sendInfoString(text, value);
+  }
+  setSearchThreads(int(threads));
+}
+
 void setStyle(std::string_view value) {
   char name[16];
   std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
@@ -285,7 +301,7 @@ struct Option {
 };
 constexpr Option kOptions[] = {
     {"UCI_Variant", chooseVariant}, {"Hash", setHash},   {"Ponder", setPonder},
-    {"Clear Hash", clearHash},      {"Style", setStyle},
+    {"Clear Hash", clearHash},      {"Style", setStyle}, {"Threads", setThreads},
 };
 
 // "setoption name NAME [value VALUE]": a name may have several words.

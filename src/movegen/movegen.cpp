@@ -2,7 +2,7 @@
 
 #include "position/attacks.h"
 
-Bitboard preferredSquares[7][2][2];
+thread_local constinit Bitboard preferredSquares[7][2][2]{};
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 // Target squares the quiet-move generator emits first, [piece][colour][kind
 // 0 board, 1 drop]; the search's move history keeps them.
-extern Bitboard preferredSquares[7][2][2];
+extern thread_local constinit Bitboard preferredSquares[7][2][2];
 
 int generateCaptures(const Board& board, Move* list);         // with promotions to queen and knight, en passant
 int generateQuiet(const Board& board, Move* list);            // board moves, drops, king steps, castling

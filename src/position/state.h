@@ -4,8 +4,9 @@
 
 #include "position/board.h"
 
-extern Board gameBoard;    // follows the game
-extern Board searchBoard;  // the search's whole-record copy of gameBoard
+extern Board gameBoard;  // follows the game
+// The search's whole-record copy of gameBoard; every search thread has its own.
+extern thread_local constinit Board searchBoard;
 
 extern HashKey pieceSquareKey[2][7][64];
 extern HashKey holdingKey[2][7][17];

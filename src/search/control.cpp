@@ -1,6 +1,6 @@
 #include "search/control.h"
 
-SearchControl searchControl;
+thread_local constinit SearchControl searchControl{};
 
 TimeControl timeControl;
 void resetTimeControl() { timeControl = TimeControl{}; }

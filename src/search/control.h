@@ -17,7 +17,7 @@ struct SearchControl {
   int32_t searchAgain = 0;  // search the position again before moving
   double timeBudget = 0;    // milliseconds the current search may use; kUnlimitedBudget = unlimited
 };
-extern SearchControl searchControl;
+extern thread_local constinit SearchControl searchControl;  // each search thread has its own
 
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {

@@ -9,10 +9,17 @@
 
 #include "position/consolelink.h"
 
-extern int32_t searchPollCount;  // calls of pollInputFromSearch since its last real poll
+constexpr int32_t kSearchPollInterval = 20000;
+extern thread_local constinit int32_t searchPollCount;  // calls of pollInputFromSearch since its last real poll
+// What a real poll runs: the console link's poll, or on a helper search's
+// thread (search/threads.h) a look at its stop flag.
+extern thread_local constinit int (*searchPoll)();
 
 inline void pollInputFromSearch() {
-  if (searchPollCount++ <= 20000) return;
-  consoleLink.poll();
+  if (searchPollCount++ <= kSearchPollInterval) return;
   searchPollCount = 0;
+  if (searchPoll)
+    searchPoll();
+  else
+    consoleLink.poll();
 }

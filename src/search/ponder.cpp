@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_search.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void ponder() {
   for (int i = 0; i < count; i++) scores[i] = 0;
   int reduction = 0;
   const int limit = iterationLimit();
+  startHelperSearches();
   while (!searchControl.stopSearch && searchControl.iteration < limit) {
     if (searchControl.iteration > 5 && thinkingOutput.shown) printPonderLine(moves[0], scores[0], reduction);
     reduction = 0;
@@ -73,6 +75,7 @@ void ponder() {
     sortByScore(moves, scores, count);
     searchControl.iteration++;
   }
+  stopHelperSearches();
   searchControl.pondering = 0;
   consoleLink.output("\n");
   // Everything is searched: wait for the opponent's move (or the end of the game).

@@ -16,6 +16,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_root.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 const ThinkingReport* thinkingReport = nullptr;
@@ -27,6 +28,9 @@ constexpr int kLineMoves = 9;  // moves shown of a line
 inline Move* rootMoves() { return moveStack[0]; }
 
 int percentFull() { return int(int64_t(searchCounters.ttFills) * 100 / transEntries); }
+
+// The thinking output counts the nodes of every search thread.
+long long nodesShown() { return searchCounters.searchCount + helperNodes().searches; }
 
 }  // namespace
 
@@ -89,8 +93,8 @@ int writeLine(char* text, size_t size) {
 void printThinkingLine(int score, const char* line, int now, int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
-  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8d ", searchControl.iteration, score,
-                (standard ? now - rootState.searchStartTime : elapsed) / 10, searchCounters.searchCount);
+  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", searchControl.iteration, score,
+                (standard ? now - rootState.searchStartTime : elapsed) / 10, nodesShown());
   consoleLink.output(text);
   consoleLink.output(line);
   if (standard) return consoleLink.output("\n");
@@ -152,7 +156,7 @@ void printSummary(const SearchResult& result) {
 
 // Uses the root position's table entry; returns the first iteration to run.
 int startFromTable(SearchResult& result, int count, int& skipFirst) {
-  const TransEntry* entry = probeTrans(searchBoard);
+  const std::optional<TransEntry> entry = probeTrans(searchBoard);
   if (!entry) return 1;
   searchCounters.ttHits++;
   const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(entry->move, count) : -1;
@@ -268,9 +272,9 @@ void printStatusLine() {
   const bool standard = thinkingOutput.standard;
   char text[128], moveText[8];
   moveToText(move, moveText);
-  std::snprintf(text, sizeof text, "             %5d %8d  searching: %s ..   ( HT: %2d percent )%s",
-                (now - (standard ? rootState.searchStartTime : rootState.lastLineTime)) / 10,
-                searchCounters.searchCount, moveText, percentFull(), standard ? "\n" : "\r");
+  std::snprintf(text, sizeof text, "             %5d %8lld  searching: %s ..   ( HT: %2d percent )%s",
+                (now - (standard ? rootState.searchStartTime : rootState.lastLineTime)) / 10, nodesShown(), moveText,
+                percentFull(), standard ? "\n" : "\r");
   consoleLink.output(text);
 }
 
@@ -300,6 +304,7 @@ int beginRootSearch(SearchResult& result) {
 }
 
 void endRootSearch(SearchResult& result, bool limitReached) {
+  stopHelperSearches();
   if (result.score <= kNoStandPat && isMove(rootState.bestFirstMove) && !modes.analyzeMode)
     result.move = rootState.bestFirstMove;
   if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
@@ -329,6 +334,7 @@ void rootSearch(int maxIterations, SearchResult& result) {
   const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
   if (!modes.analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime();
+  startHelperSearches();
 
   bool limitReached = false;  // the time or the depth limit ended the search
   for (searchControl.iteration = first; searchControl.iteration < maxIterations || sitGo.sitting;

@@ -138,7 +138,7 @@ int search(int alpha, int beta, int depth, int height, int afterNull) {
   const int alpha0 = alpha, beta0 = beta;
 
   Move hashMove = kNoMove;
-  if (const TransEntry* entry = probeTrans(board())) {
+  if (const std::optional<TransEntry> entry = probeTrans(board())) {
     searchCounters.ttHits++;
     if (isPseudoLegalMove(board(), entry->move)) hashMove = entry->move;
     if (entry->depth >= depth) {

@@ -2,7 +2,8 @@
 
 #include "search/poll.h"
 
-int32_t searchPollCount;
+thread_local constinit int32_t searchPollCount = 0;
+thread_local constinit int (*searchPoll)() = nullptr;
 
 SearchParameters searchParams;
 
@@ -12,13 +13,13 @@ void resetStyleSetting() { styleSetting = StyleSetting{}; }
 ThinkingOutput thinkingOutput;
 void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
 
-SearchCounters searchCounters;
+thread_local constinit SearchCounters searchCounters{};
 
-Move moveStack[kMaxHeight][kMaxMoves];
-Move pvTable[kMaxHeight][kMaxHeight];
-int32_t pvLength[kMaxHeight];
+thread_local constinit Move moveStack[kMaxHeight][kMaxMoves]{};
+thread_local constinit Move pvTable[kMaxHeight][kMaxHeight]{};
+thread_local constinit int32_t pvLength[kMaxHeight]{};
 
-TransEntry* transTable[2];
+TransSlot* transTable[2];
 LearnEntry* learnTable[2];
 uint32_t transEntries;
 TableMarks tableMarks;
@@ -30,6 +31,6 @@ void markTablesForNewGame() {
   ageTables(1);
 }
 
-uint64_t historyCount[64][7][2][2];
+thread_local constinit uint64_t historyCount[64][7][2][2]{};
 
-RootState rootState;
+thread_local constinit RootState rootState{};

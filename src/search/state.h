@@ -44,12 +44,15 @@ struct SearchCounters {
   int32_t ttHits = 0;
   int32_t ttFills = 0;
 };
-extern SearchCounters searchCounters;
+extern thread_local constinit SearchCounters searchCounters;
 
 constexpr int kMaxHeight = 48;
-extern Move moveStack[kMaxHeight][kMaxMoves];
-extern Move pvTable[kMaxHeight][kMaxHeight];
-extern int32_t pvLength[kMaxHeight];
+// Every search thread has its own move lists and lines by height, counters,
+// history and root state (and board, stacks and control flags); the tables
+// below them are shared.
+extern thread_local constinit Move moveStack[kMaxHeight][kMaxMoves];
+extern thread_local constinit Move pvTable[kMaxHeight][kMaxHeight];
+extern thread_local constinit int32_t pvLength[kMaxHeight];
 
 // Transposition and learn tables: [side to move][slot].
 struct TransEntry {
@@ -62,6 +65,14 @@ struct TransEntry {
   Move move;
 };
 static_assert(sizeof(TransEntry) == 16);
+// An entry as the table holds it: its two 64-bit halves, the first stored
+// XORed with the second. Searches on several threads read and write entries
+// without locks; an entry torn between two writers then fails the key check
+// like any other position's entry.
+struct TransSlot {
+  uint64_t words[2];
+};
+static_assert(sizeof(TransSlot) == sizeof(TransEntry));
 
 struct LearnEntry {  // the learn file's 16-byte record, little-endian
   uint16_t unused0;
@@ -73,7 +84,7 @@ struct LearnEntry {  // the learn file's 16-byte record, little-endian
 static_assert(sizeof(LearnEntry) == 16);
 
 constexpr uint32_t kLearnEntries = 131072;
-extern TransEntry* transTable[2];
+extern TransSlot* transTable[2];
 extern LearnEntry* learnTable[2];
 extern uint32_t transEntries;
 // What the game leaves on the tables: the age new entries get, and the ply
@@ -89,7 +100,7 @@ void markTablesForNewGame();  // no judgement of the game yet; the tables one ag
 // Move history: counters [square][piece][colour][kind 0 board, 1 drop]; the
 // preferred target squares they lead to are the move generator's
 // (movegen/movegen.h).
-extern uint64_t historyCount[64][7][2][2];
+extern thread_local constinit uint64_t historyCount[64][7][2][2];
 
 // The root search's progress; each search sets what it uses as it starts.
 struct RootState {
@@ -100,4 +111,4 @@ struct RootState {
   int32_t selDepth;  // the greatest height the quiescence search has reached in this search
   int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
 };
-extern RootState rootState;
+extern thread_local constinit RootState rootState;

@@ -13,6 +13,7 @@
 #include "search/strong_search.h"
 #include "search/strong_state.h"
 #include "search/strong_time.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -120,6 +121,7 @@ void strongRootSearch(int maxIterations, SearchResult& result) {
   RootProgress progress;
   progress.budget = allocateStrongTime();
   result.score = 0;
+  startHelperSearches();
   bool limitReached = false;
   for (searchControl.iteration = 1; searchControl.iteration < maxIterations || sitGo.sitting;
        searchControl.iteration++) {

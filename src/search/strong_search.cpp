@@ -368,7 +368,7 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
   const int alpha0 = alpha;
 
   Move tableMove = kNoMove;
-  if (const TransEntry* entry = probeTrans(b)) {
+  if (const std::optional<TransEntry> entry = probeTrans(b)) {
     searchCounters.ttHits++;
     if (isPseudoLegalMove(b, entry->move)) tableMove = entry->move;
     if (!pvNode && tableCutoff(*entry, depth, alpha, beta)) return entry->score;
@@ -485,7 +485,8 @@ int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
   searchCounters.quiesceCount++;
   if (searchControl.stopSearch) return 0;
   if (height >= kMaxHeight - 1) return strongEval(b);
-  if (const TransEntry* entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta)) return entry->score;
+  if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
+    return entry->score;
   const bool inCheck = isInCheck(b, b.sideToMove);
   b.inCheck[b.ply] = inCheck;
   int best = -kInfinity;

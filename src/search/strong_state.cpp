@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-StrongOrdering strongOrdering;
-StrongStack strongStack;
+thread_local constinit StrongOrdering strongOrdering{};
+thread_local constinit StrongStack strongStack{};
 
 void resetStrongOrdering() { std::memset(&strongOrdering, 0, sizeof strongOrdering); }
 

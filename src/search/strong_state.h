@@ -19,7 +19,7 @@ struct StrongOrdering {
   int16_t replyHistory[kMoveKinds][64][kMoveKinds][64];
   int16_t followUpHistory[kMoveKinds][64][kMoveKinds][64];
 };
-extern StrongOrdering strongOrdering;
+extern thread_local constinit StrongOrdering strongOrdering;  // each search thread has its own
 void resetStrongOrdering();
 // Between searches the history fades, so that the next position's cut-offs soon weigh more.
 void ageStrongOrdering();
@@ -33,5 +33,5 @@ struct StrongStack {
   int32_t moveScores[kMaxHeight][kMaxMoves];
   Move losingCaptures[kMaxHeight][kMaxMoves];
 };
-extern StrongStack strongStack;
+extern thread_local constinit StrongStack strongStack;
 void resetStrongStack();

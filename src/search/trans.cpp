@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,31 @@ bool matches(const Entry& entry, HashKey key) {
   return ((entry.checkLow ^ checkLowOf(key)) | (entry.checkHigh ^ checkHighOf(key))) == 0;
 }
 
+// Each half is read and written whole, so that other threads see either its
+// old or its new value; relaxed order is enough because the halves check
+// each other (see TransSlot).
+uint64_t loadWord(TransSlot& slot, int half) {
+  return std::atomic_ref(slot.words[half]).load(std::memory_order_relaxed);
+}
+void storeWord(TransSlot& slot, int half, uint64_t word) {
+  std::atomic_ref(slot.words[half]).store(word, std::memory_order_relaxed);
+}
+
+TransEntry loadEntry(TransSlot& slot) {
+  const uint64_t second = loadWord(slot, 1);
+  const uint64_t words[2] = {loadWord(slot, 0) ^ second, second};
+  TransEntry entry;
+  std::memcpy(&entry, words, sizeof entry);
+  return entry;
+}
+
+void storeEntry(TransSlot& slot, const TransEntry& entry) {
+  uint64_t words[2];
+  std::memcpy(words, &entry, sizeof words);
+  storeWord(slot, 0, words[0] ^ words[1]);
+  storeWord(slot, 1, words[1]);
+}
+
 LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }
@@ -38,8 +64,8 @@ LearnEntry& learnSlot(const Board& board) {
 // nothing until a page is first used, which keeps start-up and "hash" fast.
 constexpr size_t kHugePageBytes = size_t(2) << 20;
 
-TransEntry* allocateTransArray(uint64_t entries) {
-  const size_t bytes = entries * sizeof(TransEntry), padded = bytes + kHugePageBytes;
+TransSlot* allocateTransArray(uint64_t entries) {
+  const size_t bytes = entries * sizeof(TransSlot), padded = bytes + kHugePageBytes;
   void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   // Keep the part that starts on a huge-page boundary.
@@ -51,11 +77,11 @@ TransEntry* allocateTransArray(uint64_t entries) {
 #ifdef MADV_HUGEPAGE
   madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // refused: ordinary pages serve
 #endif
-  return reinterpret_cast<TransEntry*>(aligned);
+  return reinterpret_cast<TransSlot*>(aligned);
 }
 
-void releaseTransArray(TransEntry* array, uint64_t entries) {
-  if (array) munmap(array, entries * sizeof(TransEntry));
+void releaseTransArray(TransSlot* array, uint64_t entries) {
+  if (array) munmap(array, entries * sizeof(TransSlot));
 }
 
 void releaseTransTables() {
@@ -84,7 +110,7 @@ uint64_t physicalMemory() {
 // be granted lazily, and filling it would then end the process. The entry
 // count is set first so that a failure releases what was allocated.
 bool allocateZeroedTables(uint64_t entries) {
-  if (2 * sizeof(TransEntry) * entries + kLearnBytes > physicalMemory()) return false;
+  if (2 * sizeof(TransSlot) * entries + kLearnBytes > physicalMemory()) return false;
   transEntries = uint32_t(entries);
   bool allocated = ensureLearnTables();
   for (int side = 0; side < 2; side++) {
@@ -110,21 +136,26 @@ int allocTables(uint64_t bytes) {
   }
   char text[128];
   std::snprintf(text, sizeof text, "Created %llu byte transposition table and %llu byte learn table.\n\n",
-                static_cast<unsigned long long>(2 * sizeof(TransEntry) * entries),
+                static_cast<unsigned long long>(2 * sizeof(TransSlot) * entries),
                 static_cast<unsigned long long>(kLearnBytes));
   consoleLink.output(text);
   return 0;
 }
 
-const TransEntry* probeTrans(const Board& board) {
-  TransEntry& entry = transSlot(board);
-  if (!matches(entry, board.hashKey)) return nullptr;
-  entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (tableMarks.ageCounter << 4));
-  return &entry;
+std::optional<TransEntry> probeTrans(const Board& board) {
+  TransSlot& slot = transSlot(board);
+  TransEntry entry = loadEntry(slot);
+  if (!matches(entry, board.hashKey)) return std::nullopt;
+  if (entryAge(entry) != tableMarks.ageCounter) {
+    entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (tableMarks.ageCounter << 4));
+    storeEntry(slot, entry);
+  }
+  return entry;
 }
 
 void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
-  TransEntry& entry = transSlot(board);
+  TransSlot& slot = transSlot(board);
+  TransEntry entry = loadEntry(slot);
   const bool current = entryAge(entry) == tableMarks.ageCounter;
   searchCounters.ttFills += !current;
   // Within one age a deeper entry gives way only to an exact or a mate score.
@@ -150,11 +181,12 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   entry.depth = uint8_t(depth);
   entry.score = int16_t(score);
   entry.move = isMove(move) ? move : asNoMove(entry.move);
+  storeEntry(slot, entry);
 }
 
 // Every entry is rewritten as two 64-bit words, AND with the bits that stay
 // and OR with the stale age; the masks are built from entries, so the field
-// layout and byte order need not be spelt out.
+// layout and byte order need not be spelt out. No search runs meanwhile.
 void clearTrans() {
   TransEntry keep{}, stale{};
   keep.boundAndAge = 0x0F;  // the bound
@@ -167,12 +199,11 @@ void clearTrans() {
   std::memcpy(keepWords, &keep, sizeof keep);
   std::memcpy(staleWords, &stale, sizeof stale);
   for (int side = 0; side < 2; side++) {
-    uint64_t words[2];
-    for (TransEntry *entry = transTable[side], *end = entry + transEntries; entry < end; entry++) {
-      std::memcpy(words, entry, sizeof words);
-      words[0] = (words[0] & keepWords[0]) | staleWords[0];
-      words[1] = (words[1] & keepWords[1]) | staleWords[1];
-      std::memcpy(entry, words, sizeof words);
+    for (TransSlot *slot = transTable[side], *end = slot + transEntries; slot < end; slot++) {
+      const uint64_t second = slot->words[1], first = slot->words[0] ^ second;
+      const uint64_t kept[2] = {(first & keepWords[0]) | staleWords[0], (second & keepWords[1]) | staleWords[1]};
+      slot->words[0] = kept[0] ^ kept[1];
+      slot->words[1] = kept[1];
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "position/board.h"
 #include "search/state.h"
@@ -14,7 +15,7 @@ constexpr int kMateDepth = 128;  // depth of a mate score stored as exact
 inline int entryBound(const TransEntry& entry) { return entry.boundAndAge & 0x0F; }
 inline int entryAge(const TransEntry& entry) { return entry.boundAndAge >> 4; }
 
-inline TransEntry& transSlot(const Board& board) {
+inline TransSlot& transSlot(const Board& board) {
   return transTable[board.sideToMove][uint32_t(board.hashKey) & (transEntries - 1)];
 }
 // Asks the memory for a position's slot ahead of its probe.
@@ -30,8 +31,8 @@ constexpr uint64_t kDefaultTableBytes = 16 * kMegabyte;
 // output.
 int allocTables(uint64_t bytes);
 
-// The entry of the board's position, made current, or nullptr.
-const TransEntry* probeTrans(const Board& board);
+// A copy of the board's position's entry, made current, or none.
+std::optional<TransEntry> probeTrans(const Board& board);
 // alpha and beta are the window the node was searched with; they decide the bound.
 void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta);
 void clearTrans();
