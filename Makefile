@@ -8,7 +8,7 @@ JOBS := $(shell nproc)
 # directory keeps the compiler it was first made with when none is given.
 ENGINE_CXX ?= $(shell command -v clang++ 2>/dev/null)
 
-.PHONY: build run test sanitize fuzz
+.PHONY: build run test sanitize tsan fuzz
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(ENGINE_CXX),-DCMAKE_CXX_COMPILER=$(ENGINE_CXX))
@@ -28,6 +28,15 @@ sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=ON
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
+
+# The tests of the searches on several threads (the shared table under racing
+# writers, helper searches in process and in the running engine), built with
+# ThreadSanitizer: any data race it sees fails them.
+THREAD_TESTS := ^(TransConcurrency|Threads|ThreadsProcess)\.
+tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON
+	cmake --build build-tsan -j$(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
 
 # The libFuzzer targets in fuzz/, built with clang and both sanitizers, each
 # run for FUZZ_SECONDS from its committed seeds; any crash, sanitizer report,

@@ -13,7 +13,8 @@ constexpr int32_t kSearchPollInterval = 20000;
 extern thread_local constinit int32_t searchPollCount;  // calls of pollInputFromSearch since its last real poll
 // What a real poll runs: the console link's poll, or on a helper search's
 // thread (search/threads.h) a look at its stop flag.
-extern thread_local constinit int (*searchPoll)();
+using SearchPollFn = int (*)();
+extern thread_local constinit SearchPollFn searchPoll;
 
 inline void pollInputFromSearch() {
   if (searchPollCount++ <= kSearchPollInterval) return;

@@ -3,7 +3,7 @@
 #include "search/poll.h"
 
 thread_local constinit int32_t searchPollCount = 0;
-thread_local constinit int (*searchPoll)() = nullptr;
+thread_local constinit SearchPollFn searchPoll = nullptr;
 
 SearchParameters searchParams;
 

@@ -1,0 +1,136 @@
+// Searches on several threads: the shared transposition table under writers
+// that race for the same slots, and the tactics set solved by the main
+// search with helpers beside it, in both styles.
+#include "search/threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_process.h"
+#include "front/console.h"
+#include "front/movetext.h"
+#include "front/state.h"
+#include "movegen/legal.h"
+#include "position/state.h"
+#include "search/control.h"
+#include "search/history.h"
+#include "search/root.h"
+#include "search/state.h"
+#include "search/strong_state.h"
+#include "search/trans.h"
+#include "support.h"
+
+namespace {
+
+void ensureTables() {
+  initEngineTables();
+  if (transEntries) return;
+  OutputCapture quiet;
+  ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
+}
+
+// Keys that share their slot, the key bits below 32 and the upper 16 check
+// bits, and differ in bits 32-47: were the two halves of an entry taken from
+// two writers, the half with the move would pass the key check with the
+// other half's key.
+HashKey racingKey(int i) { return 0x5A5A000000001234ULL ^ (HashKey(0x9E37u * unsigned(i + 1) & 0xFFFF) << 32); }
+int scoreOf(int i) { return 100 + i; }
+Move moveOf(int i) { return makeMoveWord(i % 64, (i * 7 + 3) % 64, kKnight); }
+
+// Writers and readers at one slot. Within one age a store replaces only a
+// shallower entry, so every store of a round is deeper than the one before
+// it, and every round, between two barriers, begins a new age.
+TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
+  ensureTables();
+  constexpr int kKeys = 8, kThreads = 4, kRounds = 20000, kStoresPerRound = 60;
+  std::atomic<int> mismatches{0}, hits{0}, depth{1};
+  const int savedAge = tableMarks.ageCounter;
+  int round = 0;
+  std::barrier roundEnd(kThreads, [&]() noexcept {
+    tableMarks.ageCounter = ++round % 8;
+    depth = 1;
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; t++)
+    threads.emplace_back([&, t] {
+      Board board{};
+      for (int r = 0; r < kRounds; r++) {
+        for (int step = 0; step < 2 * kStoresPerRound; step++) {
+          const int i = (step * 5 + t) % kKeys;
+          board.hashKey = racingKey(i);
+          if (step % 2) {
+            storeTrans(board, depth++, moveOf(i), scoreOf(i), 0, 1000);
+          } else if (const std::optional<TransEntry> entry = probeTrans(board)) {
+            hits++;
+            if (entry->score != scoreOf(i) || entry->move != moveOf(i)) mismatches++;
+          }
+        }
+        roundEnd.arrive_and_wait();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  tableMarks.ageCounter = savedAge;
+  EXPECT_GT(hits.load(), 0);
+  EXPECT_EQ(mismatches.load(), 0) << "of " << hits.load() << " hits";
+  clearTrans();
+}
+
+TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
+  ensureTables();
+  for (const auto& [asked, got] : std::vector<std::pair<int, int>>{{3, 3}, {0, 1}, {-5, 1}, {2, 2}, {1, 1}}) {
+    setSearchThreads(asked);
+    EXPECT_EQ(searchThreads(), got) << asked;
+  }
+}
+
+// The move of a search to the depth limit with three helpers beside the main search.
+Move searchWithHelpers(const Tactic& t, int depth) {
+  loadPosition(gameBoard, t.fen, t.crazyhouse);
+  copyBoard(gameBoard, searchBoard);
+  clearTrans();
+  historyReset();
+  resetStrongOrdering();
+  searchControl.stopSearch = 0;
+  searchParams.maxDepth = depth;
+  SearchResult result{kNoMove, 0};
+  OutputCapture quiet;
+  rootSearch(32, result);
+  return result.move;
+}
+
+// Every tactic solved, as the single search solves it: its best move chosen
+// at some depth limit up to 10 (classic) or 12 (strong), and every move
+// chosen on the way a legal one.
+TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
+  ensureTables();
+  setConsoleOffline(true);
+  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
+      searchControl.pondering = 0;
+  setSearchThreads(4);
+  for (const PlayStyle style : {PlayStyle::kClassic, PlayStyle::kStrong}) {
+    styleSetting.style = style;
+    for (const Tactic& t : tactics()) {
+      SCOPED_TRACE(t.note + (style == PlayStyle::kStrong ? " (strong)" : " (classic)"));
+      bool solved = false;
+      for (int depth = 2; depth <= (style == PlayStyle::kStrong ? 12 : 10) && !solved; depth++) {
+        const Move move = searchWithHelpers(t, depth);
+        ASSERT_TRUE(isLegalMove(gameBoard, move)) << depth;
+        char text[8];
+        moveToText(move, text);
+        solved = (" " + t.best + " ").find(std::string(" ") + text + " ") != std::string::npos;
+      }
+      EXPECT_TRUE(solved) << t.fen;
+    }
+  }
+  setSearchThreads(1);
+  setConsoleOffline(false);
+  resetStyleSetting();
+  searchParams.maxDepth = 0;
+}
+
+}  // namespace
