@@ -12,6 +12,8 @@
 //   those of 64 megabytes: the fuzzer's memory limit would report the
 //   allocation itself (sizes below the minimum or beyond the memory are
 //   executed: refused);
+// - "cores" with more than 4 threads: every search thread's board and tables
+//   would count against the fuzzer's memory limit;
 // - "personality" with a name holding '/': the name would reach files
 //   outside the scratch directory (devices that never end, for instance);
 // - lines that read the learn file, make or clear the tables or learn from
@@ -47,6 +49,7 @@
 #include "search/poll.h"
 #include "search/state.h"
 #include "search/strong_state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -54,6 +57,7 @@ namespace {
 constexpr int kMaxDecisionsPerInput = 4;
 constexpr int kMaxCostlyLinesPerInput = 32;
 constexpr int64_t kMaxFuzzedTableMegabytes = 64;
+constexpr int64_t kMaxFuzzedThreads = 4;
 
 FILE* nullLog;
 int decisionsLeft;
@@ -109,6 +113,7 @@ bool skipped(const std::string& line) {
     const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
     return bytes > tableBytesFor(kMaxFuzzedTableMegabytes) && bytes <= physicalBytes();
   }
+  if (words.first == "cores") return leadingNumber(words.second) > kMaxFuzzedThreads;
   return words.first == "personality" && words.second.find('/') != std::string::npos;
 }
 
@@ -182,6 +187,7 @@ void restoreStartUpState() {
   resetTimeControl();
   resetStyleSetting();
   resetStrongOrdering();
+  if (searchThreads() != 1) setSearchThreads(1);  // "cores N" started helper threads
   if (transEntries != startState.entries || !transTable[0]) allocTables(kDefaultTableBytes);
   for (int side = 0; side < 2; side++) {
     std::memset(transTable[side], 0, transEntries * sizeof(TransSlot));

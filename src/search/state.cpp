@@ -15,7 +15,7 @@ void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
 
 thread_local constinit SearchCounters searchCounters{};
 
-thread_local constinit Move moveStack[kMaxHeight][kMaxMoves]{};
+alignas(4096) thread_local constinit Move moveStack[kMaxHeight][kMaxMoves]{};
 thread_local constinit Move pvTable[kMaxHeight][kMaxHeight]{};
 thread_local constinit int32_t pvLength[kMaxHeight]{};
 
