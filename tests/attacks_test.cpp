@@ -7,7 +7,7 @@
 
 namespace {
 
-int sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 Bitboard squares(std::initializer_list<const char*> names) {
   Bitboard b = 0;
@@ -52,7 +52,7 @@ TEST_F(AttacksTest, SliderAttacksMatchStepping) {
   for (const char* fen : fens) {
     loadPosition(board, fen);
     const Bitboard occ = occupied(board);
-    for (int s = 0; s < 64; s++) {
+    for (Square s = kA1; s <= kH8; ++s) {
       Bitboard expected = 0;
       const int dirs[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
       for (auto& d : dirs) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-int sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 class MakeMoveTest : public ::testing::Test {
  protected:
@@ -108,7 +108,7 @@ TEST_F(MakeMoveTest, EnPassantSquareAndDrops) {
 TEST_F(MakeMoveTest, CastlingRightsFollowKingAndRookMovesAndCornerCaptures) {
   loadPosition(board, "r3k2r/8/8/8/8/8/8/R3K2R[] w KQkq - 0 1");
   const HashKey key = board.hashKey;
-  const int h8 = sq("h8"), h1 = sq("h1");
+  const Square h8 = sq("h8"), h1 = sq("h1");
   makeMove(board, makeMoveWord(h1, h8, kRook));
   EXPECT_EQ(board.castleRight[kBlack][1], 0);
   EXPECT_EQ(board.castleRight[kBlack][0], 1);

@@ -287,7 +287,7 @@ void setOpponentClock(const Words& words) {
 
 // A new side to move makes the running decision pointless: its move would be
 // dropped, so it ends at once instead of using up its budget.
-void takeColors(int sideToMove, int engineColor) {
+void takeColors(Color sideToMove, Color engineColor) {
   setSideToMove(gameBoard, sideToMove);
   gameBoard.engineColor = engineColor;
   if (modes.analyzeMode) return positionChanged();
@@ -514,7 +514,7 @@ void restartSearch() {
 
 void setHoldingsFromText(const char* text) {
   int counts[2][7] = {};
-  for (int color = kWhite; color <= kBlack; color++)
+  for (Color color : kColors)
     if (!(text = countHoldingGroup(text, counts[color]))) return;
   for (Color color : kColors)
     for (PieceCode piece : kHandPieces) setHolding(gameBoard, color, piece, counts[color][piece]);

@@ -36,7 +36,7 @@ void trackBughousePromotions(Board& board, Move move) {
 // taking back a drop returns the piece to a hand that may be full by now:
 // the count stays at what a Board can hold and the key follows the hands.
 void matchKeyToHands(Board& board) {
-  for (int color = kWhite; color <= kBlack; color++)
+  for (Color color : kColors)
     for (int piece = kPawn; piece <= kQueen; piece++)
       if (board.holdings[color][piece] > kMaxHolding) {
         board.material -= (color == kWhite ? 1 : -1) * pieceValue[piece] * (board.holdings[color][piece] - kMaxHolding);
@@ -99,7 +99,7 @@ int takeBackMove(Board& board) {
 }
 
 bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
-  const int engineColor = board.engineColor;
+  const Color engineColor = board.engineColor;
   if (!loadFen(board, fen, reason)) return false;
   board.engineColor = engineColor;
   return true;

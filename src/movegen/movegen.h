@@ -15,10 +15,10 @@ int generateQuiet(const Board& board, Move* list);            // board moves, dr
 int generateUnderPromotions(const Board& board, Move* list);  // promotions to rook and bishop
 
 // Shared with the evasion generators: append at *cursor, no end marker.
-void pawnMoves(const Board& board, Move*& cursor, int color, Bitboard target, int promotion);
-void pawnCaptures(const Board& board, Move*& cursor, int color, Bitboard target);
-void castlingMoves(const Board& board, Move*& cursor, int side);  // only when not in check
-inline void emitMoves(Move*& cursor, int from, int piece, Bitboard target) {
-  const Move base = makeMoveWord(from, 0, piece);
+void pawnMoves(const Board& board, Move*& cursor, Color color, Bitboard target, PieceCode promotion);
+void pawnCaptures(const Board& board, Move*& cursor, Color color, Bitboard target);
+void castlingMoves(const Board& board, Move*& cursor, Color side);  // only when not in check
+inline void emitMoves(Move*& cursor, Square from, PieceCode piece, Bitboard target) {
+  const Move base = makeMoveWord(from, kA1, piece);
   while (target) *cursor++ = Move(base | uint32_t(popLowest(target)) << 8);
 }

@@ -14,12 +14,14 @@ void historyReset() {
     for (int c = 0; c < 2; c++) {
       preferredSquares[p][c][0] = kCentre;
       preferredSquares[p][c][1] = 0;
-      for (int s = 0; s < 64; s++) historyCount[s][p][c][0] = historyCount[s][p][c][1] = 0;
+      for (Square s = kA1; s <= kH8; ++s) historyCount[s][p][c][0] = historyCount[s][p][c][1] = 0;
     }
 }
 
 void historyUpdate(Move move, int depth) {
-  const int side = searchBoard.sideToMove, to = toSquare(move), piece = movingPiece(move);
+  const Color side = searchBoard.sideToMove;
+  const Square to = toSquare(move);
+  const PieceCode piece = movingPiece(move);
   const int kind = isDrop(move) ? 1 : 0;
   const uint64_t count = historyCount[to][piece][side][kind] += uint64_t(depth);
   if (preferredSquares[piece][side][kind] & (Bitboard(1) << to)) return;
@@ -27,7 +29,7 @@ void historyUpdate(Move move, int depth) {
   for (int q = kPawn; q <= kQueen; q++)
     for (int k = 0; k < 2; k++)
       for (Bitboard b = preferredSquares[q][side][k]; b;) {
-        const int x = popLowest(b);
+        const Square x = popLowest(b);
         if (historyCount[x][q][side][k] < count) {
           preferredSquares[q][side][k] &= ~(Bitboard(1) << x);
           preferredSquares[piece][side][kind] |= Bitboard(1) << to;
@@ -37,7 +39,7 @@ void historyUpdate(Move move, int depth) {
 }
 
 void historyAge() {
-  for (int s = 0; s < 64; s++)
+  for (Square s = kA1; s <= kH8; ++s)
     for (int p = kPawn; p <= kKing; p++)
       for (int c = 0; c < 2; c++)
         for (int k = 0; k < 2; k++) historyCount[s][p][c][k] /= 5;
