@@ -128,7 +128,7 @@ int kingDangerBySteps(const Board& b, Color color) {
   const int k = b.kingSquare[color];
   int total = 0, relief = 0;
   for (int s = 0; s < 64; s++) {
-    if (!(kingZone[k][color] & squareMask[s])) continue;
+    if (!(kingZone[color][k] & squareMask[s])) continue;
     const int enemy = b.attackCount[otherColor(color)][s], own = b.attackCount[color][s];
     const int d = enemy - own;
     const bool empty = b.squares[s] == kEmpty;

@@ -97,11 +97,11 @@ TEST_F(MoveGenTest, DropsAndCastlingRules) {
 
 TEST_F(MoveGenTest, PreferredSquaresSplitTheQuietPasses) {
   loadPosition(board, "4k3/8/8/8/8/8/8/4K3[N] w - - 0 1");
-  preferredSquares[kKnight][kWhite][1] = ~Bitboard(0);
+  preferredSquares[kWhite][1][kKnight] = ~Bitboard(0);
   const Texts all = quiet();
-  preferredSquares[kKnight][kWhite][1] = 0;
+  preferredSquares[kWhite][1][kKnight] = 0;
   EXPECT_EQ(quiet(), all);  // the same moves in the same order: only one pass holds them
-  preferredSquares[kKnight][kWhite][1] = Bitboard(1) << 63;
+  preferredSquares[kWhite][1][kKnight] = Bitboard(1) << 63;
   const Texts moves = quiet();
   EXPECT_EQ(moves.front(), "N@h8");
 }

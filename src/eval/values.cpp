@@ -52,7 +52,7 @@ int sourceValue(int piece, int row, int file) {
 
 // Needs the attack tables (the zones) and the king's piece-square table.
 void buildZoneLanes(Color color, Square king) {
-  const Bitboard zone = kingZone[king][color];
+  const Bitboard zone = kingZone[color][king];
   const int32_t* value = pieceSquareValue[color][kKing];
   ZoneLanes& lanes = kingZoneLanes[color][king];
   lanes = {};

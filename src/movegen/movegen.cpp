@@ -2,7 +2,7 @@
 
 #include "position/attacks.h"
 
-Bitboard preferredSquares[7][2][2];
+Bitboard preferredSquares[2][2][7];
 
 namespace {
 
@@ -34,7 +34,7 @@ void sliderAndKnightCaptures(const Board& b, Move*& cursor, Color side, Bitboard
 void quietPass(const Board& b, Move*& cursor, Color side, bool preferred) {
   const Bitboard empty = emptySquares(b);
   auto keep = [&](PieceCode piece, int kind) {
-    const Bitboard pref = preferredSquares[piece][side][kind];
+    const Bitboard pref = preferredSquares[side][kind][piece];
     return preferred ? pref : ~pref;
   };
   for (PieceCode piece : {kBishop, kRook, kQueen, kKnight}) {

@@ -6,9 +6,9 @@
 
 #include "position/board.h"
 
-// Target squares the quiet-move generator emits first, [piece][colour][kind
-// 0 board, 1 drop]; the search's move history keeps them.
-extern Bitboard preferredSquares[7][2][2];
+// Target squares the quiet-move generator emits first, [colour][kind 0 board,
+// 1 drop][piece]; the search's move history keeps them.
+extern Bitboard preferredSquares[2][2][7];
 
 int generateCaptures(const Board& board, Move* list);         // with promotions to queen and knight, en passant
 int generateQuiet(const Board& board, Move* list);            // board moves, drops, king steps, castling

@@ -20,7 +20,7 @@ Bitboard pawnAttackTable[2][64];
 Bitboard pathTo[64][64];
 Bitboard rayBeyond[64][64];
 int lineType[64][64];
-Bitboard kingZone[64][2];
+Bitboard kingZone[2][64];
 
 namespace {
 
@@ -129,8 +129,8 @@ void buildPairTables() {
 
 void buildKingZones() {
   for (Square s = kA1; s <= kH8; ++s) {
-    kingZone[s][kWhite] = kingAttacks[s] | (s + 1 <= 63 ? kingAttacks[s + 1] : 0);
-    kingZone[s][kBlack] = kingAttacks[s] | (s >= 1 ? kingAttacks[s - 1] : 0);
+    kingZone[kWhite][s] = kingAttacks[s] | (s + 1 <= 63 ? kingAttacks[s + 1] : 0);
+    kingZone[kBlack][s] = kingAttacks[s] | (s >= 1 ? kingAttacks[s - 1] : 0);
   }
 }
 

@@ -28,7 +28,7 @@ extern Bitboard pawnAttackTable[2][64];
 extern Bitboard pathTo[64][64];     // squares after a up to b on a shared line; b alone for a knight pair
 extern Bitboard rayBeyond[64][64];  // squares past b on the ray from a through b
 extern int lineType[64][64];        // 2 rank or file, 4 diagonal, 0 otherwise
-extern Bitboard kingZone[64][2];
+extern Bitboard kingZone[2][64];    // [colour][king square]: its ring and the ring one rank ahead
 
 void buildAttackTables();
 

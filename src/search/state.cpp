@@ -30,6 +30,6 @@ void markTablesForNewGame() {
   ageTables(1);
 }
 
-uint64_t historyCount[64][7][2][2];
+uint64_t historyCount[2][2][7][64];
 
 RootState rootState;

@@ -89,7 +89,7 @@ void markTablesForNewGame();  // no judgement of the game yet; the tables one ag
 // Move history: counters [square][piece][colour][kind 0 board, 1 drop]; the
 // preferred target squares they lead to are the move generator's
 // (movegen/movegen.h).
-extern uint64_t historyCount[64][7][2][2];
+extern uint64_t historyCount[2][2][7][64];  // [colour][0 board move, 1 drop][piece][to]
 
 // The root search's progress; each search sets what it uses as it starts.
 struct RootState {
