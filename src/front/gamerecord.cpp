@@ -12,6 +12,7 @@
 #include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
+#include "position/placement.h"
 #include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
@@ -37,9 +38,9 @@ void trackBughousePromotions(Board& board, Move move) {
 // the count stays at what a Board can hold and the key follows the hands.
 void matchKeyToHands(Board& board) {
   for (Color color : kColors)
-    for (int piece = kPawn; piece <= kQueen; piece++)
+    for (PieceCode piece : kHandPieces)
       if (board.holdings[color][piece] > kMaxHolding) {
-        board.material -= (color == kWhite ? 1 : -1) * pieceValue[piece] * (board.holdings[color][piece] - kMaxHolding);
+        board.material -= (board.holdings[color][piece] - kMaxHolding) * handValue(color, piece);
         board.holdings[color][piece] = kMaxHolding;
       }
   board.hashKey = keyFromScratch(board);

@@ -59,7 +59,7 @@ int makeVariant(Board& b, Move move) {
   if (drop) {
     newAttacks = placePiece(b, side, piece, to, kAll);
     b.hashKey ^= holdingKey[side][piece][b.holdings[side][piece]--];
-    b.material += (side == kWhite ? -1 : 1) * pieceValue[piece];
+    b.material -= handValue(side, piece);
     b.hashKey ^= epKey[b.epSquare] ^ epKey[kNoEpSquare];
     b.epSquare = kNoEpSquare;
     return finishMake(b, opponent, move);
@@ -241,6 +241,13 @@ bool addToHandOnPath(Board& b, Color color, PieceCode piece) {
   }
   if (most >= kMaxHolding) return false;
   addToHolding(b, color, piece, true);
-  for (int k = 1; k < b.ply; k++) b.history[k].hashKey ^= holdingKey[color][piece][countAt[k] + 1];
+  // Every ply above held the piece too: the key and the balance each saved
+  // for its unmake count it.
+  const int value = handValue(color, piece);
+  for (int k = 1; k < b.ply; k++) {
+    HistoryEntry& e = b.history[k];
+    e.hashKey ^= holdingKey[color][piece][countAt[k] + 1];
+    e.material += value;
+  }
   return true;
 }

@@ -154,9 +154,12 @@ inline void addValue(Board& b, Color col, PieceCode pc, Square sq, int sign) {
   if (mode == Placement::kUpdateAll) b.newAttacks[b.ply + 1] = ~before & after;
 }
 
+// What one piece in a hand adds to the material balance (white minus black).
+inline int handValue(Color col, PieceCode pc) { return (col == kWhite ? 1 : -1) * pieceValue[pc]; }
+
 inline void addToHolding(Board& b, Color col, PieceCode pc, bool hashing) {
   const int count = ++b.holdings[col][pc];
-  b.material += (col == kWhite ? 1 : -1) * pieceValue[pc];
+  b.material += handValue(col, pc);
   if (hashing) b.hashKey ^= holdingKey[col][pc][count];
 }
 
@@ -166,6 +169,6 @@ inline void setHolding(Board& b, Color col, PieceCode pc, int n) {
   const int old = b.holdings[col][pc];
   for (int k = old; k >= 1; k--) b.hashKey ^= holdingKey[col][pc][k];
   for (int k = 1; k <= n; k++) b.hashKey ^= holdingKey[col][pc][k];
-  b.material += (col == kWhite ? 1 : -1) * (n - old) * pieceValue[pc];
+  b.material += (n - old) * handValue(col, pc);
   b.holdings[col][pc] = n;
 }
