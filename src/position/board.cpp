@@ -46,9 +46,16 @@ void countAttacksFromScratch(Board& b) {
   }
 }
 
+void clearNullMoves(Board& board) {
+  std::memset(board.nullMoveAt, 0, sizeof board.nullMoveAt);
+#ifdef TARNWICK_DEBUG
+  board.nullMoveKeyDrift = 0;
+#endif
+}
+
 void resetBoard(Board& b) {
   b.ply = 1;
-  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
+  clearNullMoves(b);
   b.sideToMove = kWhite;
   b.positional = 0;
   b.engineColor = kBlack;

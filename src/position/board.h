@@ -57,6 +57,8 @@ struct Board {
 };
 
 void resetBoard(Board& board);
+// A Board set up afresh has no null move on its path, nor any key drift one left.
+void clearNullMoves(Board& board);
 void copyBoard(const Board& source, Board& destination);
 
 // The rules the game is played under: 1 crazyhouse, 0 bughouse. The two

@@ -189,7 +189,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.sideToMove = p.side;
   b.engineColor = p.side;
   b.ply = 1;
-  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
+  clearNullMoves(b);
   b.inCheck[1] = 0;
   b.bestCaptureGain[1] = 0;
   b.newAttacks[1] = 0;
