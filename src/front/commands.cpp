@@ -459,7 +459,7 @@ const char* countHoldingGroup(const char* text, int counts[7]) {
   text = std::strchr(text, '[');
   if (!text) return nullptr;
   for (text++; *text != ']'; text++) {
-    const int piece = charToPiece(*text);
+    const PieceCode piece = charToPiece(*text);
     // A king, any other character or the end of the text; a count beyond what a Board can hold.
     if (piece == kEmpty || piece == kKing || ++counts[piece] > kMaxHolding) return nullptr;
   }

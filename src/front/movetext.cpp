@@ -111,7 +111,7 @@ Move parseMove(Board& board, const char* text) {
   while (pos >= 0 && (text[pos] == '+' || text[pos] == '#')) pos--;
   if (pos < 0) return kNoMove;
 
-  int promotion = 0;
+  PieceCode promotion = kEmpty;
   if (pos >= 1 && text[pos - 1] == '=') {
     promotion = charToPiece(text[pos]);
     if (!promotion) return kNoMove;
@@ -162,7 +162,7 @@ Move parseMove(Board& board, const char* text) {
     fromFile = text[pos] - 'a';
     pos--;
   }
-  int piece = kPawn;
+  PieceCode piece = kPawn;
   if (pos == 0 && !pawnOnly) {
     piece = charToPiece(text[0]);
     if (!piece) return kNoMove;

@@ -15,14 +15,14 @@ namespace {
 
 constexpr char kPieceLetters[] = " PRNBQK";
 
-int pieceOfLetter(char c) {
+PieceCode pieceOfLetter(char c) {
   const char* p = std::strchr("PRNBQK", std::toupper(static_cast<unsigned char>(c)));
-  return c && p ? int(p - "PRNBQK") + 1 : kEmpty;
+  return c && p ? PieceCode(p - "PRNBQK" + 1) : kEmpty;
 }
 
 struct ParsedPosition {
-  int piece[64] = {};
-  int color[64] = {};
+  PieceCode piece[64] = {};
+  Color color[64] = {};
   bool promoted[64] = {};
   int holdings[2][7] = {};
   Color side = kWhite;
@@ -46,7 +46,7 @@ bool parsePlacement(const std::string& text, ParsedPosition& p, std::string* err
     } else if (c >= '1' && c <= '8') {
       file += c - '0';
       if (file > 8) return fail(error, "rank " + std::to_string(rank + 1) + " has more than 8 squares");
-    } else if (int piece = pieceOfLetter(c)) {
+    } else if (PieceCode piece = pieceOfLetter(c)) {
       if (file >= 8) return fail(error, "rank " + std::to_string(rank + 1) + " has more than 8 squares");
       const Square s = makeSquare(file++, rank);
       p.piece[s] = piece;
@@ -84,9 +84,9 @@ bool splitHoldings(std::string& placement, std::string& holdings, std::string* e
 
 bool parseHoldings(const std::string& text, ParsedPosition& p, std::string* error) {
   for (char c : text) {
-    const int piece = pieceOfLetter(c);
+    const PieceCode piece = pieceOfLetter(c);
     if (piece < kPawn || piece > kQueen) return fail(error, std::string("bad piece '") + c + "' in the holdings");
-    const int color = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
+    const Color color = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
     if (++p.holdings[color][piece] > kMaxHolding) return fail(error, "more than 16 of one piece in hand");
   }
   return true;
@@ -125,7 +125,7 @@ bool validate(ParsedPosition& p, std::string* error) {
   // Rights whose king or rook has left its home square are dropped: the generator trusts them.
   for (Color c : kColors) {
     const int back = c == kWhite ? 0 : 7;
-    auto holds = [&](Square s, int piece) { return p.piece[s] == piece && p.color[s] == c; };
+    auto holds = [&](Square s, PieceCode piece) { return p.piece[s] == piece && p.color[s] == c; };
     if (!holds(makeSquare(4, back), kKing)) p.castle[c][0] = p.castle[c][1] = false;
     if (!holds(makeSquare(0, back), kRook)) p.castle[c][0] = false;
     if (!holds(makeSquare(7, back), kRook)) p.castle[c][1] = false;
@@ -173,7 +173,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.hashKey = emptyBoardKey();
   for (Square s = kA1; s <= kH8; ++s) {
     if (!p.piece[s]) continue;
-    placePiece(b, Color(p.color[s]), PieceCode(p.piece[s]), s, Placement::kUpdateAll);
+    placePiece(b, p.color[s], p.piece[s], s, Placement::kUpdateAll);
     if (p.piece[s] == kKing) b.kingSquare[p.color[s]] = s;
     if (p.promoted[s]) b.promotedBoard |= squareMask[s];
   }

@@ -65,7 +65,7 @@ std::string balanceFault(const Board& b) {
   int positional = 0;
   for (Square s = kA1; s <= kH8; ++s)
     if (b.squares[s]) {
-      const int c = colorOn(b, s);
+      const Color c = colorOn(b, s);
       positional += (c == kWhite ? 1 : -1) * pieceSquareValue[c][b.squares[s]][s];
     }
   if (positional != b.positional) return describe("piece-square balance differs");

@@ -65,7 +65,7 @@ inline bool isCapture(const Board& b, Move move) {
 inline bool isTactical(const Board& b, Move move) { return isCapture(b, move) || promotionPiece(move) != 0; }
 
 inline int capturedValue(const Board& b, Move move) {
-  const int victim = b.squares[toSquare(move)];
+  const PieceCode victim = b.squares[toSquare(move)];
   return pieceValue[victim ? victim : kPawn] + (promotionPiece(move) ? pieceValue[promotionPiece(move)] : 0);
 }
 
