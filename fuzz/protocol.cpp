@@ -142,8 +142,8 @@ struct StartUpState {
   char partnerName[kLineSize];
   char personalities[kMaxPersonalities][kLineSize];
   Board game, search0;
-  uint64_t history[64][7][2][2];
-  Bitboard preferred[7][2][2];
+  uint64_t history[2][2][7][64];
+  Bitboard preferred[2][2][7];
   uint32_t entries;
 };
 StartUpState startState;

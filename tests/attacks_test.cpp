@@ -7,7 +7,7 @@
 
 namespace {
 
-int sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 Bitboard squares(std::initializer_list<const char*> names) {
   Bitboard b = 0;
@@ -52,7 +52,7 @@ TEST_F(AttacksTest, SliderAttacksMatchStepping) {
   for (const char* fen : fens) {
     loadPosition(board, fen);
     const Bitboard occ = occupied(board);
-    for (int s = 0; s < 64; s++) {
+    for (Square s = kA1; s <= kH8; ++s) {
       Bitboard expected = 0;
       const int dirs[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
       for (auto& d : dirs) {
@@ -82,10 +82,10 @@ TEST_F(AttacksTest, PairTables) {
 }
 
 TEST_F(AttacksTest, KingZonesAndPawnAttacksAtTheEdges) {
-  EXPECT_EQ(kingZone[sq("h8")][kWhite], kingAttacks[sq("h8")]);
-  EXPECT_EQ(kingZone[sq("a1")][kBlack], kingAttacks[sq("a1")]);
-  EXPECT_EQ(kingZone[sq("e8")][kWhite], kingAttacks[sq("e8")] | kingAttacks[sq("f1")]);
-  EXPECT_EQ(kingZone[sq("e1")][kWhite], kingAttacks[sq("e1")] | kingAttacks[sq("e2")]);
+  EXPECT_EQ(kingZone[kWhite][sq("h8")], kingAttacks[sq("h8")]);
+  EXPECT_EQ(kingZone[kBlack][sq("a1")], kingAttacks[sq("a1")]);
+  EXPECT_EQ(kingZone[kWhite][sq("e8")], kingAttacks[sq("e8")] | kingAttacks[sq("f1")]);
+  EXPECT_EQ(kingZone[kWhite][sq("e1")], kingAttacks[sq("e1")] | kingAttacks[sq("e2")]);
   EXPECT_EQ(pawnAttacks(kWhite, sq("a8")), squares({"c1"}));
   EXPECT_EQ(pawnAttacks(kBlack, sq("a1")), squares({"a8"}));
   EXPECT_EQ(pawnAttacks(kWhite, sq("e4")), squares({"d5", "f5"}));

@@ -29,7 +29,7 @@ class TimeBudget : public ::testing::Test {
     searchControl.timeBudget = 0;
     resetTimeControl();
   }
-  static void setClocks(int engineColor, int own, int opponent) {
+  static void setClocks(Color engineColor, int own, int opponent) {
     searchBoard.engineColor = engineColor;
     searchBoard.clock[engineColor] = own;
     searchBoard.clock[otherColor(engineColor)] = opponent;
@@ -46,7 +46,7 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
       {4001, 4001, 80},    {4000, 4000, 100},   {801, 801, 100},     {800, 800, 20},
       {800, 900, 10},      {0, 0, 20},          {60079, 0, 750},  // integer division
   };
-  for (int engineColor : {kWhite, kBlack})
+  for (Color engineColor : kColors)
     for (const Case& c : cases) {
       setClocks(engineColor, c.own, c.opponent);
       allocateTime();
@@ -158,7 +158,7 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
   seedRandom(12345);
   double lowest = 1e9, highest = 0;
   for (int i = 0; i < 20000; i++) {
-    setClocks(i & 1, i % 3 == 0 ? 100 : 600000, 30000);
+    setClocks(Color(i & 1), i % 3 == 0 ? 100 : 600000, 30000);
     allocateTime();
     ASSERT_EQ(searchControl.timeBudget, double(int(searchControl.timeBudget))) << "draw " << i;
     lowest = std::min(lowest, searchControl.timeBudget);

@@ -208,7 +208,7 @@ TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
   struct Case {
     const char* colourLine;
     const char* clockLine;
-    int color;
+    Color color;
     int32_t milliseconds;
   };
   const Case cases[] = {

@@ -72,17 +72,17 @@ std::vector<std::string> randomPositions(int count) {
   Board scratch;
   while (int(fens.size()) < count) {
     char grid[8][8] = {};  // [rank][file]
-    auto empty = [&](int s) { return grid[rankOf(s)][fileOf(s)] == 0; };
-    auto put = [&](int s, char c) { grid[rankOf(s)][fileOf(s)] = c; };
-    const int whiteKing = int(rng() % 64);
-    int blackKing;
-    do blackKing = int(rng() % 64);
+    auto empty = [&](Square s) { return grid[rankOf(s)][fileOf(s)] == 0; };
+    auto put = [&](Square s, char c) { grid[rankOf(s)][fileOf(s)] = c; };
+    const Square whiteKing = Square(rng() % 64);
+    Square blackKing;
+    do blackKing = Square(rng() % 64);
     while (std::abs(fileOf(blackKing) - fileOf(whiteKing)) <= 1 &&
            std::abs(rankOf(blackKing) - rankOf(whiteKing)) <= 1);
     put(whiteKing, 'K');
     put(blackKing, 'k');
     for (int n = int(rng() % 28); n > 0; n--) {
-      const int s = int(rng() % 64);
+      const Square s = Square(rng() % 64);
       const char piece = "PPPPRNBQ"[rng() % 8];
       if (!empty(s) || (piece == 'P' && (rankOf(s) == 0 || rankOf(s) == 7))) continue;
       put(s, rng() % 2 ? piece : char(std::tolower(piece)));
@@ -124,11 +124,11 @@ const char* const kGamePositions[] = {
 
 // The king-danger scan as a plain sequence of steps, to check the
 // branch-free form against.
-int kingDangerBySteps(const Board& b, int color) {
+int kingDangerBySteps(const Board& b, Color color) {
   const int k = b.kingSquare[color];
   int total = 0, relief = 0;
   for (int s = 0; s < 64; s++) {
-    if (!(kingZone[k][color] & squareMask[s])) continue;
+    if (!(kingZone[color][k] & squareMask[s])) continue;
     const int enemy = b.attackCount[otherColor(color)][s], own = b.attackCount[color][s];
     const int d = enemy - own;
     const bool empty = b.squares[s] == kEmpty;
@@ -166,7 +166,7 @@ TEST_F(EvalTest, InitialPositionIsZeroWhateverTheFactors) {
 TEST_F(EvalTest, KingDangerFollowsTheScan) {
   struct Case {
     const char* fen;
-    int color;
+    Color color;
     int danger;
     const char* why;
   };
@@ -193,7 +193,7 @@ TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
   int positive = 0;
   for (const std::string& fen : randomPositions(3000)) {
     loadPosition(board, fen);
-    for (int color : {kWhite, kBlack}) {
+    for (Color color : kColors) {
       const int danger = kingDanger(board, color);
       ASSERT_GE(danger, 0) << fen;
       ASSERT_EQ(danger, kingDangerBySteps(board, color)) << fen << " colour " << color;
@@ -202,7 +202,7 @@ TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
   }
   loadPosition(board, kInitialFen);
   randomPlayout(board, 7, 4000, 120, [&](Board& b, Move) {
-    for (int color : {kWhite, kBlack}) {
+    for (Color color : kColors) {
       const int danger = kingDanger(b, color);
       ASSERT_GE(danger, 0) << boardToFen(b);
       ASSERT_EQ(danger, kingDangerBySteps(b, color)) << boardToFen(b) << " colour " << color;
@@ -310,7 +310,7 @@ TEST_F(EvalTest, BreakdownIsFromTheEnginesSide) {
   char text[kEvalBreakdownSize];
   struct Case {
     const char* fen;
-    int engine;
+    Color engine;
     const char* line;
   };
   const Case cases[] = {

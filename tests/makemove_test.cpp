@@ -9,13 +9,14 @@
 #include "front/state.h"
 #include "position/attacks.h"
 #include "position/fen.h"
+#include "position/placement.h"
 #include "position/state.h"
 #include "position/verify.h"
 #include "support.h"
 
 namespace {
 
-int sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 class MakeMoveTest : public ::testing::Test {
  protected:
@@ -108,7 +109,7 @@ TEST_F(MakeMoveTest, EnPassantSquareAndDrops) {
 TEST_F(MakeMoveTest, CastlingRightsFollowKingAndRookMovesAndCornerCaptures) {
   loadPosition(board, "r3k2r/8/8/8/8/8/8/R3K2R[] w KQkq - 0 1");
   const HashKey key = board.hashKey;
-  const int h8 = sq("h8"), h1 = sq("h1");
+  const Square h8 = sq("h8"), h1 = sq("h1");
   makeMove(board, makeMoveWord(h1, h8, kRook));
   EXPECT_EQ(board.castleRight[kBlack][1], 0);
   EXPECT_EQ(board.castleRight[kBlack][0], 1);
@@ -163,8 +164,8 @@ struct HandOnPath {
   bool added;
 };
 
-TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
-  const HandOnPath cases[] = {
+const std::vector<HandOnPath>& handOnPathCases() {
+  static const std::vector<HandOnPath> cases = {
       {"the waiting side's hand",
        "4k3/4p3/8/8/8/8/4P3/4K3[] w - - 0 1",
        false,
@@ -201,22 +202,36 @@ TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
        kPawn,
        false},
   };
-  for (const HandOnPath& c : cases) {
+  return cases;
+}
+
+// Plays a case's path, checking the board after every move; the stack says
+// which plies are null moves.
+std::vector<bool> walkPath(Board& b, const std::vector<std::string>& path) {
+  std::vector<bool> nullMoves;
+  for (const std::string& step : path) {
+    if (step == "back") {
+      unmakeMove(b);
+      nullMoves.pop_back();
+    } else if (step == "null") {
+      makeNullMove(b);
+      nullMoves.push_back(true);
+    } else {
+      makeMove(b, moveFromText(b, step));
+      EXPECT_EQ(boardInconsistency(b), "") << step;
+      nullMoves.push_back(false);
+    }
+  }
+  return nullMoves;
+}
+
+void takeBackPly(Board& b, bool nullMove) { nullMove ? unmakeNullMove(b) : unmakeMove(b); }
+
+TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
+  for (const HandOnPath& c : handOnPathCases()) {
     SCOPED_TRACE(c.name);
     loadPosition(board, c.fen, c.crazyhouse);
-    std::vector<bool> nullMoves;
-    for (const std::string& step : c.path) {
-      if (step == "back") {
-        unmakeMove(board);
-        nullMoves.pop_back();
-      } else if (step == "null") {
-        makeNullMove(board);
-        nullMoves.push_back(true);
-      } else {
-        play(step.c_str());
-        nullMoves.push_back(false);
-      }
-    }
+    std::vector<bool> nullMoves = walkPath(board, c.path);
     const int before = board.holdings[c.color][c.piece];
     const HashKey key = board.hashKey;
     EXPECT_EQ(addToHandOnPath(board, c.color, c.piece), c.added);
@@ -224,8 +239,34 @@ TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
     if (!c.added) EXPECT_EQ(board.hashKey, key);
     EXPECT_EQ(boardInconsistency(board), "");
     for (; !nullMoves.empty(); nullMoves.pop_back()) {
-      nullMoves.back() ? unmakeNullMove(board) : unmakeMove(board);
+      takeBackPly(board, nullMoves.back());
       EXPECT_EQ(boardInconsistency(board), "") << "at ply " << board.ply;
+    }
+  }
+}
+
+// The same piece in hand from the root on: the balances the search saved
+// on the way down must count it too, so that every ply taken back matches a
+// board that held it all along and made the same moves.
+TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchCountInTheBalancesOfThePlyAbove) {
+  for (const HandOnPath& c : handOnPathCases()) {
+    if (!c.added) continue;
+    SCOPED_TRACE(c.name);
+    loadPosition(board, c.fen, c.crazyhouse);
+    std::vector<bool> nullMoves = walkPath(board, c.path);
+    ASSERT_TRUE(addToHandOnPath(board, c.color, c.piece));
+    Board heldAllAlong;
+    loadPosition(heldAllAlong, c.fen, c.crazyhouse);
+    addToHolding(heldAllAlong, c.color, c.piece, true);
+    walkPath(heldAllAlong, c.path);
+    for (;; nullMoves.pop_back()) {
+      EXPECT_EQ(board.material, heldAllAlong.material) << "at ply " << board.ply;
+      EXPECT_EQ(board.positional, heldAllAlong.positional) << "at ply " << board.ply;
+      EXPECT_EQ(board.hashKey, heldAllAlong.hashKey) << "at ply " << board.ply;
+      EXPECT_EQ(board.holdings[c.color][c.piece], heldAllAlong.holdings[c.color][c.piece]) << "at ply " << board.ply;
+      if (nullMoves.empty()) break;
+      takeBackPly(board, nullMoves.back());
+      takeBackPly(heldAllAlong, nullMoves.back());
     }
   }
 }

@@ -97,11 +97,11 @@ TEST_F(MoveGenTest, DropsAndCastlingRules) {
 
 TEST_F(MoveGenTest, PreferredSquaresSplitTheQuietPasses) {
   loadPosition(board, "4k3/8/8/8/8/8/8/4K3[N] w - - 0 1");
-  preferredSquares[kKnight][kWhite][1] = ~Bitboard(0);
+  preferredSquares[kWhite][1][kKnight] = ~Bitboard(0);
   const Texts all = quiet();
-  preferredSquares[kKnight][kWhite][1] = 0;
+  preferredSquares[kWhite][1][kKnight] = 0;
   EXPECT_EQ(quiet(), all);  // the same moves in the same order: only one pass holds them
-  preferredSquares[kKnight][kWhite][1] = Bitboard(1) << 63;
+  preferredSquares[kWhite][1][kKnight] = Bitboard(1) << 63;
   const Texts moves = quiet();
   EXPECT_EQ(moves.front(), "N@h8");
 }
@@ -240,7 +240,7 @@ int legalFromEvasions(Board& b, std::vector<Move>& out) {
   Move moves[kMaxMoves];
   const int n = generateEvasionCaptures(b, moves);
   const int total = n + generateEvasionBlocks(b, moves + n);
-  const int mover = b.sideToMove;
+  const Color mover = b.sideToMove;
   for (int i = 0; i < total; i++) {
     makeMove(b, moves[i]);
     if (!isInCheck(b, mover)) out.push_back(moves[i]);
@@ -264,7 +264,8 @@ TEST_F(MoveGenTest, RandomPositionsAgreeAcrossGenerators) {
         Move legalMoves[kMaxMoves];
         const int count = generateLegalMoves(b, legalMoves);
         ASSERT_EQ(countLegalMoves(b), count) << boardToFen(b);
-        const int side = b.sideToMove, ek = b.kingSquare[otherColor(side)];
+        const Color side = b.sideToMove;
+        const Square ek = b.kingSquare[otherColor(side)];
         const int checks = generateContactChecks(b, list);
         for (int i = 0; i < checks; i++) {
           const int to = toSquare(list[i]);
@@ -318,8 +319,8 @@ TEST_F(MoveGenTest, PseudoLegalCheckAcceptsExactlyTheGeneratedMoves) {
   EXPECT_GT(rejected, 100000);
   loadPosition(board, kInitialFen);
   EXPECT_FALSE(isPseudoLegalMove(board, kNoMove));
-  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(kDropFrom, 20, kKnight)));  // nothing in hand
-  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(12, 14, kPawn)));           // b5-b7: no pawn on b5
+  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(kDropFrom, kC5, kKnight)));  // nothing in hand
+  EXPECT_FALSE(isPseudoLegalMove(board, makeMoveWord(kB5, kB7, kPawn)));          // b5-b7: no pawn on b5
 }
 
 TEST_F(MoveGenTest, PerftMatchesTheReferenceCounts) {

@@ -136,13 +136,13 @@ TEST_F(MoveTextTest, WrittenMovesAndTheirFailureLines) {
     const char* line;
   };
   const Case cases[] = {
-      {makeMoveWord(12, 28, kPawn), "b5d5", "move b5d5\n"},
-      {makeMoveWord(kDropFrom, 53, kKnight), "N@g6", "move N@g6\n"},
-      {makeMoveWord(38, 39, kPawn, kQueen), "e7e8Q", "move e7e8Q\n"},
-      {makeMoveWord(9, 8, kPawn, kKnight), "b2b1N", "move b2b1N\n"},
-      {makeMoveWord(32, 48, kKing), "e1g1", "move e1g1\n"},
-      {makeMoveWord(0x46, 0x0C, kRook), "", "Illegal move: 46 to 0C in giveMove()\n"},
-      {makeMoveWord(kDropFrom, 65, kPawn), "", "Illegal move: 40 to 41 in giveMove()\n"},
+      {makeMoveWord(kB5, kD5, kPawn), "b5d5", "move b5d5\n"},
+      {makeMoveWord(kDropFrom, kG6, kKnight), "N@g6", "move N@g6\n"},
+      {makeMoveWord(kE7, kE8, kPawn, kQueen), "e7e8Q", "move e7e8Q\n"},
+      {makeMoveWord(kB2, kB1, kPawn, kKnight), "b2b1N", "move b2b1N\n"},
+      {makeMoveWord(kE1, kG1, kKing), "e1g1", "move e1g1\n"},
+      {makeMoveWord(Square(0x46), kB5, kRook), "", "Illegal move: 46 to 0C in giveMove()\n"},
+      {makeMoveWord(kDropFrom, kNoEpSquare, kPawn), "", "Illegal move: 40 to 41 in giveMove()\n"},
   };
   for (const Case& c : cases) {
     char text[8];

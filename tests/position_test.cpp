@@ -18,7 +18,7 @@
 
 namespace {
 
-int sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
+Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 class PositionTest : public ::testing::Test {
  protected:

@@ -109,8 +109,8 @@ class MainLoopCycle : public ::testing::Test {
                         &modes.gameEndSent,    &modes.forceMode,      &rules.crazyhouseMode, &sitGo.askedPartnerToSit,
                         &sitGo.partnerSitting, &modes.ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
-    gameBoard.sideToMove = savedBoard_[0];
-    gameBoard.engineColor = savedBoard_[1];
+    gameBoard.sideToMove = Color(savedBoard_[0]);
+    gameBoard.engineColor = Color(savedBoard_[1]);
     gameBoard.turnStartTime = savedStart_;
     gameBoard.clock[kWhite] = savedClocks_[0];
     gameBoard.clock[kBlack] = savedClocks_[1];

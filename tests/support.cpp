@@ -69,10 +69,10 @@ void emptyLearnTable() {
 
 Move moveFromText(const Board& board, const std::string& text) {
   auto square = [&](size_t i) { return makeSquare(text[i] - 'a', text[i + 1] - '1'); };
-  auto piece = [](char c) { return int(std::strchr(" PRNBQK", std::toupper(c)) - " PRNBQK"); };
+  auto piece = [](char c) { return PieceCode(std::strchr(" PRNBQK", std::toupper(c)) - " PRNBQK"); };
   if (text[1] == '@') return makeMoveWord(kDropFrom, square(2), piece(text[0]));
-  const int from = square(0), to = square(2);
-  return makeMoveWord(from, to, board.squares[from], text.size() > 4 ? piece(text[4]) : 0);
+  const Square from = square(0), to = square(2);
+  return makeMoveWord(from, to, board.squares[from], text.size() > 4 ? piece(text[4]) : kEmpty);
 }
 
 bool sameExceptPoppedPly(const Board& a, const Board& b, int ply) {

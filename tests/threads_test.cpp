@@ -40,7 +40,7 @@ void ensureTables() {
 // other half's key.
 HashKey racingKey(int i) { return 0x5A5A000000001234ULL ^ (HashKey(0x9E37u * unsigned(i + 1) & 0xFFFF) << 32); }
 int scoreOf(int i) { return 100 + i; }
-Move moveOf(int i) { return makeMoveWord(i % 64, (i * 7 + 3) % 64, kKnight); }
+Move moveOf(int i) { return makeMoveWord(Square(i % 64), Square((i * 7 + 3) % 64), kKnight); }
 
 // Writers and readers at one slot. Within one age a store replaces only a
 // shallower entry, so every store of a round is deeper than the one before

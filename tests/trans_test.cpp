@@ -21,8 +21,8 @@
 namespace {
 
 constexpr uint64_t kDefaultBytes = 16777216;
-const Move kFirstMove = makeMoveWord(12, 28, kPawn);
-const Move kSecondMove = makeMoveWord(6, 21, kKnight);
+const Move kFirstMove = makeMoveWord(kB5, kD5, kPawn);
+const Move kSecondMove = makeMoveWord(kA7, kC6, kKnight);
 
 std::string outputOf(const std::function<void()>& action) {
   testing::internal::CaptureStdout();
@@ -122,7 +122,7 @@ class TransTest : public ::testing::Test {
     rules.crazyhouseMode = 1;
   }
 
-  static const Board& at(int side, HashKey key) {
+  static const Board& at(Color side, HashKey key) {
     probeBoard.sideToMove = side;
     probeBoard.hashKey = key;
     return probeBoard;
@@ -153,7 +153,7 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
   HashKey key = 0x5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
-    const Board& board = at(1, key += 0x10000100001ULL);
+    const Board& board = at(kBlack, key += 0x10000100001ULL);
     storeTrans(board, 8, kFirstMove, c.score, c.alpha, c.beta);
     const std::optional<TransEntry> entry = probeTrans(board);
     ASSERT_TRUE(entry);
@@ -188,7 +188,7 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
   HashKey key = 0x77;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.challenger);
-    const Board& board = at(0, key += 0x3000000000001ULL);
+    const Board& board = at(kWhite, key += 0x3000000000001ULL);
     storeTrans(board, 12, kFirstMove, c.oldExact ? 50 : 300, 0, 100);
     storeTrans(board, c.depth, kSecondMove, c.score, 100, 200);
     const std::optional<TransEntry> entry = probeTrans(board);
@@ -199,7 +199,7 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
 }
 
 TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
-  const Board& board = at(0, 0x0BADC0FFEE0DDF00ULL);
+  const Board& board = at(kWhite, 0x0BADC0FFEE0DDF00ULL);
   storeTrans(board, 40, kFirstMove, 50, 0, 100);
   searchCounters.ttFills = 0;
   tableMarks.ageCounter = 4;
@@ -217,7 +217,7 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
 }
 
 TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
-  const Board& board = at(1, 0xFEEDFACE12345678ULL);
+  const Board& board = at(kBlack, 0xFEEDFACE12345678ULL);
   storeTrans(board, 12, kFirstMove, 300, 0, 100);
   tableMarks.ageCounter = 4;
   const std::optional<TransEntry> entry = probeTrans(board);
@@ -231,18 +231,18 @@ TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
 
 TEST_F(TransTest, AProbeNeedsTheSideToMoveAndAll48CheckBits) {
   const HashKey key = 0x123456789ABCDEF0ULL;
-  storeTrans(at(0, key), 8, kFirstMove, 50, 0, 100);
-  EXPECT_TRUE(probeTrans(at(0, key)));
-  EXPECT_FALSE(probeTrans(at(1, key)));
+  storeTrans(at(kWhite, key), 8, kFirstMove, 50, 0, 100);
+  EXPECT_TRUE(probeTrans(at(kWhite, key)));
+  EXPECT_FALSE(probeTrans(at(kBlack, key)));
   // Bits 0-18 choose the slot in a 524288-entry table; these keep the slot.
   for (int bit : {19, 31, 32, 47, 48, 63}) {
     SCOPED_TRACE(bit);
-    EXPECT_FALSE(probeTrans(at(0, key ^ (HashKey(1) << bit))));
+    EXPECT_FALSE(probeTrans(at(kWhite, key ^ (HashKey(1) << bit))));
   }
 }
 
 TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
-  const Board& board = at(0, 0xABCDEF0123456789ULL);
+  const Board& board = at(kWhite, 0xABCDEF0123456789ULL);
   storeTrans(board, 4, kFirstMove, 50, 0, 100);
   storeTrans(board, 8, kNoMove, 60, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
@@ -258,15 +258,15 @@ TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
   for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200;
        key = key * 6364136223846793005ULL + 1442695040888963407ULL)
     keys.push_back(key);
-  for (size_t i = 0; i < keys.size(); i++) storeTrans(at(int(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
+  for (size_t i = 0; i < keys.size(); i++) storeTrans(at(Color(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
   clearTrans();
   searchCounters.ttFills = 0;
   for (size_t i = 0; i < keys.size(); i++) {
-    EXPECT_FALSE(probeTrans(at(int(i % 2), keys[i])));
-    storeTrans(at(int(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
+    EXPECT_FALSE(probeTrans(at(Color(i % 2), keys[i])));
+    storeTrans(at(Color(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
   }
   EXPECT_EQ(searchCounters.ttFills, int(keys.size()));  // every entry was left one age back, at 7
-  EXPECT_EQ(probeTrans(at(1, keys[1]))->move, kSecondMove);
+  EXPECT_EQ(probeTrans(at(kBlack, keys[1]))->move, kSecondMove);
 }
 
 TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
@@ -282,12 +282,12 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
     rules.crazyhouseMode = c.crazyhouse;
     learnTable[1][key & (kLearnEntries - 1)] =
         LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
-    EXPECT_EQ(learnBonus(at(1, key)), c.bonus);
+    EXPECT_EQ(learnBonus(at(kBlack, key)), c.bonus);
   }
   modes.learningOn = 1;
   rules.crazyhouseMode = 1;
-  EXPECT_EQ(learnBonus(at(0, key)), 0);                       // the other side's table
-  EXPECT_EQ(learnBonus(at(1, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
+  EXPECT_EQ(learnBonus(at(kWhite, key)), 0);                       // the other side's table
+  EXPECT_EQ(learnBonus(at(kBlack, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
 }
 
 // A crazyhouse game of 44 plies in which no position repeats.
@@ -351,7 +351,9 @@ class LearnWalkTest : public ::testing::Test {
 TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
   struct Case {
     const char* name;
-    int learnPly, engineColor, value;
+    int learnPly;
+    Color engineColor;
+    int value;
     int learnPlyAfter;
     std::vector<std::pair<int, int>> learned;  // ply, score after the hundredth is taken off
   };
@@ -387,7 +389,9 @@ TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
 TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
   struct Case {
     const char* result;
-    int ratingDiff, engineColor, learning, crazyhouse;
+    int ratingDiff;
+    Color engineColor;
+    int learning, crazyhouse;
     int ratingDiffAfter;
     int firstPly, firstScore;  // the first learned position; firstPly 0 when nothing is learned
   };

@@ -43,7 +43,7 @@ int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs);
 // Our clock now. A decision restarts the turn's budget when it searches
 // again, so within one it counts from the moment the turn began.
 int ourClockLeft() {
-  const int color = gameBoard.engineColor;
+  const Color color = gameBoard.engineColor;
   if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameBoard, color);
   return clockOf(gameBoard, color) - (nowMs() - partner.ourTurnStartMs);
 }

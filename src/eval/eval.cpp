@@ -19,10 +19,10 @@ constexpr int kLastControlFile = 6;
 bool handsMatter() { return !rules.crazyhouseMode && !sitGo.partnerSitting && !sitGo.partnerSaidGo; }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
-int missingTypesValue(const Board& b, int color) {
+int missingTypesValue(const Board& b, Color color) {
   const int32_t* hand = b.holdings[color];
   int value = 0;
-  for (int piece : {kRook, kKnight, kPawn})
+  for (PieceCode piece : {kRook, kKnight, kPawn})
     if (!hand[piece]) value += pieceValue[piece];
   return value;
 }
@@ -43,7 +43,7 @@ int controlScore(const Board& b) {
 // once-defended square that the king would not want to stand on. Each of the
 // zone's files has its conditions worked out for its eight squares at once;
 // only the scored squares then run the ordered sum, in one pass.
-int kingDanger(const Board& b, int color) {
+int kingDanger(const Board& b, Color color) {
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
   const ZoneLanes& zone = kingZoneLanes[color][b.kingSquare[color]];
@@ -60,13 +60,13 @@ int kingDanger(const Board& b, int color) {
   }
   int total = 0;  // never negative
   while (scoredSquares) {
-    const int s = popLowest(scoredSquares);
+    const Square s = popLowest(scoredSquares);
     total += (total >> 2) + enemy[s] - own[s] + 1 + int((empties >> s) & 1);
   }
   return std::max(total - laneSum(relief), 0) * evalWeights.nkfactor;
 }
 
-int handMultiplier(const Board& b, int color) {
+int handMultiplier(const Board& b, Color color) {
   const int32_t* hand = b.holdings[color];
   int inHand = 0;
   for (int piece = kPawn; piece <= kQueen; piece++) inHand += hand[piece] * pieceValue[piece];
@@ -102,10 +102,10 @@ void evalBreakdown(Board& b, char* buffer) {
                 sign * b.positional, sign * controlScore(b), sign * whiteKing, sign * blackKing);
 }
 
-int moveCreatesThreat(const Board& b, int to) {
+int moveCreatesThreat(const Board& b, Square to) {
   const int ply = b.ply;
   if (b.history[ply - 1].captured) return 1;
-  const int defender = b.sideToMove, mover = otherColor(defender);
+  const Color defender = b.sideToMove, mover = otherColor(defender);
   const int16_t* defence = b.attackCount[defender];
   const int16_t* offence = b.attackCount[mover];
   if (defence[to] > offence[to]) return 0;
@@ -113,7 +113,7 @@ int moveCreatesThreat(const Board& b, int to) {
   const int worthMore = b.bestCaptureGain[ply - 1] + 20;
   const int movedValue = pieceValue[b.squares[to]];
   for (Bitboard targets = b.newAttacks[ply] & b.colorBoard[defender]; targets;) {
-    const int u = popLowest(targets);
+    const Square u = popLowest(targets);
     const int value = pieceValue[b.squares[u]];
     if (defence[u] == 0 && offence[u] == 1 && value > worthMore) return 1;
     if (value > worthMore + movedValue) return 1;
@@ -121,9 +121,9 @@ int moveCreatesThreat(const Board& b, int to) {
   return 0;
 }
 
-int moveAnswersThreat(const Board& b, int from, int to) {
+int moveAnswersThreat(const Board& b, Square from, Square to) {
   const int ply = b.ply;
-  const int defender = b.sideToMove, mover = otherColor(defender);
+  const Color defender = b.sideToMove, mover = otherColor(defender);
   const int16_t* defence = b.attackCount[defender];
   const int16_t* offence = b.attackCount[mover];
   const Bitboard threatened = b.newAttacks[ply - 1];
@@ -134,7 +134,7 @@ int moveAnswersThreat(const Board& b, int from, int to) {
   if (!guarded || defence[to]) return 0;
   const int movedValue = pieceValue[movingPiece(b.moveHistory[ply - 1])];
   while (guarded) {
-    const int u = popLowest(guarded);
+    const Square u = popLowest(guarded);
     if (offence[u] == 1 && defence[u] == 1 && pieceValue[b.squares[u]] + 20 < movedValue) return 1;
   }
   return 0;
@@ -143,7 +143,7 @@ int moveAnswersThreat(const Board& b, int from, int to) {
 int recaptureExtends(const Board& b) {
   const int ply = b.ply;
   if (!b.history[ply - 1].captured) return 0;
-  const int square = toSquare(b.moveHistory[ply - 1]);
+  const Square square = toSquare(b.moveHistory[ply - 1]);
   if (square != toSquare(b.moveHistory[ply - 2])) return 0;
   if (b.attackCount[otherColor(b.sideToMove)][square] == 0) return 1;
   return b.inCheck[ply - 1] && b.history[ply - 2].captured ? 1 : 0;

@@ -9,11 +9,11 @@ int eval(const Board& board);
 
 // The terms of the evaluation, each from white's point of view unless it
 // names a colour.
-int controlScore(const Board& board);               // bcfactor x attack balance on files c to g
-int kingDanger(const Board& board, int color);      // danger to that colour's king, never negative
-int handMultiplier(const Board& board, int color);  // 2..12, from the material that colour holds in hand
-int handPenalty(const Board& board);                // bughouse: piece types missing from the hands
-int missingHandValue(const Board& board);           // bughouse: types the side not to move lacks in hand
+int controlScore(const Board& board);                 // bcfactor x attack balance on files c to g
+int kingDanger(const Board& board, Color color);      // danger to that colour's king, never negative
+int handMultiplier(const Board& board, Color color);  // 2..12, from the material that colour holds in hand
+int handPenalty(const Board& board);                  // bughouse: piece types missing from the hands
+int missingHandValue(const Board& board);             // bughouse: types the side not to move lacks in hand
 
 // Writes the one-line breakdown from the engine's point of view, or "#"
 // when the side to move is mated; the buffer holds kEvalBreakdownSize chars.
@@ -22,7 +22,7 @@ void evalBreakdown(Board& board, char* buffer);
 
 // Tests on the move just made (at least one move must have been made on the
 // board). The mover made that move; the defender is now to move.
-int moveCreatesThreat(const Board& board, int to);
-int moveAnswersThreat(const Board& board, int from, int to);  // a quiet move or a drop (from 64)
+int moveCreatesThreat(const Board& board, Square to);
+int moveAnswersThreat(const Board& board, Square from, Square to);  // a quiet move or a drop (from 64)
 int recaptureExtends(const Board& board);
 int staticScoreUsable(const Board& board);

@@ -59,7 +59,7 @@ struct ZoneSums {
   int own, enemy;
 };
 
-ZoneSums zoneSums(const Board& b, int color, int k, Bitboard zone) {
+ZoneSums zoneSums(const Board& b, Color color, Square k, Bitboard zone) {
   FileLanes own = {}, enemy = {};
   const int first = std::max(fileOf(k) - 1, 0), last = std::min(fileOf(k) + 1, 7);
   for (int file = first; file <= last; file++) {
@@ -73,20 +73,20 @@ ZoneSums zoneSums(const Board& b, int color, int k, Bitboard zone) {
 constexpr Bitboard kRanks6And7 = 0x6060606060606060ULL;
 constexpr Bitboard kRanks2And3 = 0x0606060606060606ULL;
 
-Bitboard backRank(int color) { return color == kWhite ? kRank1 : kRank8; }
-Bitboard advancedRanks(int color) { return color == kWhite ? kRanks6And7 : kRanks2And3; }
+Bitboard backRank(Color color) { return color == kWhite ? kRank1 : kRank8; }
+Bitboard advancedRanks(Color color) { return color == kWhite ? kRanks6And7 : kRanks2And3; }
 
 // The ring's squares one rank nearer the opponent, without wrapping onto the next file.
-Bitboard forwardOf(Bitboard squares, int color) {
+Bitboard forwardOf(Bitboard squares, Color color) {
   return color == kWhite ? (squares << 1) & kRanks2To8 : (squares >> 1) & kRanks1To7;
 }
 
-int relativeRank(int color, int s) { return color == kWhite ? rankOf(s) : 7 - rankOf(s); }
+int relativeRank(Color color, Square s) { return color == kWhite ? rankOf(s) : 7 - rankOf(s); }
 
-void colourTerms(const Board& b, const AttackMasks& m, int color, int sign, int32_t* linear) {
+void colourTerms(const Board& b, const AttackMasks& m, Color color, int sign, int32_t* linear) {
   const Bitboard own = b.colorBoard[color];
   const int32_t* hand = b.holdings[color];
-  const int enemy = otherColor(color);
+  const Color enemy = otherColor(color);
   for (int piece = kPawn; piece <= kQueen; piece++) {
     linear[kBoardPawns + piece - kPawn] += sign * popCount(b.pieceBoard[piece] & own);
     linear[kHandPawns + piece - kPawn] += sign * hand[piece];
@@ -107,9 +107,9 @@ void colourTerms(const Board& b, const AttackMasks& m, int color, int sign, int3
 // there, up to two: a second piece can check again after the first is taken.
 constexpr int kChecksCounted = 2;
 
-void kingTerms(const Board& b, const AttackMasks& m, int color, int32_t* t) {
-  const int enemy = otherColor(color);
-  const int k = b.kingSquare[color];
+void kingTerms(const Board& b, const AttackMasks& m, Color color, int32_t* t) {
+  const Color enemy = otherColor(color);
+  const Square k = b.kingSquare[color];
   const int32_t* enemyHand = b.holdings[enemy];
   const Bitboard empty = ~occupied(b);
   const Bitboard ring = kingAttacks[k];

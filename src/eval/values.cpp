@@ -51,8 +51,8 @@ int sourceValue(int piece, int row, int file) {
 }
 
 // Needs the attack tables (the zones) and the king's piece-square table.
-void buildZoneLanes(int color, int king) {
-  const Bitboard zone = kingZone[king][color];
+void buildZoneLanes(Color color, Square king) {
+  const Bitboard zone = kingZone[color][king];
   const int32_t* value = pieceSquareValue[color][kKing];
   ZoneLanes& lanes = kingZoneLanes[color][king];
   lanes = {};
@@ -60,7 +60,7 @@ void buildZoneLanes(int color, int king) {
   lanes.files = fileOf(highestSquare(zone)) - lanes.firstFile + 1;
   for (int i = 0; i < lanes.files; i++)
     for (int rank = 0; rank < 8; rank++) {
-      const int s = makeSquare(lanes.firstFile + i, rank);
+      const Square s = makeSquare(lanes.firstFile + i, rank);
       if (!(zone & squareMask[s])) continue;
       lanes.zone[i][rank] = -1;
       if (value[s] + 10 < value[king]) lanes.poor[i][rank] = -1;
@@ -77,6 +77,6 @@ void buildPieceSquareTables() {
         pieceSquareValue[kBlack][piece][makeSquare(file, row)] = v;
         pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
       }
-  for (int color = kWhite; color <= kBlack; color++)
-    for (int king = 0; king < 64; king++) buildZoneLanes(color, king);
+  for (Color color : kColors)
+    for (Square king = kA1; king <= kH8; ++king) buildZoneLanes(color, king);
 }

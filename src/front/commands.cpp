@@ -288,7 +288,7 @@ void setOpponentClock(const Words& words) {
 
 // A new side to move makes the running decision pointless: its move would be
 // dropped, so it ends at once instead of using up its budget.
-void takeColors(int sideToMove, int engineColor) {
+void takeColors(Color sideToMove, Color engineColor) {
   setSideToMove(gameBoard, sideToMove);
   gameBoard.engineColor = engineColor;
   if (modes.analyzeMode) return positionChanged();
@@ -461,7 +461,7 @@ const char* countHoldingGroup(const char* text, int counts[7]) {
   text = std::strchr(text, '[');
   if (!text) return nullptr;
   for (text++; *text != ']'; text++) {
-    const int piece = charToPiece(*text);
+    const PieceCode piece = charToPiece(*text);
     // A king, any other character or the end of the text; a count beyond what a Board can hold.
     if (piece == kEmpty || piece == kKing || ++counts[piece] > kMaxHolding) return nullptr;
   }
@@ -516,7 +516,7 @@ void restartSearch() {
 
 void setHoldingsFromText(const char* text) {
   int counts[2][7] = {};
-  for (int color = kWhite; color <= kBlack; color++)
+  for (Color color : kColors)
     if (!(text = countHoldingGroup(text, counts[color]))) return;
   for (Color color : kColors)
     for (PieceCode piece : kHandPieces) setHolding(gameBoard, color, piece, counts[color][piece]);

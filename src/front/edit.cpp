@@ -14,7 +14,7 @@ int squareOfText(const char* text) {
   return makeSquare(text[0] - 'a', text[1] - '1');
 }
 
-char letterFor(int piece, int color) {
+char letterFor(PieceCode piece, Color color) {
   const char letter = pieceToChar(piece);
   return color == kWhite ? letter : char(std::tolower(static_cast<unsigned char>(letter)));
 }
@@ -24,7 +24,7 @@ char letterFor(int piece, int color) {
 void beginEdit(const Board& board) {
   protocol.editing = true;
   protocol.editColor = kWhite;
-  for (int s = 0; s < 64; s++)
+  for (Square s = kA1; s <= kH8; ++s)
     protocol.editSquares[s] = board.squares[s] ? letterFor(board.squares[s], colorOn(board, s)) : 0;
 }
 
@@ -38,7 +38,7 @@ EditLine takeEditLine(const char* word) {
     return EditLine::kFinished;
   } else {
     const int square = word[0] ? squareOfText(word + 1) : -1;
-    const int piece = charToPiece(word[0]);
+    const PieceCode piece = charToPiece(word[0]);
     if (square < 0 || (word[0] != 'x' && piece == kEmpty)) return EditLine::kNone;
     protocol.editSquares[square] = word[0] == 'x' ? 0 : letterFor(piece, protocol.editColor);
   }

@@ -12,6 +12,7 @@
 #include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
+#include "position/placement.h"
 #include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
@@ -36,10 +37,10 @@ void trackBughousePromotions(Board& board, Move move) {
 // taking back a drop returns the piece to a hand that may be full by now:
 // the count stays at what a Board can hold and the key follows the hands.
 void matchKeyToHands(Board& board) {
-  for (int color = kWhite; color <= kBlack; color++)
-    for (int piece = kPawn; piece <= kQueen; piece++)
+  for (Color color : kColors)
+    for (PieceCode piece : kHandPieces)
       if (board.holdings[color][piece] > kMaxHolding) {
-        board.material -= (color == kWhite ? 1 : -1) * pieceValue[piece] * (board.holdings[color][piece] - kMaxHolding);
+        board.material -= (board.holdings[color][piece] - kMaxHolding) * handValue(color, piece);
         board.holdings[color][piece] = kMaxHolding;
       }
   board.hashKey = keyFromScratch(board);
@@ -99,7 +100,7 @@ int takeBackMove(Board& board) {
 }
 
 bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
-  const int engineColor = board.engineColor;
+  const Color engineColor = board.engineColor;
   if (!loadFen(board, fen, reason)) return false;
   board.engineColor = engineColor;
   return true;

@@ -12,7 +12,7 @@ namespace {
 
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
-int squareOf(char file, char rank) { return makeSquare(file - 'a', rank - '1'); }
+Square squareOf(char file, char rank) { return makeSquare(file - 'a', rank - '1'); }
 
 // Compares the first four characters with a lower-case pattern, ignoring case.
 bool startsWithIgnoringCase(const char* text, const char* pattern) {
@@ -21,10 +21,10 @@ bool startsWithIgnoringCase(const char* text, const char* pattern) {
   return true;
 }
 
-bool kingOn(const Board& board, int s) { return board.squares[s] == kKing; }
+bool kingOn(const Board& board, Square s) { return board.squares[s] == kKing; }
 
 Move castlingMove(const Board& board, bool kingside) {
-  const int e = board.sideToMove == kWhite ? 32 : 39;
+  const Square e = board.sideToMove == kWhite ? kE1 : kE8;
   return makeMoveWord(e, kingside ? e + 16 : e - 16, kKing);
 }
 
@@ -51,7 +51,7 @@ bool isOrigin(std::string_view text) {
 
 // Castling written as the king taking its own rook (e1h1, e8a8), as pychess
 // sends it: a king never moves onto its own rook otherwise.
-bool kingOntoRook(const Board& board, const char* text, const char* kingToRook, int kingSquare, int rookSquare) {
+bool kingOntoRook(const Board& board, const char* text, const char* kingToRook, Square kingSquare, Square rookSquare) {
   return kingOn(board, kingSquare) && board.squares[rookSquare] == kRook &&
          colorOn(board, rookSquare) == colorOn(board, kingSquare) && startsWithIgnoringCase(text, kingToRook);
 }
@@ -71,25 +71,25 @@ void giveMove(Move move) {
 
 Move parseCoordinateMove(const Board& board, const char* text) {
   if (!std::strncmp(text, "0-0-0", 5) || !std::strncmp(text, "o-o-o", 5) || !std::strncmp(text, "O-O-O", 5) ||
-      (kingOn(board, 32) && startsWithIgnoringCase(text, "e1c1")) ||
-      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8c8")) || kingOntoRook(board, text, "e1a1", 32, 0) ||
-      kingOntoRook(board, text, "e8a8", 39, 7))
+      (kingOn(board, kE1) && startsWithIgnoringCase(text, "e1c1")) ||
+      (kingOn(board, kE8) && startsWithIgnoringCase(text, "e8c8")) || kingOntoRook(board, text, "e1a1", kE1, kA1) ||
+      kingOntoRook(board, text, "e8a8", kE8, kA8))
     return castlingMove(board, false);
   if (!std::strncmp(text, "0-0", 3) || !std::strncmp(text, "o-o", 3) || !std::strncmp(text, "O-O", 3) ||
-      (kingOn(board, 32) && startsWithIgnoringCase(text, "e1g1")) ||
-      (kingOn(board, 39) && startsWithIgnoringCase(text, "e8g8")) || kingOntoRook(board, text, "e1h1", 32, 56) ||
-      kingOntoRook(board, text, "e8h8", 39, 63))
+      (kingOn(board, kE1) && startsWithIgnoringCase(text, "e1g1")) ||
+      (kingOn(board, kE8) && startsWithIgnoringCase(text, "e8g8")) || kingOntoRook(board, text, "e1h1", kE1, kH1) ||
+      kingOntoRook(board, text, "e8h8", kE8, kH8))
     return castlingMove(board, true);
   const size_t length = std::strlen(text);
   if (length < 4 || !isFileLetter(text[2]) || !isRankDigit(text[3])) return kNoMove;
-  const int to = squareOf(text[2], text[3]);
+  const Square to = squareOf(text[2], text[3]);
   if (text[1] == '@') {
-    const int piece = charToPiece(text[0]);
+    const PieceCode piece = charToPiece(text[0]);
     return piece ? makeMoveWord(kDropFrom, to, piece) : kNoMove;
   }
   if (!isFileLetter(text[0]) || !isRankDigit(text[1])) return kNoMove;
-  const int from = squareOf(text[0], text[1]);
-  int promotion = 0;
+  const Square from = squareOf(text[0], text[1]);
+  PieceCode promotion = kEmpty;
   const char fifth = text[4];
   if ((fifth >= 'a' && fifth <= 'z') || (fifth >= 'A' && fifth <= 'Z') || fifth == '=') {
     const char letter = fifth == '=' ? text[5] : fifth;
@@ -111,7 +111,7 @@ Move parseMove(Board& board, const char* text) {
   while (pos >= 0 && (text[pos] == '+' || text[pos] == '#')) pos--;
   if (pos < 0) return kNoMove;
 
-  int promotion = 0;
+  PieceCode promotion = kEmpty;
   if (pos >= 1 && text[pos - 1] == '=') {
     promotion = charToPiece(text[pos]);
     if (!promotion) return kNoMove;
@@ -132,7 +132,7 @@ Move parseMove(Board& board, const char* text) {
 
   if (pos == 0) {  // the text names only a square: a pawn advance
     if (toRank < 0) return kNoMove;
-    const int to = makeSquare(toFile, toRank);
+    const Square to = makeSquare(toFile, toRank);
     if (board.squares[to]) return kNoMove;
     for (int i = 0; i < count; i++)
       if (toSquare(legal[i]) == to && movingPiece(legal[i]) == kPawn && promotionPiece(legal[i]) == promotion &&
@@ -144,7 +144,7 @@ Move parseMove(Board& board, const char* text) {
   pos--;
   if (text[pos] == 'x' || text[pos] == 'X') {
     if (toRank < 0) return kNoMove;
-    const int to = makeSquare(toFile, toRank);
+    const Square to = makeSquare(toFile, toRank);
     if (!board.squares[to]) {
       if (to != board.epSquare) return kNoMove;
       pawnOnly = true;
@@ -162,7 +162,7 @@ Move parseMove(Board& board, const char* text) {
     fromFile = text[pos] - 'a';
     pos--;
   }
-  int piece = kPawn;
+  PieceCode piece = kPawn;
   if (pos == 0 && !pawnOnly) {
     piece = charToPiece(text[0]);
     if (!piece) return kNoMove;
@@ -174,7 +174,7 @@ Move parseMove(Board& board, const char* text) {
   int candidates = 0;
   for (int i = 0; i < count; i++) {
     const Move m = legal[i];
-    const int to = toSquare(m), from = fromSquare(m);
+    const Square to = toSquare(m), from = fromSquare(m);
     if (fileOf(to) != toFile || (toRank >= 0 && rankOf(to) != toRank) || isDrop(m)) continue;
     if ((fromRank >= 0 && rankOf(from) != fromRank) || (fromFile >= 0 && fileOf(from) != fromFile)) continue;
     if (promotionPiece(m) != promotion || movingPiece(m) != piece) continue;

@@ -22,7 +22,7 @@ struct ProtocolState {
   // an empty square), and the colour of the pieces the next lines place.
   bool editing = false;
   char editSquares[64] = {};
-  int32_t editColor = kWhite;
+  Color editColor = kWhite;
 };
 extern ProtocolState protocol;
 void resetProtocolState();

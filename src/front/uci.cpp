@@ -429,9 +429,9 @@ struct SavedSettings {
 // (or an infinite or ponder one) runs as an analysis until "stop".
 SavedSettings applyGo(const GoRequest& go) {
   const SavedSettings saved{searchParams.maxDepth, timeControl};
-  const int side = gameBoard.sideToMove;
+  const Color side = gameBoard.sideToMove;
   // A clock that is not given is taken to show what the other one does.
-  for (int color = kWhite; color <= kBlack; color++) {
+  for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
     gameBoard.clock[color] = given >= 0 ? std::max(0, given - kClockReserveMs) : kNoClockMs;
   }

@@ -10,25 +10,25 @@ namespace {
 // The rook, bishop or queen standing directly behind `from` on the line
 // through `to`: the first piece past `from` on that ray, if it slides along
 // the line. Squares grow along a ray that leads away from a lower square.
-inline Bitboard xrayBehind(const Board& b, int from, int to) {
+inline Bitboard xrayBehind(const Board& b, Square from, Square to) {
   const Bitboard beyond = rayBeyond[to][from] & occupied(b);
   if (!beyond) return 0;
-  const int first = from > to ? lowestSquare(beyond) : highestSquare(beyond);
+  const Square first = from > to ? lowestSquare(beyond) : highestSquare(beyond);
   return squareMask[first] & (b.pieceBoard[kQueen] | b.pieceBoard[lineType[from][to]]);
 }
 
-inline int leastValuableAttacker(const Board& b, Bitboard attackers, int side) {
+inline int leastValuableAttacker(const Board& b, Bitboard attackers, Color side) {
   attackers &= b.colorBoard[side];
-  for (int piece : {kPawn, kKnight, kBishop, kRook, kQueen})
+  for (PieceCode piece : {kPawn, kKnight, kBishop, kRook, kQueen})
     if (Bitboard set = attackers & b.pieceBoard[piece]) return lowestSquare(set);
   return -1;
 }
 
 }  // namespace
 
-int staticExchange(const Board& b, int color, Move move) {
-  const int from = fromSquare(move), to = toSquare(move);
-  const int enemy = otherColor(color);
+int staticExchange(const Board& b, Color color, Move move) {
+  const Square from = fromSquare(move), to = toSquare(move);
+  const Color enemy = otherColor(color);
   // A dropped piece leaves no square behind it and uncovers no slider.
   const bool drop = isDrop(move);
   // Nothing can recapture: no enemy piece attacks the target (the counts
@@ -42,10 +42,11 @@ int staticExchange(const Board& b, int color, Move move) {
   int sign = -1, n = 1;
   // A pawn's push does not attack its target, so the mover is taken out rather than toggled.
   Bitboard attackers = (attackersOf(b, to) & ~(drop ? 0 : squareMask[from])) | behind;
-  for (int side = color; attackers && n < 32;) {
+  for (Color side = color; attackers && n < 32;) {
     side = otherColor(side);
-    const int w = leastValuableAttacker(b, attackers, side);
-    if (w < 0) break;
+    const int found = leastValuableAttacker(b, attackers, side);
+    if (found < 0) break;
+    const Square w = Square(found);
     gain[n] = gain[n - 1] + sign * next;
     n++;
     next = pieceValue[b.squares[w]];

@@ -5,7 +5,7 @@
 
 // What the move wins for color once every exchange on its target square is
 // played out: a capture, a quiet move or a drop.
-int staticExchange(const Board& board, int color, Move move);
+int staticExchange(const Board& board, Color color, Move move);
 
 // Sorts the run of moves (ended by a word of 0x800000 or more) best first,
 // writes bestCaptureGain at the board's ply and returns the position just

@@ -10,7 +10,7 @@ int generateLegalMoves(Board& board, Move* out) {
   orderCaptures(board, list);
   const int quiet = generateQuiet(board, list + captures);
   const int total = captures + quiet + generateUnderPromotions(board, list + captures + quiet);
-  const int mover = board.sideToMove;
+  const Color mover = board.sideToMove;
   int legal = 0;
   for (int i = 0; i < total; i++) {
     makeMove(board, list[i]);
@@ -30,7 +30,8 @@ bool isLegalMove(Board& board, Move move) {
 }
 
 bool isUnblockableCheck(const Board& board) {
-  const int side = board.sideToMove, k = board.kingSquare[side];
+  const Color side = board.sideToMove;
+  const Square k = board.kingSquare[side];
   const Bitboard checkers = attackersOf(board, k) & board.colorBoard[otherColor(side)];
   if (popCount(checkers) >= 2) return true;
   return (checkers & (knightAttacks[k] | kingAttacks[k])) != 0;
@@ -45,7 +46,7 @@ bool isMate(Board& board) {
 
 namespace {
 
-bool isPseudoLegalPawnMove(const Board& b, int side, int from, int to, int promotion) {
+bool isPseudoLegalPawnMove(const Board& b, Color side, Square from, Square to, PieceCode promotion) {
   const Bitboard toMask = squareMask[to], occ = occupied(b);
   const bool lastRank = toMask & (side == kWhite ? kRank8 : kRank1);
   if (lastRank ? (promotion < kRook || promotion > kQueen) : promotion != 0) return false;
@@ -61,8 +62,9 @@ bool isPseudoLegalPawnMove(const Board& b, int side, int from, int to, int promo
 
 bool isPseudoLegalMove(const Board& b, Move move) {
   if (!isMove(move)) return false;
-  const int side = b.sideToMove, from = fromSquare(move), to = toSquare(move);
-  const int piece = movingPiece(move), promotion = promotionPiece(move);
+  const Color side = b.sideToMove;
+  const Square from = fromSquare(move), to = toSquare(move);
+  const PieceCode piece = movingPiece(move), promotion = promotionPiece(move);
   if (to > 63 || piece < kPawn || (b.colorBoard[side] & squareMask[to])) return false;
   if (from == kDropFrom)
     return piece <= kQueen && promotion == 0 && b.holdings[side][piece] > 0 && !b.squares[to] &&

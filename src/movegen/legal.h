@@ -6,7 +6,7 @@
 
 int generateLegalMoves(Board& board, Move* out);  // no end marker; out holds kMaxMoves words
 bool isLegalMove(Board& board, Move move);
-inline int isInCheck(const Board& board, int color) {
+inline int isInCheck(const Board& board, Color color) {
   return board.attackCount[otherColor(color)][board.kingSquare[color]];
 }
 bool isUnblockableCheck(const Board& board);  // for the side to move

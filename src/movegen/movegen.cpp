@@ -2,43 +2,45 @@
 
 #include "position/attacks.h"
 
-thread_local constinit Bitboard preferredSquares[7][2][2]{};
+thread_local constinit Bitboard preferredSquares[2][2][7]{};
 
 namespace {
 
 inline Bitboard emptySquares(const Board& b) { return ~occupied(b); }
 
-inline Bitboard ownPieces(const Board& b, int color, int piece) { return b.pieceBoard[piece] & b.colorBoard[color]; }
+inline Bitboard ownPieces(const Board& b, Color color, PieceCode piece) {
+  return b.pieceBoard[piece] & b.colorBoard[color];
+}
 
 inline int endList(Move* start, Move* cursor) {
   *cursor = asNoMove(*cursor);
   return int(cursor - start);
 }
 
-void sliderAndKnightCaptures(const Board& b, Move*& cursor, int side, Bitboard enemy) {
-  for (int piece : {kBishop, kRook, kQueen})
+void sliderAndKnightCaptures(const Board& b, Move*& cursor, Color side, Bitboard enemy) {
+  for (PieceCode piece : {kBishop, kRook, kQueen})
     for (Bitboard p = ownPieces(b, side, piece); p;) {
-      const int m = popLowest(p);
+      const Square m = popLowest(p);
       emitMoves(cursor, m, piece, pieceAttacks(b, piece, m) & enemy);
     }
   for (Bitboard p = ownPieces(b, side, kKnight); p;) {
-    const int m = popLowest(p);
+    const Square m = popLowest(p);
     emitMoves(cursor, m, kKnight, knightAttacks[m] & enemy);
   }
 }
 
 // One pass of the quiet moves, keeping the targets inside (pass 1) or
 // outside (pass 2) the preferred squares of each piece kind.
-void quietPass(const Board& b, Move*& cursor, int side, bool preferred) {
+void quietPass(const Board& b, Move*& cursor, Color side, bool preferred) {
   const Bitboard empty = emptySquares(b);
-  auto keep = [&](int piece, int kind) {
-    const Bitboard pref = preferredSquares[piece][side][kind];
+  auto keep = [&](PieceCode piece, int kind) {
+    const Bitboard pref = preferredSquares[side][kind][piece];
     return preferred ? pref : ~pref;
   };
-  for (int piece : {kBishop, kRook, kQueen, kKnight}) {
+  for (PieceCode piece : {kBishop, kRook, kQueen, kKnight}) {
     const Bitboard filter = keep(piece, 0) & empty;
     for (Bitboard p = ownPieces(b, side, piece); p;) {
-      const int m = popLowest(p);
+      const Square m = popLowest(p);
       emitMoves(cursor, m, piece, pieceAttacks(b, piece, m) & filter);
     }
   }
@@ -47,38 +49,38 @@ void quietPass(const Board& b, Move*& cursor, int side, bool preferred) {
   if (side == kWhite) {
     const Bitboard single = (pawns << 1) & empty;
     for (Bitboard t = single & kRanks1To7 & pawnFilter; t;) {
-      const int s = popLowest(t);
+      const Square s = popLowest(t);
       *cursor++ = makeMoveWord(s - 1, s, kPawn);
     }
     for (Bitboard t = (single << 1) & empty & kRank4 & pawnFilter; t;) {
-      const int s = popLowest(t);
+      const Square s = popLowest(t);
       *cursor++ = makeMoveWord(s - 2, s, kPawn);
     }
   } else {
     const Bitboard single = (pawns >> 1) & empty;
     for (Bitboard t = single & kRanks2To8 & pawnFilter; t;) {
-      const int s = popLowest(t);
+      const Square s = popLowest(t);
       *cursor++ = makeMoveWord(s + 1, s, kPawn);
     }
     for (Bitboard t = (single >> 1) & empty & kRank5 & pawnFilter; t;) {
-      const int s = popLowest(t);
+      const Square s = popLowest(t);
       *cursor++ = makeMoveWord(s + 2, s, kPawn);
     }
   }
   if (b.holdings[side][kPawn]) emitMoves(cursor, kDropFrom, kPawn, empty & kRanks2To7 & keep(kPawn, 1));
-  for (int piece : {kRook, kKnight, kBishop, kQueen})
+  for (PieceCode piece : {kRook, kKnight, kBishop, kQueen})
     if (b.holdings[side][piece]) emitMoves(cursor, kDropFrom, piece, empty & keep(piece, 1));
 }
 
 }  // namespace
 
-void pawnMoves(const Board& b, Move*& cursor, int color, Bitboard target, int promotion) {
+void pawnMoves(const Board& b, Move*& cursor, Color color, Bitboard target, PieceCode promotion) {
   const Bitboard pawns = ownPieces(b, color, kPawn);
   const Bitboard empty = emptySquares(b);
-  const Move base = makeMoveWord(0, 0, kPawn, promotion);
+  const Move base = makeMoveWord(kA1, kA1, kPawn, promotion);
   auto emit = [&](Bitboard targets, int fromOffset) {
     while (targets) {
-      const int t = popLowest(targets);
+      const Square t = popLowest(targets);
       *cursor++ = Move(base | uint32_t(t + fromOffset) | uint32_t(t) << 8);
     }
   };
@@ -99,11 +101,11 @@ void pawnMoves(const Board& b, Move*& cursor, int color, Bitboard target, int pr
   }
 }
 
-void pawnCaptures(const Board& b, Move*& cursor, int color, Bitboard target) {
+void pawnCaptures(const Board& b, Move*& cursor, Color color, Bitboard target) {
   const Bitboard pawns = ownPieces(b, color, kPawn);
   auto emit = [&](Bitboard targets, int fromOffset) {
     while (targets) {
-      const int t = popLowest(targets);
+      const Square t = popLowest(targets);
       *cursor++ = makeMoveWord(t + fromOffset, t, kPawn);
     }
   };
@@ -116,13 +118,13 @@ void pawnCaptures(const Board& b, Move*& cursor, int color, Bitboard target) {
   }
 }
 
-void castlingMoves(const Board& b, Move*& cursor, int side) {
-  const int enemy = otherColor(side);
+void castlingMoves(const Board& b, Move*& cursor, Color side) {
+  const Color enemy = otherColor(side);
   const int16_t* attacked = b.attackCount[enemy];
   if (attacked[b.kingSquare[side]]) return;
   const Bitboard occ = occupied(b);
-  const int e = side == kWhite ? 32 : 39;  // the rights are only kept while the king is at home
-  const int b1 = e - 24, c1 = e - 16, d1 = e - 8, f1 = e + 8, g1 = e + 16;
+  const Square e = side == kWhite ? kE1 : kE8;  // the rights are only kept while the king is at home
+  const Square b1 = e - 24, c1 = e - 16, d1 = e - 8, f1 = e + 8, g1 = e + 16;
   if (b.castleRight[side][1] && !(occ & (squareMask[f1] | squareMask[g1])) && !attacked[f1] && !attacked[g1])
     *cursor++ = makeMoveWord(e, g1, kKing);
   if (b.castleRight[side][0] && !(occ & (squareMask[d1] | squareMask[c1] | squareMask[b1])) && !attacked[d1] &&
@@ -132,7 +134,7 @@ void castlingMoves(const Board& b, Move*& cursor, int side) {
 
 int generateCaptures(const Board& b, Move* list) {
   Move* cursor = list;
-  const int side = b.sideToMove;
+  const Color side = b.sideToMove;
   const Bitboard enemy = b.colorBoard[otherColor(side)];
   sliderAndKnightCaptures(b, cursor, side, enemy);
   const Bitboard lastRank = side == kWhite ? kRank8 : kRank1;
@@ -141,17 +143,17 @@ int generateCaptures(const Board& b, Move* list) {
   pawnMoves(b, cursor, side, lastRank, kQueen);
   pawnCaptures(b, cursor, side, (enemy | ep) & otherRanks);
   pawnMoves(b, cursor, side, lastRank, kKnight);
-  const int k = b.kingSquare[side];
+  const Square k = b.kingSquare[side];
   emitMoves(cursor, k, kKing, kingAttacks[k] & enemy);
   return endList(list, cursor);
 }
 
 int generateQuiet(const Board& b, Move* list) {
   Move* cursor = list;
-  const int side = b.sideToMove;
+  const Color side = b.sideToMove;
   quietPass(b, cursor, side, true);
   quietPass(b, cursor, side, false);
-  const int k = b.kingSquare[side];
+  const Square k = b.kingSquare[side];
   emitMoves(cursor, k, kKing, kingAttacks[k] & emptySquares(b));
   castlingMoves(b, cursor, side);
   return endList(list, cursor);
@@ -159,7 +161,7 @@ int generateQuiet(const Board& b, Move* list) {
 
 int generateUnderPromotions(const Board& b, Move* list) {
   Move* cursor = list;
-  const int side = b.sideToMove;
+  const Color side = b.sideToMove;
   const Bitboard lastRank = side == kWhite ? kRank8 : kRank1;
   pawnMoves(b, cursor, side, lastRank, kRook);
   pawnMoves(b, cursor, side, lastRank, kBishop);

@@ -6,19 +6,19 @@
 
 #include "position/board.h"
 
-// Target squares the quiet-move generator emits first, [piece][colour][kind
-// 0 board, 1 drop]; the search's move history keeps them.
-extern thread_local constinit Bitboard preferredSquares[7][2][2];
+// Target squares the quiet-move generator emits first, [colour][kind 0 board,
+// 1 drop][piece]; the search's move history keeps them.
+extern thread_local constinit Bitboard preferredSquares[2][2][7];
 
 int generateCaptures(const Board& board, Move* list);         // with promotions to queen and knight, en passant
 int generateQuiet(const Board& board, Move* list);            // board moves, drops, king steps, castling
 int generateUnderPromotions(const Board& board, Move* list);  // promotions to rook and bishop
 
 // Shared with the evasion generators: append at *cursor, no end marker.
-void pawnMoves(const Board& board, Move*& cursor, int color, Bitboard target, int promotion);
-void pawnCaptures(const Board& board, Move*& cursor, int color, Bitboard target);
-void castlingMoves(const Board& board, Move*& cursor, int side);  // only when not in check
-inline void emitMoves(Move*& cursor, int from, int piece, Bitboard target) {
-  const Move base = makeMoveWord(from, 0, piece);
+void pawnMoves(const Board& board, Move*& cursor, Color color, Bitboard target, PieceCode promotion);
+void pawnCaptures(const Board& board, Move*& cursor, Color color, Bitboard target);
+void castlingMoves(const Board& board, Move*& cursor, Color side);  // only when not in check
+inline void emitMoves(Move*& cursor, Square from, PieceCode piece, Bitboard target) {
+  const Move base = makeMoveWord(from, kA1, piece);
   while (target) *cursor++ = Move(base | uint32_t(popLowest(target)) << 8);
 }

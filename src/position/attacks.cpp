@@ -20,7 +20,7 @@ Bitboard pawnAttackTable[2][64];
 Bitboard pathTo[64][64];
 Bitboard rayBeyond[64][64];
 int lineType[64][64];
-Bitboard kingZone[64][2];
+Bitboard kingZone[2][64];
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr int kDiagonalStart[15] = {0, 1, 3, 10, 14, 19, 25, 32, 40, 47, 53, 6, 
 bool onBoard(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
 void buildIndexMaps() {
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     const int f = fileOf(s), r = rankOf(s);
     const int d = f + r;
     diagA8H1Start[s] = kDiagonalStart[d];
@@ -41,7 +41,7 @@ void buildIndexMaps() {
   }
 }
 
-Bitboard offsetsFrom(int s, const int (*offsets)[2], int count) {
+Bitboard offsetsFrom(Square s, const int (*offsets)[2], int count) {
   Bitboard b = 0;
   for (int i = 0; i < count; i++) {
     const int f = fileOf(s) + offsets[i][0], r = rankOf(s) + offsets[i][1];
@@ -55,7 +55,7 @@ void buildLeaperTables() {
   constexpr int king[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
   constexpr int orthogonal[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
   constexpr int diagonal[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     knightAttacks[s] = offsetsFrom(s, knight, 8);
     kingAttacks[s] = offsetsFrom(s, king, 8);
     rookContact[s] = offsetsFrom(s, orthogonal, 4);
@@ -72,13 +72,13 @@ void buildLeaperTables() {
 }
 
 // Steps from s in direction (df, dr) and back, stopping after the first square whose line bit is set.
-using LineBit = int (*)(int);
-Bitboard slide(int s, int df, int dr, int occupancy, LineBit lineBit) {
+using LineBit = int (*)(Square);
+Bitboard slide(Square s, int df, int dr, int occupancy, LineBit lineBit) {
   Bitboard b = 0;
   for (int dir = 1; dir >= -1; dir -= 2) {
     int f = fileOf(s) + df * dir, r = rankOf(s) + dr * dir;
     while (onBoard(f, r)) {
-      const int t = makeSquare(f, r);
+      const Square t = makeSquare(f, r);
       b |= squareMask[t];
       if (occupancy & (1 << lineBit(t))) break;
       f += df * dir;
@@ -89,19 +89,19 @@ Bitboard slide(int s, int df, int dr, int occupancy, LineBit lineBit) {
 }
 
 void buildSliderTables() {
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     for (int o = 0; o < 256; o++) {
-      fileAttacks[s][o] = slide(s, 0, 1, o, [](int t) { return rankOf(t); });
-      rankAttacks[s][o] = slide(s, 1, 0, o, [](int t) { return fileOf(t); });
-      diagA8H1Attacks[s][o] = slide(s, 1, -1, o, [](int t) { return diagA8H1Index[t] - diagA8H1Start[t]; });
-      diagA1H8Attacks[s][o] = slide(s, 1, 1, o, [](int t) { return diagA1H8Index[t] - diagA1H8Start[t]; });
+      fileAttacks[s][o] = slide(s, 0, 1, o, [](Square t) { return rankOf(t); });
+      rankAttacks[s][o] = slide(s, 1, 0, o, [](Square t) { return fileOf(t); });
+      diagA8H1Attacks[s][o] = slide(s, 1, -1, o, [](Square t) { return diagA8H1Index[t] - diagA8H1Start[t]; });
+      diagA1H8Attacks[s][o] = slide(s, 1, 1, o, [](Square t) { return diagA1H8Index[t] - diagA1H8Start[t]; });
     }
   }
 }
 
 void buildPairTables() {
-  for (int a = 0; a < 64; a++) {
-    for (int b = 0; b < 64; b++) {
+  for (Square a = kA1; a <= kH8; ++a) {
+    for (Square b = kA1; b <= kH8; ++b) {
       pathTo[a][b] = rayBeyond[a][b] = 0;
       lineType[a][b] = 0;
       if (a == b) continue;
@@ -117,7 +117,7 @@ void buildPairTables() {
       int f = fileOf(a) + sf, r = rankOf(a) + sr;
       bool past = false;
       while (onBoard(f, r)) {
-        const int t = makeSquare(f, r);
+        const Square t = makeSquare(f, r);
         (past ? rayBeyond[a][b] : pathTo[a][b]) |= squareMask[t];
         if (t == b) past = true;
         f += sf;
@@ -128,16 +128,16 @@ void buildPairTables() {
 }
 
 void buildKingZones() {
-  for (int s = 0; s < 64; s++) {
-    kingZone[s][kWhite] = kingAttacks[s] | (s + 1 <= 63 ? kingAttacks[s + 1] : 0);
-    kingZone[s][kBlack] = kingAttacks[s] | (s >= 1 ? kingAttacks[s - 1] : 0);
+  for (Square s = kA1; s <= kH8; ++s) {
+    kingZone[kWhite][s] = kingAttacks[s] | (s + 1 <= 63 ? kingAttacks[s + 1] : 0);
+    kingZone[kBlack][s] = kingAttacks[s] | (s >= 1 ? kingAttacks[s - 1] : 0);
   }
 }
 
 }  // namespace
 
 void buildAttackTables() {
-  for (int s = 0; s < 64; s++) squareMask[s] = Bitboard(1) << s;
+  for (Square s = kA1; s <= kH8; ++s) squareMask[s] = Bitboard(1) << s;
   buildIndexMaps();
   buildLeaperTables();
   buildSliderTables();

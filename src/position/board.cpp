@@ -21,7 +21,7 @@ void setInitialBitboards(Board& b) {
   b.pieceBoard[kKing] = squareMask[32] | squareMask[39];
   b.occupiedRot90 = b.occupiedDiagA1H8 = b.occupiedDiagA8H1 = 0;
   for (Bitboard all = occupied(b); all;) {
-    const int s = popLowest(all);
+    const Square s = popLowest(all);
     b.occupiedRot90 |= squareMask[rot90Index(s)];
     b.occupiedDiagA1H8 |= squareMask[diagA1H8Index[s]];
     b.occupiedDiagA8H1 |= squareMask[diagA8H1Index[s]];
@@ -29,7 +29,7 @@ void setInitialBitboards(Board& b) {
 }
 
 void setInitialSquares(Board& b) {
-  constexpr int backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
+  constexpr PieceCode backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
   std::memset(b.squares, 0, sizeof b.squares);
   for (int f = 0; f < 8; f++) {
     b.squares[makeSquare(f, 1)] = b.squares[makeSquare(f, 6)] = kPawn;
@@ -40,15 +40,22 @@ void setInitialSquares(Board& b) {
 }  // namespace
 
 void countAttacksFromScratch(Board& b) {
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     const Bitboard attackers = (kingAttacks[s] & b.pieceBoard[kKing]) | attackersOf(b, s);
-    for (int c = kWhite; c <= kBlack; c++) b.attackCount[c][s] = int16_t(popCount(attackers & b.colorBoard[c]));
+    for (Color c : kColors) b.attackCount[c][s] = int16_t(popCount(attackers & b.colorBoard[c]));
   }
+}
+
+void clearNullMoves(Board& board) {
+  std::memset(board.nullMoveAt, 0, sizeof board.nullMoveAt);
+#ifdef TARNWICK_DEBUG
+  board.nullMoveKeyDrift = 0;
+#endif
 }
 
 void resetBoard(Board& b) {
   b.ply = 1;
-  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
+  clearNullMoves(b);
   b.sideToMove = kWhite;
   b.positional = 0;
   b.engineColor = kBlack;
@@ -59,8 +66,8 @@ void resetBoard(Board& b) {
   setInitialBitboards(b);
   for (Color c : kColors)
     for (PieceCode p : kHandPieces) setHolding(b, c, p, 0);
-  b.kingSquare[kWhite] = 32;
-  b.kingSquare[kBlack] = 39;
+  b.kingSquare[kWhite] = kE1;
+  b.kingSquare[kBlack] = kE8;
   setInitialSquares(b);
   countAttacksFromScratch(b);
   b.material = 0;
@@ -81,7 +88,7 @@ void setVariant(Board& board, bool crazyhouse) {
 void stampTurnStart(Board& board) { board.turnStartTime = nowMs(); }
 
 // The key carries the en-passant square, so forgetting the square changes it too.
-void setSideToMove(Board& board, int color) {
+void setSideToMove(Board& board, Color color) {
   board.sideToMove = color;
   board.hashKey ^= epKey[board.epSquare] ^ epKey[kNoEpSquare];
   board.epSquare = kNoEpSquare;

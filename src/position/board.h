@@ -7,9 +7,9 @@
 
 struct HistoryEntry {
   int16_t attackCount[2][64];  // the Board's counts before the move
-  int32_t captured;            // piece that stood on the to-square (the pawn for en passant)
+  PieceCode captured;          // piece that stood on the to-square (the pawn for en passant)
   uint8_t castleRight[2][2];
-  int32_t epSquare;
+  Square epSquare;
   HashKey hashKey;
   int32_t material;  // the Board's balances before the move
   int32_t positional;
@@ -21,22 +21,22 @@ using MakeFn = int (*)(Board&, Move);
 using UnmakeFn = void (*)(Board&);
 
 struct Board {
-  int32_t squares[64];  // piece code on each square, 0 if empty
+  PieceCode squares[64];  // piece code on each square, kEmpty if empty
   Bitboard colorBoard[2];
   Bitboard newAttacks[kMaxPly];  // squares the last moved piece newly attacks, by ply after the move
   Bitboard occupiedRot90;
   Bitboard occupiedDiagA1H8;
   Bitboard occupiedDiagA8H1;
   Bitboard pieceBoard[7];  // both colours together; index 0 unused
-  int32_t kingSquare[2];
+  Square kingSquare[2];
   int16_t attackCount[2][64];  // direct attackers of each square, per colour
   int32_t holdings[2][7];      // pieces in hand; codes 1..5 used
   int32_t clock[2];            // milliseconds left
   double turnStartTime;        // nowMs() when the side to move began its turn
-  int32_t engineColor;
-  int32_t sideToMove;
+  Color engineColor;
+  Color sideToMove;
   uint8_t castleRight[2][2];  // [colour][0 queenside, 1 kingside]
-  int32_t epSquare;           // square passed over by a double push, or kNoEpSquare
+  Square epSquare;            // square passed over by a double push, or kNoEpSquare
   Bitboard promotedBoard;     // squares holding a piece that arose by promotion
   Move moveHistory[kMaxPly];  // the move made from ply k is at index k
   HistoryEntry history[kMaxPly];
@@ -57,6 +57,8 @@ struct Board {
 };
 
 void resetBoard(Board& board);
+// A Board set up afresh has no null move on its path, nor any key drift one left.
+void clearNullMoves(Board& board);
 void copyBoard(const Board& source, Board& destination);
 
 // The rules the game is played under: 1 crazyhouse, 0 bughouse. The two
@@ -85,10 +87,10 @@ inline void unmakeMove(Board& board) { board.unmakeFn(board); }
 void stampTurnStart(Board& board);
 
 // Setting the side to move also forgets the en-passant square.
-void setSideToMove(Board& board, int color);
+void setSideToMove(Board& board, Color color);
 
 inline Bitboard occupied(const Board& board) { return board.colorBoard[kWhite] | board.colorBoard[kBlack]; }
-inline int colorOn(const Board& board, int s) { return (board.colorBoard[kBlack] >> s) & 1; }
+inline Color colorOn(const Board& board, Square s) { return Color((board.colorBoard[kBlack] >> s) & 1); }
 
 // Sets every attack count from the pieces on the board (the reset and the
 // position loader use it; make and unmake keep the counts incrementally).

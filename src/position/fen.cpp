@@ -15,19 +15,19 @@ namespace {
 
 constexpr char kPieceLetters[] = " PRNBQK";
 
-int pieceOfLetter(char c) {
+PieceCode pieceOfLetter(char c) {
   const char* p = std::strchr("PRNBQK", std::toupper(static_cast<unsigned char>(c)));
-  return c && p ? int(p - "PRNBQK") + 1 : kEmpty;
+  return c && p ? PieceCode(p - "PRNBQK" + 1) : kEmpty;
 }
 
 struct ParsedPosition {
-  int piece[64] = {};
-  int color[64] = {};
+  PieceCode piece[64] = {};
+  Color color[64] = {};
   bool promoted[64] = {};
   int holdings[2][7] = {};
-  int side = kWhite;
+  Color side = kWhite;
   bool castle[2][2] = {};
-  int ep = kNoEpSquare;
+  Square ep = kNoEpSquare;
 };
 
 bool fail(std::string* error, const std::string& why) {
@@ -46,9 +46,9 @@ bool parsePlacement(const std::string& text, ParsedPosition& p, std::string* err
     } else if (c >= '1' && c <= '8') {
       file += c - '0';
       if (file > 8) return fail(error, "rank " + std::to_string(rank + 1) + " has more than 8 squares");
-    } else if (int piece = pieceOfLetter(c)) {
+    } else if (PieceCode piece = pieceOfLetter(c)) {
       if (file >= 8) return fail(error, "rank " + std::to_string(rank + 1) + " has more than 8 squares");
-      const int s = makeSquare(file++, rank);
+      const Square s = makeSquare(file++, rank);
       p.piece[s] = piece;
       p.color[s] = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
       if (i + 1 < text.size() && text[i + 1] == '~') {
@@ -84,15 +84,15 @@ bool splitHoldings(std::string& placement, std::string& holdings, std::string* e
 
 bool parseHoldings(const std::string& text, ParsedPosition& p, std::string* error) {
   for (char c : text) {
-    const int piece = pieceOfLetter(c);
+    const PieceCode piece = pieceOfLetter(c);
     if (piece < kPawn || piece > kQueen) return fail(error, std::string("bad piece '") + c + "' in the holdings");
-    const int color = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
+    const Color color = std::isupper(static_cast<unsigned char>(c)) ? kWhite : kBlack;
     if (++p.holdings[color][piece] > kMaxHolding) return fail(error, "more than 16 of one piece in hand");
   }
   return true;
 }
 
-bool parseSquare(const std::string& text, int* square) {
+bool parseSquare(const std::string& text, Square* square) {
   if (text.size() != 2 || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return false;
   *square = makeSquare(text[0] - 'a', text[1] - '1');
   return true;
@@ -116,25 +116,26 @@ bool parseFields(std::istringstream& in, ParsedPosition& p, std::string* error) 
 
 bool validate(ParsedPosition& p, std::string* error) {
   int kings[2] = {0, 0};
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     if (p.piece[s] == kKing) kings[p.color[s]]++;
     if (p.piece[s] == kPawn && (rankOf(s) == 0 || rankOf(s) == 7))
       return fail(error, "a pawn on the first or last rank");
   }
   if (kings[kWhite] != 1 || kings[kBlack] != 1) return fail(error, "each side needs exactly one king");
   // Rights whose king or rook has left its home square are dropped: the generator trusts them.
-  for (int c = kWhite; c <= kBlack; c++) {
+  for (Color c : kColors) {
     const int back = c == kWhite ? 0 : 7;
-    auto holds = [&](int s, int piece) { return p.piece[s] == piece && p.color[s] == c; };
+    auto holds = [&](Square s, PieceCode piece) { return p.piece[s] == piece && p.color[s] == c; };
     if (!holds(makeSquare(4, back), kKing)) p.castle[c][0] = p.castle[c][1] = false;
     if (!holds(makeSquare(0, back), kRook)) p.castle[c][0] = false;
     if (!holds(makeSquare(7, back), kRook)) p.castle[c][1] = false;
   }
   // An en-passant square needs the pawn that has just passed over it.
   if (p.ep != kNoEpSquare) {
-    const int mover = otherColor(p.side), dir = mover == kWhite ? 1 : -1;
+    const Color mover = otherColor(p.side);
+    const int dir = mover == kWhite ? 1 : -1;
     const bool rankOk = rankOf(p.ep) == (mover == kWhite ? 2 : 5);
-    const int pawnSquare = p.ep + dir, origin = p.ep - dir;
+    const Square pawnSquare = p.ep + dir, origin = p.ep - dir;
     if (!rankOk || p.piece[p.ep] || p.piece[origin] || p.piece[pawnSquare] != kPawn || p.color[pawnSquare] != mover)
       p.ep = kNoEpSquare;
   }
@@ -149,10 +150,10 @@ bool validate(ParsedPosition& p, std::string* error) {
 // tests as long as no such capture is possible.)
 bool handsStayInRange(const ParsedPosition& p, std::string* error) {
   int units[2][7] = {};
-  for (int s = 0; s < 64; s++)
+  for (Square s = kA1; s <= kH8; ++s)
     if (p.piece[s] && p.piece[s] != kKing) units[p.color[s]][p.promoted[s] ? kPawn : p.piece[s]]++;
-  for (int c = kWhite; c <= kBlack; c++) {
-    const int opponent = otherColor(c);
+  for (Color c : kColors) {
+    const Color opponent = otherColor(c);
     for (int piece = kPawn; piece <= kQueen; piece++)
       if (p.holdings[c][piece] + units[opponent][piece] + p.holdings[opponent][piece] > kMaxHolding)
         return fail(error, "a capture could put more than 16 of one piece in hand");
@@ -170,9 +171,9 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.material = b.positional = 0;
   b.promotedBoard = 0;
   b.hashKey = emptyBoardKey();
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     if (!p.piece[s]) continue;
-    placePiece(b, Color(p.color[s]), PieceCode(p.piece[s]), s, Placement::kUpdateAll);
+    placePiece(b, p.color[s], p.piece[s], s, Placement::kUpdateAll);
     if (p.piece[s] == kKing) b.kingSquare[p.color[s]] = s;
     if (p.promoted[s]) b.promotedBoard |= squareMask[s];
   }
@@ -188,7 +189,7 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.sideToMove = p.side;
   b.engineColor = p.side;
   b.ply = 1;
-  std::memset(b.nullMoveAt, 0, sizeof b.nullMoveAt);
+  clearNullMoves(b);
   b.inCheck[1] = 0;
   b.bestCaptureGain[1] = 0;
   b.newAttacks[1] = 0;
@@ -222,7 +223,7 @@ std::string boardToFen(const Board& b) {
   for (int rank = 7; rank >= 0; rank--) {
     int gap = 0;
     for (int file = 0; file < 8; file++) {
-      const int s = makeSquare(file, rank);
+      const Square s = makeSquare(file, rank);
       if (!b.squares[s]) {
         gap++;
         continue;
@@ -237,8 +238,8 @@ std::string boardToFen(const Board& b) {
     if (rank) fen += '/';
   }
   fen += '[';
-  for (int c = kWhite; c <= kBlack; c++)
-    for (int piece : {kQueen, kRook, kBishop, kKnight, kPawn})
+  for (Color c : kColors)
+    for (PieceCode piece : {kQueen, kRook, kBishop, kKnight, kPawn})
       for (int n = 0; n < b.holdings[c][piece]; n++)
         fen += c == kWhite ? kPieceLetters[piece] : char(std::tolower(kPieceLetters[piece]));
   fen += b.sideToMove == kWhite ? "] w " : "] b ";

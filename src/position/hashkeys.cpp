@@ -12,7 +12,7 @@ HashKey drawKey() {
   return (r1 << 48) + (r2 << 32) + (r3 << 16) + r4;
 }
 
-int initialPiece(int s) {
+int initialPiece(Square s) {
   constexpr int backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
   const int r = rankOf(s);
   if (r == 1 || r == 6) return kPawn;
@@ -24,8 +24,8 @@ int initialPiece(int s) {
 // the learn files hold keys made this way.
 HashKey initialPlacementSum() {
   HashKey sum = 0;
-  for (int color = kWhite; color <= kBlack; color++)
-    for (int s = 0; s < 64; s++) {
+  for (Color color : kColors)
+    for (Square s = kA1; s <= kH8; ++s) {
       const int r = rankOf(s);
       const bool own = color == kWhite ? r <= 1 : r >= 6;
       if (own) sum += pieceSquareKey[color][initialPiece(s)][s];
@@ -35,7 +35,7 @@ HashKey initialPlacementSum() {
 
 HashKey initialPlacementXor() {
   HashKey x = 0;
-  for (int s = 0; s < 64; s++)
+  for (Square s = kA1; s <= kH8; ++s)
     if (initialPiece(s)) x ^= pieceSquareKey[rankOf(s) <= 1 ? kWhite : kBlack][initialPiece(s)][s];
   return x;
 }
@@ -46,7 +46,7 @@ void generateKeyTables() {
   seedRandom(80180);
   for (int c = 0; c < 2; c++)
     for (int p = 1; p <= 6; p++)
-      for (int s = 0; s < 64; s++) pieceSquareKey[c][p][s] = drawKey();
+      for (Square s = kA1; s <= kH8; ++s) pieceSquareKey[c][p][s] = drawKey();
   for (int c = 0; c < 2; c++)
     for (int p = 1; p <= 6; p++)
       for (int n = 0; n <= 16; n++) holdingKey[c][p][n] = drawKey();
@@ -61,9 +61,9 @@ void computeHashKey(Board& board) {
   generateKeyTables();
   seedRandom(uint32_t(time(nullptr)));
   HashKey key = 0;
-  for (int color = kWhite; color <= kBlack; color++)
+  for (Color color : kColors)
     for (Bitboard b = board.colorBoard[color]; b;) {
-      const int s = popLowest(b);
+      const Square s = popLowest(b);
       key += pieceSquareKey[color][board.squares[s]][s];
     }
   board.hashKey = key ^ castleKey[kWhite][1] ^ castleKey[kWhite][0] ^ castleKey[kBlack][1] ^ castleKey[kBlack][0];
@@ -73,7 +73,7 @@ HashKey emptyBoardKey() { return initialPlacementSum() ^ initialPlacementXor(); 
 
 HashKey keyFromScratch(const Board& board) {
   HashKey key = emptyBoardKey();
-  for (int s = 0; s < 64; s++)
+  for (Square s = kA1; s <= kH8; ++s)
     if (board.squares[s]) key ^= pieceSquareKey[colorOn(board, s)][board.squares[s]][s];
   for (int c = 0; c < 2; c++)
     for (int side = 0; side < 2; side++)

@@ -10,7 +10,7 @@ namespace {
 constexpr Placement kAll = Placement::kUpdateAll;
 constexpr Placement kPieces = Placement::kPiecesOnly;
 
-inline void loseRight(Board& b, int color, int side) {
+inline void loseRight(Board& b, Color color, int side) {
   if (b.castleRight[color][side]) b.hashKey ^= castleKey[color][side];
   b.castleRight[color][side] = 0;
 }
@@ -33,7 +33,7 @@ inline void restoreFromHistory(Board& b, const HistoryEntry& e) {
   b.positional = e.positional;
 }
 
-inline int finishMake(Board& b, int opponent, Move move) {
+inline int finishMake(Board& b, Color opponent, Move move) {
   b.sideToMove = opponent;
   b.moveHistory[b.ply] = move;
   return ++b.ply;
@@ -41,8 +41,8 @@ inline int finishMake(Board& b, int opponent, Move move) {
 
 template <bool Crazyhouse>
 int makeVariant(Board& b, Move move) {
-  const Color side = Color(b.sideToMove), opponent = otherColor(side);
-  const int from = fromSquare(move), to = toSquare(move);
+  const Color side = b.sideToMove, opponent = otherColor(side);
+  const Square from = fromSquare(move), to = toSquare(move);
   const PieceCode piece = movingPiece(move), promotion = promotionPiece(move);
   const bool drop = from == kDropFrom;
   HistoryEntry& e = b.history[b.ply];
@@ -59,7 +59,7 @@ int makeVariant(Board& b, Move move) {
   if (drop) {
     newAttacks = placePiece(b, side, piece, to, kAll);
     b.hashKey ^= holdingKey[side][piece][b.holdings[side][piece]--];
-    b.material += (side == kWhite ? -1 : 1) * pieceValue[piece];
+    b.material -= handValue(side, piece);
     b.hashKey ^= epKey[b.epSquare] ^ epKey[kNoEpSquare];
     b.epSquare = kNoEpSquare;
     return finishMake(b, opponent, move);
@@ -69,7 +69,7 @@ int makeVariant(Board& b, Move move) {
     // Bring the captured pawn onto the square passed over; then it is an ordinary capture.
     movePiece(b, opponent, kPawn, side == kWhite ? to - 1 : to + 1, to, kAll);
   }
-  const PieceCode captured = PieceCode(b.squares[to]);
+  const PieceCode captured = b.squares[to];
   e.captured = captured;
 
   if (captured) {
@@ -93,7 +93,7 @@ int makeVariant(Board& b, Move move) {
   b.epSquare = kNoEpSquare;
 
   if (captured == kRook) {
-    const int k = b.kingSquare[opponent];
+    const Square k = b.kingSquare[opponent];
     if (to == k + 24)
       loseRight(b, opponent, 1);
     else if (to == k - 32)
@@ -129,7 +129,7 @@ void unmakeVariant(Board& b) {
   b.sideToMove = mover;
   const Move m = b.moveHistory[b.ply];
   const HistoryEntry& e = b.history[b.ply];
-  const int from = fromSquare(m), to = toSquare(m);
+  const Square from = fromSquare(m), to = toSquare(m);
   const PieceCode piece = movingPiece(m), promotion = promotionPiece(m);
 
   if (from == kDropFrom) {
@@ -153,7 +153,7 @@ void unmakeVariant(Board& b) {
     if (b.promotedBoard & squareMask[to]) b.promotedBoard ^= squareMask[to] | squareMask[from];
   }
   if (e.captured) {
-    replacePiece(b, mover, piece, opponent, PieceCode(e.captured), to, kPieces);
+    replacePiece(b, mover, piece, opponent, e.captured, to, kPieces);
     placePiece(b, mover, piece, from, kPieces);
     if constexpr (Crazyhouse) {
       if (e.capturedPromoted) {
@@ -232,7 +232,7 @@ int handGivenAwayAtPly(const Board& b, int k, Color mover, Color color, PieceCod
 bool addToHandOnPath(Board& b, Color color, PieceCode piece) {
   int countAt[kMaxPly];
   int count = b.holdings[color][piece], most = count;
-  Color mover = Color(b.sideToMove);
+  Color mover = b.sideToMove;
   for (int k = b.ply - 1; k >= 1; k--) {
     mover = otherColor(mover);
     count += handGivenAwayAtPly(b, k, mover, color, piece);
@@ -241,6 +241,13 @@ bool addToHandOnPath(Board& b, Color color, PieceCode piece) {
   }
   if (most >= kMaxHolding) return false;
   addToHolding(b, color, piece, true);
-  for (int k = 1; k < b.ply; k++) b.history[k].hashKey ^= holdingKey[color][piece][countAt[k] + 1];
+  // Every ply above held the piece too: the key and the balance each saved
+  // for its unmake count it.
+  const int value = handValue(color, piece);
+  for (int k = 1; k < b.ply; k++) {
+    HistoryEntry& e = b.history[k];
+    e.hashKey ^= holdingKey[color][piece][countAt[k] + 1];
+    e.material += value;
+  }
   return true;
 }

@@ -14,7 +14,7 @@ void makeNullMove(Board& board);
 void unmakeNullMove(Board& board);
 
 // Puts a piece into a hand in the middle of a search. It stays there while
-// the search takes its moves back, so the keys unmake restores get it too,
-// each with the count that hand had at its ply. False, with nothing
+// the search takes its moves back, so the keys and material balances unmake
+// restores count it too, each key with the count that hand had at its ply. False, with nothing
 // changed, when the hand would hold more than kMaxHolding at some ply.
 bool addToHandOnPath(Board& board, Color color, PieceCode piece);

@@ -20,7 +20,7 @@ char colorToChar(int color) {
   return color == kWhite ? 'W' : 'B';
 }
 
-int charToPiece(char c) {
+PieceCode charToPiece(char c) {
   switch (c) {
     case 'B':
     case 'b': return kBishop;
@@ -40,14 +40,14 @@ int charToPiece(char c) {
 
 void moveToText(Move move, char* buffer) {
   buffer[0] = '\0';
-  const int from = fromSquare(move), to = toSquare(move);
+  const Square from = fromSquare(move), to = toSquare(move);
   if (from == kDropFrom && to < 64) {
     std::snprintf(buffer, 6, "%c@%c%c", pieceToChar(movingPiece(move)), 'a' + fileOf(to), '1' + rankOf(to));
     return;
   }
   if (from >= 64 || to >= 64) return;
   std::snprintf(buffer, 6, "%c%c%c%c", 'a' + fileOf(from), '1' + rankOf(from), 'a' + fileOf(to), '1' + rankOf(to));
-  if (const int promotion = promotionPiece(move)) {
+  if (const PieceCode promotion = promotionPiece(move)) {
     buffer[4] = pieceToChar(promotion);
     buffer[5] = '\0';
   }

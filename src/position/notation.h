@@ -7,4 +7,4 @@
 void moveToText(Move move, char* buffer);  // at least 6 characters; empty when the move cannot be shown
 char pieceToChar(int piece);
 char colorToChar(int color);
-int charToPiece(char c);
+PieceCode charToPiece(char c);

@@ -18,7 +18,7 @@ enum class Placement {
   kPiecesOnly,  // squares and occupancy alone; the caller restores the rest
 };
 
-inline void setBits(Board& b, Color col, PieceCode pc, int sq) {
+inline void setBits(Board& b, Color col, PieceCode pc, Square sq) {
   b.colorBoard[col] |= squareMask[sq];
   b.pieceBoard[pc] |= squareMask[sq];
   b.occupiedRot90 |= squareMask[rot90Index(sq)];
@@ -27,7 +27,7 @@ inline void setBits(Board& b, Color col, PieceCode pc, int sq) {
 }
 
 // Only called for bits that are set.
-inline void clearBits(Board& b, Color col, PieceCode pc, int sq) {
+inline void clearBits(Board& b, Color col, PieceCode pc, Square sq) {
   b.colorBoard[col] ^= squareMask[sq];
   b.pieceBoard[pc] ^= squareMask[sq];
   b.occupiedRot90 ^= squareMask[rot90Index(sq)];
@@ -35,7 +35,7 @@ inline void clearBits(Board& b, Color col, PieceCode pc, int sq) {
   b.occupiedDiagA8H1 ^= squareMask[diagA8H1Index[sq]];
 }
 
-inline Bitboard attackSet(const Board& b, Color col, PieceCode pc, int sq) {
+inline Bitboard attackSet(const Board& b, Color col, PieceCode pc, Square sq) {
   return pc == kPawn ? pawnAttacks(col, sq) : pieceAttacks(b, pc, sq);
 }
 
@@ -69,20 +69,20 @@ inline void addToCounts(int16_t* counts, Bitboard set) {
 inline void countUp(int16_t* counts, Bitboard set) { addToCounts<1>(counts, set); }
 inline void countDown(int16_t* counts, Bitboard set) { addToCounts<-1>(counts, set); }
 
-inline Bitboard addAttacks(Board& b, Color col, PieceCode pc, int sq) {
+inline Bitboard addAttacks(Board& b, Color col, PieceCode pc, Square sq) {
   const Bitboard set = attackSet(b, col, pc, sq);
   countUp(b.attackCount[col], set);
   return set;
 }
 
-inline Bitboard subAttacks(Board& b, Color col, PieceCode pc, int sq) {
+inline Bitboard subAttacks(Board& b, Color col, PieceCode pc, Square sq) {
   const Bitboard set = attackSet(b, col, pc, sq);
   countDown(b.attackCount[col], set);
   return set;
 }
 
 // Material and piece-square balance are white minus black.
-inline void addValue(Board& b, Color col, PieceCode pc, int sq, int sign) {
+inline void addValue(Board& b, Color col, PieceCode pc, Square sq, int sign) {
   if (col == kBlack) sign = -sign;
   b.material += sign * pieceValue[pc];
   b.positional += sign * pieceSquareValue[col][pc][sq];
@@ -91,7 +91,7 @@ inline void addValue(Board& b, Color col, PieceCode pc, int sq, int sign) {
 // The routines below are forced inline so that make and unmake, which pass
 // a constant mode, carry no tests of it. A returned attack set is empty when
 // only the pieces are placed.
-[[gnu::always_inline]] inline Bitboard removePiece(Board& b, Color col, PieceCode pc, int sq, Placement mode) {
+[[gnu::always_inline]] inline Bitboard removePiece(Board& b, Color col, PieceCode pc, Square sq, Placement mode) {
   b.squares[sq] = kEmpty;
   clearBits(b, col, pc, sq);
   if (mode == Placement::kPiecesOnly) return 0;
@@ -105,7 +105,7 @@ inline void addValue(Board& b, Color col, PieceCode pc, int sq, int sign) {
   return attacks;
 }
 
-[[gnu::always_inline]] inline Bitboard placePiece(Board& b, Color col, PieceCode pc, int sq, Placement mode) {
+[[gnu::always_inline]] inline Bitboard placePiece(Board& b, Color col, PieceCode pc, Square sq, Placement mode) {
   b.squares[sq] = pc;
   Bitboard attacks = 0;
   if (mode == Placement::kUpdateAll) {
@@ -128,7 +128,7 @@ inline void addValue(Board& b, Color col, PieceCode pc, int sq, int sign) {
 // Takes a piece off sq and puts one of the other colour there in one step;
 // the square stays occupied, so no line through it changes.
 [[gnu::always_inline]] inline Bitboard replacePiece(Board& b, Color col1, PieceCode pc1, Color col2, PieceCode pc2,
-                                                    int sq, Placement mode) {
+                                                    Square sq, Placement mode) {
   b.squares[sq] = pc2;
   clearBits(b, col1, pc1, sq);
   if (mode == Placement::kPiecesOnly) {
@@ -147,15 +147,19 @@ inline void addValue(Board& b, Color col, PieceCode pc, int sq, int sign) {
 
 // Updating everything, also records the squares the piece attacks from `to`
 // and did not attack from `from` at the ply the Board will have after the move.
-[[gnu::always_inline]] inline void movePiece(Board& b, Color col, PieceCode pc, int from, int to, Placement mode) {
+[[gnu::always_inline]] inline void movePiece(Board& b, Color col, PieceCode pc, Square from, Square to,
+                                             Placement mode) {
   const Bitboard before = removePiece(b, col, pc, from, mode);
   const Bitboard after = placePiece(b, col, pc, to, mode);
   if (mode == Placement::kUpdateAll) b.newAttacks[b.ply + 1] = ~before & after;
 }
 
+// What one piece in a hand adds to the material balance (white minus black).
+inline int handValue(Color col, PieceCode pc) { return (col == kWhite ? 1 : -1) * pieceValue[pc]; }
+
 inline void addToHolding(Board& b, Color col, PieceCode pc, bool hashing) {
   const int count = ++b.holdings[col][pc];
-  b.material += (col == kWhite ? 1 : -1) * pieceValue[pc];
+  b.material += handValue(col, pc);
   if (hashing) b.hashKey ^= holdingKey[col][pc][count];
 }
 
@@ -165,6 +169,6 @@ inline void setHolding(Board& b, Color col, PieceCode pc, int n) {
   const int old = b.holdings[col][pc];
   for (int k = old; k >= 1; k--) b.hashKey ^= holdingKey[col][pc][k];
   for (int k = 1; k <= n; k++) b.hashKey ^= holdingKey[col][pc][k];
-  b.material += (col == kWhite ? 1 : -1) * (n - old) * pieceValue[pc];
+  b.material += (n - old) * handValue(col, pc);
   b.holdings[col][pc] = n;
 }

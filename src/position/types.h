@@ -9,15 +9,36 @@ using Bitboard = uint64_t;  // bit n = square n; every byte is one file
 using HashKey = uint64_t;
 
 // Squares are file-major: square = file * 8 + rank, a1 = 0, a2 = 1, b1 = 8.
-constexpr int kDropFrom = 64;    // '@': the from-square of a drop
-constexpr int kNoEpSquare = 65;  // 'A': no en-passant square
+// A type of its own, so that no colour, piece or count passes for a square;
+// it reads as the integer it is and indexes tables as one.
+// clang-format off
+enum Square : int {
+  kA1 = 0, kA2, kA3, kA4, kA5, kA6, kA7, kA8,
+  kB1, kB2, kB3, kB4, kB5, kB6, kB7, kB8,
+  kC1, kC2, kC3, kC4, kC5, kC6, kC7, kC8,
+  kD1, kD2, kD3, kD4, kD5, kD6, kD7, kD8,
+  kE1, kE2, kE3, kE4, kE5, kE6, kE7, kE8,
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8,
+  kG1, kG2, kG3, kG4, kG5, kG6, kG7, kG8,
+  kH1, kH2, kH3, kH4, kH5, kH6, kH7, kH8,
+  kDropFrom = 64,    // '@': the from-square of a drop
+  kNoEpSquare = 65,  // 'A': no en-passant square
+};
+// clang-format on
 
-constexpr int fileOf(int s) { return (s >> 3) & 7; }
-constexpr int rankOf(int s) { return s & 7; }
-constexpr int makeSquare(int file, int rank) { return file * 8 + rank; }
+// A square moved by a number of squares (a pawn's step of 1, a file's 8).
+constexpr Square operator+(Square s, int d) { return Square(int(s) + d); }
+constexpr Square operator-(Square s, int d) { return Square(int(s) - d); }
+constexpr Square& operator++(Square& s) { return s = s + 1; }
+// The distance between two squares is a number, not a square.
+constexpr int operator-(Square a, Square b) { return int(a) - int(b); }
+
+constexpr int fileOf(Square s) { return (s >> 3) & 7; }
+constexpr int rankOf(Square s) { return s & 7; }
+constexpr Square makeSquare(int file, int rank) { return Square(file * 8 + rank); }
 
 enum Color : int { kWhite = 0, kBlack = 1 };
-constexpr Color otherColor(int color) { return Color(1 - color); }
+constexpr Color otherColor(Color color) { return Color(1 - color); }
 
 // Piece codes carry no colour; note the rook comes before knight and bishop.
 enum PieceCode : int { kEmpty = 0, kPawn = 1, kRook = 2, kKnight = 3, kBishop = 4, kQueen = 5, kKing = 6 };
@@ -37,12 +58,12 @@ constexpr Move kNoMove = Move(0x800000);
 // The word kept, marked as no move.
 constexpr Move asNoMove(Move m) { return Move(m | kNoMove); }
 
-constexpr Move makeMoveWord(int from, int to, int piece, int promotion = 0) {
+constexpr Move makeMoveWord(Square from, Square to, PieceCode piece, PieceCode promotion = kEmpty) {
   return Move(uint32_t(from) | (uint32_t(to) << 8) | (uint32_t(piece) << 16) | (uint32_t(promotion) << 19));
 }
 constexpr bool isMove(Move m) { return m < kNoMove; }
-constexpr int fromSquare(Move m) { return int(m & 0xFF); }
-constexpr int toSquare(Move m) { return int((m >> 8) & 0xFF); }
+constexpr Square fromSquare(Move m) { return Square(m & 0xFF); }
+constexpr Square toSquare(Move m) { return Square((m >> 8) & 0xFF); }
 constexpr PieceCode movingPiece(Move m) { return PieceCode((m >> 16) & 7); }
 constexpr PieceCode promotionPiece(Move m) { return PieceCode((m >> 19) & 7); }
 constexpr bool isDrop(Move m) { return fromSquare(m) == kDropFrom; }
@@ -64,10 +85,10 @@ constexpr Bitboard kNotFileA = 0xFFFFFFFFFFFFFF00ULL;
 constexpr Bitboard kNotFileH = 0x00FFFFFFFFFFFFFFULL;
 
 inline int popCount(Bitboard b) { return __builtin_popcountll(b); }
-inline int lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
-inline int highestSquare(Bitboard b) { return 63 - __builtin_clzll(b); }
-inline int popLowest(Bitboard& b) {
-  int s = __builtin_ctzll(b);
+inline Square lowestSquare(Bitboard b) { return Square(__builtin_ctzll(b)); }
+inline Square highestSquare(Bitboard b) { return Square(63 - __builtin_clzll(b)); }
+inline Square popLowest(Bitboard& b) {
+  const Square s = Square(__builtin_ctzll(b));
   b &= b - 1;
   return s;
 }

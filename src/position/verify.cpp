@@ -9,12 +9,11 @@
 
 namespace {
 
-std::string describe(const char* what, int square = -1) {
+std::string describe(const char* what) { return what; }
+
+std::string describe(const char* what, Square square) {
   char text[96];
-  if (square < 0)
-    std::snprintf(text, sizeof text, "%s", what);
-  else
-    std::snprintf(text, sizeof text, "%s at %c%c", what, 'a' + fileOf(square), '1' + rankOf(square));
+  std::snprintf(text, sizeof text, "%s at %c%c", what, 'a' + fileOf(square), '1' + rankOf(square));
   return text;
 }
 
@@ -22,7 +21,7 @@ std::string occupancyFault(const Board& b) {
   if (b.colorBoard[kWhite] & b.colorBoard[kBlack]) return describe("a square in both colour boards");
   Bitboard pieces[7] = {}, rot90 = 0, a1h8 = 0, a8h1 = 0;
   int kings[2] = {-1, -1};
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     const int piece = b.squares[s];
     const bool inColor = (occupied(b) >> s) & 1;
     if (piece < kEmpty || piece > kKing) return describe("bad piece code", s);
@@ -44,9 +43,9 @@ std::string occupancyFault(const Board& b) {
 }
 
 std::string attackFault(const Board& b) {
-  for (int s = 0; s < 64; s++) {
+  for (Square s = kA1; s <= kH8; ++s) {
     const Bitboard attackers = (kingAttacks[s] & b.pieceBoard[kKing]) | attackersOf(b, s);
-    for (int c = kWhite; c <= kBlack; c++)
+    for (Color c : kColors)
       if (b.attackCount[c][s] != popCount(attackers & b.colorBoard[c]))
         return describe(c == kWhite ? "white attack count differs" : "black attack count differs", s);
   }
@@ -64,13 +63,13 @@ HashKey keyAsMade(const Board& b) {
 
 std::string balanceFault(const Board& b) {
   int positional = 0;
-  for (int s = 0; s < 64; s++)
+  for (Square s = kA1; s <= kH8; ++s)
     if (b.squares[s]) {
-      const int c = colorOn(b, s);
+      const Color c = colorOn(b, s);
       positional += (c == kWhite ? 1 : -1) * pieceSquareValue[c][b.squares[s]][s];
     }
   if (positional != b.positional) return describe("piece-square balance differs");
-  for (int c = kWhite; c <= kBlack; c++)
+  for (Color c : kColors)
     for (int p = kPawn; p <= kQueen; p++)
       if (b.holdings[c][p] < 0 || b.holdings[c][p] > kMaxHolding) return describe("holdings count out of range");
   if (b.epSquare != kNoEpSquare && (b.epSquare < 0 || b.epSquare > 63)) return describe("bad en-passant value");
@@ -93,10 +92,12 @@ namespace {
 // The piece the move takes from the board or the hand is there, and the
 // to-square holds no piece of the side to move.
 bool moveFitsBoard(const Board& b, Move move) {
-  const int side = b.sideToMove, to = toSquare(move), piece = movingPiece(move);
+  const Color side = b.sideToMove;
+  const Square to = toSquare(move);
+  const PieceCode piece = movingPiece(move);
   const bool ownTarget = b.squares[to] != kEmpty && colorOn(b, to) == side;
   if (isDrop(move)) return b.holdings[side][piece] > 0 && b.squares[to] == kEmpty;
-  const int from = fromSquare(move);
+  const Square from = fromSquare(move);
   return from < 64 && b.squares[from] == piece && colorOn(b, from) == side && !ownTarget;
 }
 

@@ -54,9 +54,9 @@ double clockBudget(int own, int opp) {
 
 }  // namespace
 
-int clockOf(const Board& board, int color) { return board.clock[color]; }
+int clockOf(const Board& board, Color color) { return board.clock[color]; }
 
-int clockLeft(const Board& board, int color) {
+int clockLeft(const Board& board, Color color) {
   const int running = board.sideToMove == color ? nowMs() - board.turnStartTime : 0;
   return clockOf(board, color) - running;
 }

@@ -4,10 +4,10 @@
 #include "position/board.h"
 #include "position/walltime.h"
 
-int clockOf(const Board& board, int color);
-int clockLeft(const Board& board, int color);  // less the running turn when the colour is to move
-bool timeUp();                                 // the side to move on gameBoard has used its timeBudget
-void allocateTime();                           // sets timeBudget for the search about to start on searchBoard
+int clockOf(const Board& board, Color color);
+int clockLeft(const Board& board, Color color);  // less the running turn when the colour is to move
+bool timeUp();                                   // the side to move on gameBoard has used its timeBudget
+void allocateTime();                             // sets timeBudget for the search about to start on searchBoard
 
 constexpr int kSmallestBudget = 20;  // milliseconds: no search is given less
 

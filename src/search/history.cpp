@@ -10,35 +10,37 @@ constexpr Bitboard kCentre = (1ULL << 26) | (1ULL << 27) | (1ULL << 28) | (1ULL 
 }
 
 void historyReset() {
-  for (int p = kPawn; p <= kKing; p++)
-    for (int c = 0; c < 2; c++) {
-      preferredSquares[p][c][0] = kCentre;
-      preferredSquares[p][c][1] = 0;
-      for (int s = 0; s < 64; s++) historyCount[s][p][c][0] = historyCount[s][p][c][1] = 0;
+  for (Color c : kColors)
+    for (int p = kPawn; p <= kKing; p++) {
+      preferredSquares[c][0][p] = kCentre;
+      preferredSquares[c][1][p] = 0;
+      for (Square s = kA1; s <= kH8; ++s) historyCount[c][0][p][s] = historyCount[c][1][p][s] = 0;
     }
 }
 
 void historyUpdate(Move move, int depth) {
-  const int side = searchBoard.sideToMove, to = toSquare(move), piece = movingPiece(move);
+  const Color side = searchBoard.sideToMove;
+  const Square to = toSquare(move);
+  const PieceCode piece = movingPiece(move);
   const int kind = isDrop(move) ? 1 : 0;
-  const uint64_t count = historyCount[to][piece][side][kind] += uint64_t(depth);
-  if (preferredSquares[piece][side][kind] & (Bitboard(1) << to)) return;
+  const uint64_t count = historyCount[side][kind][piece][to] += uint64_t(depth);
+  if (preferredSquares[side][kind][piece] & (Bitboard(1) << to)) return;
   // Push out the first weaker square; king sets receive squares but never give them up.
   for (int q = kPawn; q <= kQueen; q++)
     for (int k = 0; k < 2; k++)
-      for (Bitboard b = preferredSquares[q][side][k]; b;) {
-        const int x = popLowest(b);
-        if (historyCount[x][q][side][k] < count) {
-          preferredSquares[q][side][k] &= ~(Bitboard(1) << x);
-          preferredSquares[piece][side][kind] |= Bitboard(1) << to;
+      for (Bitboard b = preferredSquares[side][k][q]; b;) {
+        const Square x = popLowest(b);
+        if (historyCount[side][k][q][x] < count) {
+          preferredSquares[side][k][q] &= ~(Bitboard(1) << x);
+          preferredSquares[side][kind][piece] |= Bitboard(1) << to;
           return;
         }
       }
 }
 
 void historyAge() {
-  for (int s = 0; s < 64; s++)
-    for (int p = kPawn; p <= kKing; p++)
-      for (int c = 0; c < 2; c++)
-        for (int k = 0; k < 2; k++) historyCount[s][p][c][k] /= 5;
+  for (Color c : kColors)
+    for (int k = 0; k < 2; k++)
+      for (int p = kPawn; p <= kKing; p++)
+        for (Square s = kA1; s <= kH8; ++s) historyCount[c][k][p][s] /= 5;
 }

@@ -31,6 +31,6 @@ void markTablesForNewGame() {
   ageTables(1);
 }
 
-thread_local constinit uint64_t historyCount[64][7][2][2]{};
+thread_local constinit uint64_t historyCount[2][2][7][64]{};
 
 thread_local constinit RootState rootState{};

@@ -97,10 +97,10 @@ extern TableMarks tableMarks;
 void ageTables(int steps);    // a move played (+1) or taken back (-1)
 void markTablesForNewGame();  // no judgement of the game yet; the tables one age on
 
-// Move history: counters [square][piece][colour][kind 0 board, 1 drop]; the
+// Move history: counters of quiet best moves; the
 // preferred target squares they lead to are the move generator's
 // (movegen/movegen.h).
-extern thread_local constinit uint64_t historyCount[64][7][2][2];
+extern thread_local constinit uint64_t historyCount[2][2][7][64];  // [colour][0 board move, 1 drop][piece][to]
 
 // The root search's progress; each search sets what it uses as it starts.
 struct RootState {

@@ -65,21 +65,22 @@ inline bool isCapture(const Board& b, Move move) {
 inline bool isTactical(const Board& b, Move move) { return isCapture(b, move) || promotionPiece(move) != 0; }
 
 inline int capturedValue(const Board& b, Move move) {
-  const int victim = b.squares[toSquare(move)];
+  const PieceCode victim = b.squares[toSquare(move)];
   return pieceValue[victim ? victim : kPawn] + (promotionPiece(move) ? pieceValue[promotionPiece(move)] : 0);
 }
 
 // The moved or dropped piece attacks the enemy king from its target square
 // (discovered checks are not seen).
 inline bool givesDirectCheck(const Board& b, Move move) {
-  const int side = b.sideToMove, to = toSquare(move);
-  const int piece = promotionPiece(move) ? promotionPiece(move) : movingPiece(move);
+  const Color side = b.sideToMove;
+  const Square to = toSquare(move);
+  const PieceCode piece = promotionPiece(move) ? promotionPiece(move) : movingPiece(move);
   const Bitboard king = squareMask[b.kingSquare[otherColor(side)]];
   if (piece == kPawn) return pawnAttacks(side, to) & king;
   return piece != kKing && (pieceAttacks(b, piece, to) & king);
 }
 
-inline int32_t& historyEntry(int side, Move move) {
+inline int32_t& historyEntry(Color side, Move move) {
   return strongOrdering.history[side][isDrop(move) ? 1 : 0][movingPiece(move)][toSquare(move)];
 }
 
@@ -108,12 +109,12 @@ inline ContinuationEntries continuationEntries(int height, Move move) {
 }
 
 // A quiet move's standing: its own history and how it did after the moves before it.
-inline int quietHistory(int side, int height, Move move) {
+inline int quietHistory(Color side, int height, Move move) {
   const ContinuationEntries c = continuationEntries(height, move);
   return historyEntry(side, move) + (c.reply ? *c.reply : 0) + (c.followUp ? *c.followUp : 0);
 }
 
-inline void addQuietHistory(int side, int height, Move move, int bonus) {
+inline void addQuietHistory(Color side, int height, Move move, int bonus) {
   addHistory(historyEntry(side, move), bonus);
   const ContinuationEntries c = continuationEntries(height, move);
   if (c.reply) addHistory(*c.reply, bonus);
@@ -129,7 +130,7 @@ inline Move* counterSlot(int height) {
 
 // A check by a piece the defender cannot take for nothing is followed a
 // whole ply further, any other check half a ply (after the move, on its target).
-inline int checkExtension(const Board& b, int to) {
+inline int checkExtension(const Board& b, Square to) {
   const bool safe = !b.attackCount[b.sideToMove][to] || b.attackCount[otherColor(b.sideToMove)][to];
   return safe ? kPly : kPly / 2;
 }
@@ -139,7 +140,7 @@ inline bool ownKingLeftAttacked(const Board& b) { return isInCheck(b, otherColor
 // The side to move has more than pawns on the board or anything in hand:
 // a null move then rarely passes up the only way forward.
 inline bool hasPiecesToPlay(const Board& b) {
-  const int side = b.sideToMove;
+  const Color side = b.sideToMove;
   const Bitboard pawnsAndKing = b.pieceBoard[kPawn] | b.pieceBoard[kKing];
   if (b.colorBoard[side] & ~pawnsAndKing) return true;
   for (int piece = kPawn; piece <= kQueen; piece++)
@@ -252,7 +253,7 @@ class MovePicker {
     end_ = kept;
   }
 
-  int quietScore(Move m, int side, Move counter) const {
+  int quietScore(Move m, Color side, Move counter) const {
     const Move* killers = strongStack.killers[height_];
     if (m == killers[0]) return kKillerScore + 1;
     if (m == killers[1]) return kKillerScore;
@@ -295,7 +296,7 @@ class MovePicker {
 // A quiet move caused a cut-off: it becomes a killer and the counter move,
 // its history rises and that of the quiet moves tried before it falls.
 void rewardCutoff(Move move, int height, int depth, const Move* tried, int triedCount) {
-  const int side = board().sideToMove;
+  const Color side = board().sideToMove;
   const int bonus = std::min(depth * depth / 4, 1600);
   addQuietHistory(side, height, move, bonus);
   for (int i = 0; i < triedCount; i++) addQuietHistory(side, height, tried[i], -bonus);

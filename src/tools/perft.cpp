@@ -21,15 +21,15 @@ struct Pins {
   Bitboard ray[64];
 };
 
-Pins findPins(const Board& b, int side) {
+Pins findPins(const Board& b, Color side) {
   Pins pins;
-  const int k = b.kingSquare[side];
+  const Square k = b.kingSquare[side];
   const Bitboard enemy = b.colorBoard[otherColor(side)], occ = occupied(b);
   const Bitboard straight = (b.pieceBoard[kRook] | b.pieceBoard[kQueen]) & (fileAttacks[k][0] | rankAttacks[k][0]);
   const Bitboard diagonal =
       (b.pieceBoard[kBishop] | b.pieceBoard[kQueen]) & (diagA1H8Attacks[k][0] | diagA8H1Attacks[k][0]);
   for (Bitboard snipers = (straight | diagonal) & enemy; snipers;) {
-    const int s = popLowest(snipers);
+    const Square s = popLowest(snipers);
     const Bitboard blockers = pathTo[k][s] & ~squareMask[s] & occ;
     if (blockers && !(blockers & (blockers - 1)) && (blockers & b.colorBoard[side])) {
       pins.pinned |= blockers;
@@ -40,8 +40,8 @@ Pins findPins(const Board& b, int side) {
 }
 
 // Squares the king may step to: not attacked, and not behind it on the line of a checking slider.
-int kingMoveCount(const Board& b, int side, Bitboard checkers) {
-  const int k = b.kingSquare[side];
+int kingMoveCount(const Board& b, Color side, Bitboard checkers) {
+  const Square k = b.kingSquare[side];
   Bitboard behind = 0;
   for (Bitboard c = checkers & ~b.pieceBoard[kPawn] & ~b.pieceBoard[kKnight]; c;) behind |= rayBeyond[popLowest(c)][k];
   int count = 0;
@@ -55,7 +55,7 @@ int countWithPromotions(Bitboard targets, Bitboard lastRank) {
 }
 
 // Pawn pushes and captures onto `allowed`, without en passant.
-int pawnMoveCount(const Board& b, int side, Bitboard pawns, Bitboard allowed) {
+int pawnMoveCount(const Board& b, Color side, Bitboard pawns, Bitboard allowed) {
   const Bitboard empty = ~occupied(b), enemy = b.colorBoard[otherColor(side)];
   const Bitboard lastRank = side == kWhite ? kRank8 : kRank1;
   Bitboard single, twice, left, right;
@@ -75,37 +75,37 @@ int pawnMoveCount(const Board& b, int side, Bitboard pawns, Bitboard allowed) {
 }
 
 // Moves of every piece but the king onto `allowed`; pinned pieces keep to their line.
-int pieceMoveCount(const Board& b, int side, const Pins& pins, Bitboard allowed) {
+int pieceMoveCount(const Board& b, Color side, const Pins& pins, Bitboard allowed) {
   int count = 0;
   const Bitboard own = b.colorBoard[side];
-  for (int piece : {kKnight, kBishop, kRook, kQueen})
+  for (PieceCode piece : {kKnight, kBishop, kRook, kQueen})
     for (Bitboard p = b.pieceBoard[piece] & own; p;) {
-      const int m = popLowest(p);
+      const Square m = popLowest(p);
       const Bitboard line = (pins.pinned & squareMask[m]) ? pins.ray[m] : ~Bitboard(0);
       count += popCount(pieceAttacks(b, piece, m) & ~own & allowed & line);
     }
   const Bitboard pawns = b.pieceBoard[kPawn] & own;
   count += pawnMoveCount(b, side, pawns & ~pins.pinned, allowed);
   for (Bitboard p = pawns & pins.pinned; p;) {
-    const int m = popLowest(p);
+    const Square m = popLowest(p);
     count += pawnMoveCount(b, side, squareMask[m], allowed & pins.ray[m]);
   }
   return count;
 }
 
-int dropCount(const Board& b, int side, Bitboard targets) {
+int dropCount(const Board& b, Color side, Bitboard targets) {
   const int32_t* hand = b.holdings[side];
   int count = hand[kPawn] ? popCount(targets & kRanks2To7) : 0;
   const int squares = popCount(targets);
-  for (int piece : {kRook, kKnight, kBishop, kQueen}) count += hand[piece] ? squares : 0;
+  for (PieceCode piece : {kRook, kKnight, kBishop, kQueen}) count += hand[piece] ? squares : 0;
   return count;
 }
 
 // En passant can uncover the king in ways no pin describes; it is rare, so try it.
-int enPassantCount(Board& b, int side) {
+int enPassantCount(Board& b, Color side) {
   if (b.epSquare == kNoEpSquare) return 0;
   int count = 0;
-  const int ep = b.epSquare;
+  const Square ep = b.epSquare;
   for (Bitboard a = pawnAttacks(otherColor(side), ep) & b.pieceBoard[kPawn] & b.colorBoard[side]; a;) {
     makeMove(b, makeMoveWord(popLowest(a), ep, kPawn));
     count += !isInCheck(b, side);
@@ -120,7 +120,7 @@ uint64_t perftInner(Board& b, int depth) {
   const int captures = generateCaptures(b, list);
   const int quiet = generateQuiet(b, list + captures);
   const int total = captures + quiet + generateUnderPromotions(b, list + captures + quiet);
-  const int mover = b.sideToMove;
+  const Color mover = b.sideToMove;
   uint64_t nodes = 0;
   for (int i = 0; i < total; i++) {
     makeMove(b, list[i]);
@@ -141,7 +141,8 @@ bool parseDepth(const char* text, int* depth) {
 }  // namespace
 
 int countLegalMoves(Board& b) {
-  const int side = b.sideToMove, k = b.kingSquare[side];
+  const Color side = b.sideToMove;
+  const Square k = b.kingSquare[side];
   const Bitboard checkers = attackersOf(b, k) & b.colorBoard[otherColor(side)];
   int count = kingMoveCount(b, side, checkers);
   if (checkers & (checkers - 1)) return count;  // double check: only the king moves
