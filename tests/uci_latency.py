@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """How fast UCI engines answer: a benchmark, not a test.
 
-    uci_latency.py [--runs N] ENGINE [ENGINE ...]
+    uci_latency.py [--runs N] [--threads N] ENGINE [ENGINE ...]
 
 For each engine, in turn, N times: the time from starting the process to its
 "uciok"; then, in one process, N times a crazyhouse "go infinite" that is
 asked "isready" after 0.3 s (the time to its "readyok") and told "stop"
 0.2 s later (the time to its "bestmove"). Prints the median, the least and
 the most of each, in milliseconds. An engine is a path or "fsf" for Debian's
-fairy-stockfish.
+fairy-stockfish; --threads sets the searches' UCI option Threads.
 """
 
 import argparse
@@ -55,11 +55,12 @@ def handshake_ms(command):
     return ms
 
 
-def answers_during_search(command, runs):
+def answers_during_search(command, runs, threads):
     engine = Engine(command)
     engine.send("uci")
     engine.until("uciok")
     engine.send("setoption name UCI_Variant value crazyhouse")
+    engine.send("setoption name Threads value %d" % threads)
     ready, stop = [], []
     for _ in range(runs):
         engine.send("position startpos moves e2e4 e7e5")
@@ -85,6 +86,7 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--threads", type=int, default=1)
     parser.add_argument("engines", nargs="+")
     args = parser.parse_args()
     commands = [FSF if name == "fsf" else name for name in args.engines]
@@ -93,7 +95,7 @@ def main():
         for command in commands:
             handshakes[command].append(handshake_ms(command))
     for command in commands:
-        ready, stop = answers_during_search(command, args.runs)
+        ready, stop = answers_during_search(command, args.runs, args.threads)
         print(command)
         print("  start to uciok                   %s" % summary(handshakes[command]))
         print("  isready during a go to readyok   %s" % summary(ready))
