@@ -259,15 +259,21 @@ void chooseVariant(std::string_view value) {
   sendInfoString("Unknown UCI_Variant (crazyhouse or bughouse): ", value);
 }
 
+// A spin option's value: a whole number within its bounds, or else an info
+// string that names the option's range.
+bool readSpin(std::string_view value, int64_t least, int64_t most, const char* what, int64_t& number) {
+  if (readInteger(value, number) && number >= least && number <= most) return true;
+  char text[96];
+  std::snprintf(text, sizeof text, "%s from %lld to %lld: ", what, static_cast<long long>(least),
+                static_cast<long long>(most));
+  sendInfoString(text, value);
+  return false;
+}
+
 void setHash(std::string_view value) {
   int64_t megabytes = 0;
-  if (!readInteger(value, megabytes) || megabytes < kHashMinMegabytes || megabytes > kHashMaxMegabytes) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Hash must be a number of megabytes from %d to %d: ", kHashMinMegabytes,
-                  kHashMaxMegabytes);
-    return sendInfoString(text, value);
-  }
-  resizeTablesToMegabytes(int32_t(megabytes));
+  if (readSpin(value, kHashMinMegabytes, kHashMaxMegabytes, "Hash must be a number of megabytes", megabytes))
+    resizeTablesToMegabytes(int32_t(megabytes));
 }
 
 // Whether the interface may send "go ponder": the engine's time use is the
@@ -281,12 +287,7 @@ void clearHash(std::string_view) { clearTrans(); }
 
 void setThreads(std::string_view value) {
   int64_t threads = 0;
-  if (!readInteger(value, threads) || threads < 1 || threads > kMaxSearchThreads) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Threads must be a number from 1 to %d: ", kMaxSearchThreads);
-    return sendInfoString(text, value);
-  }
-  setSearchThreads(int(threads));
+  if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads)) setSearchThreads(int(threads));
 }
 
 void setStyle(std::string_view value) {
