@@ -179,11 +179,7 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
 // int, whose negation overflowed and whose cut to the entry's 16 bits turned
 // a large negative score positive.
 TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
-  initEngineTables();
-  if (!transEntries) {
-    OutputCapture quiet;
-    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
-  }
+  initEngineAndTables();
   setConsoleOffline(true);
   const struct {
     int32_t ratingDiff;

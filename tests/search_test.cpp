@@ -27,13 +27,7 @@ namespace {
 
 class SearchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initEngineTables();
-    if (!transEntries) {
-      OutputCapture quiet;
-      ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
-    }
-  }
+  static void SetUpTestSuite() { initEngineAndTables(); }
   void SetUp() override {
     setConsoleOffline(true);
     searchParams.nullReduct = 2;

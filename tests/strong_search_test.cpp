@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/board.h"
 #include "position/state.h"
 #include "search/control.h"
-#include "search/history.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
@@ -38,18 +36,7 @@ Solution solve(const Tactic& t, PlayStyle style) {
   styleSetting.style = style;
   Solution s;
   for (int depth = 2; depth <= 10; depth++) {
-    loadPosition(gameBoard, t.fen, t.crazyhouse);
-    copyBoard(gameBoard, searchBoard);
-    clearTrans();
-    historyReset();
-    resetStrongOrdering();
-    searchControl.stopSearch = searchCounters.searchCount = searchCounters.quiesceCount = 0;
-    searchParams.maxDepth = depth;
-    SearchResult result{kNoMove, 0};
-    {
-      OutputCapture quiet;
-      rootSearch(32, result);
-    }
+    const SearchResult result = searchTactic(t, depth);
     char move[8];
     moveToText(result.move, move);
     if ((" " + t.best + " ").find(std::string(" ") + move + " ") == std::string::npos) continue;
@@ -63,11 +50,7 @@ Solution solve(const Tactic& t, PlayStyle style) {
 }
 
 TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
-  initEngineTables();
-  if (!transEntries) {
-    OutputCapture quiet;
-    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
-  }
+  initEngineAndTables();
   setConsoleOffline(true);
   modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
       searchControl.pondering = 0;
@@ -93,11 +76,7 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
 // ahead the side that repeats is; the same move without the earlier
 // position in the record scores the material.
 TEST(StrongSearch, ARepetitionScoresAsADraw) {
-  initEngineTables();
-  if (!transEntries) {
-    OutputCapture quiet;
-    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
-  }
+  initEngineAndTables();
   setConsoleOffline(true);
   struct Case {
     std::vector<std::string> record;  // played before the searched move

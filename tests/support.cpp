@@ -7,17 +7,30 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine_process.h"
 #include "front/console.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
+#include "position/state.h"
+#include "search/control.h"
+#include "search/history.h"
 #include "search/state.h"
+#include "search/strong_state.h"
+#include "search/trans.h"
 
 // The test program's start-up: the lower layers write through the console
 // link from the first test on, as they do in the engine.
 const bool consoleLinked = (installConsoleLink(), true);
 
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
+
+void initEngineAndTables() {
+  initEngineTables();
+  if (transEntries) return;
+  OutputCapture quiet;
+  ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
+}
 
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   setVariant(board, crazyhouse);
@@ -61,6 +74,20 @@ std::vector<Tactic> tactics() {
     rows.push_back(t);
   }
   return rows;
+}
+
+SearchResult searchTactic(const Tactic& t, int depth) {
+  loadPosition(gameBoard, t.fen, t.crazyhouse);
+  copyBoard(gameBoard, searchBoard);
+  clearTrans();
+  historyReset();
+  resetStrongOrdering();
+  searchControl.stopSearch = searchCounters.searchCount = searchCounters.quiesceCount = 0;
+  searchParams.maxDepth = depth;
+  SearchResult result{kNoMove, 0};
+  OutputCapture quiet;
+  rootSearch(32, result);
+  return result;
 }
 
 void emptyLearnTable() {

@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "position/board.h"
+#include "search/root.h"
 
 // Builds the attack, key and piece-square tables with fixed parameters
 // (the engine's default piece values, the given defactor). Idempotent.
 void initEngineTables(int defactorValue = 1);
+
+// The same, and the default transposition and learn tables if there are
+// none yet (their report is kept out of the test's output).
+void initEngineAndTables();
 
 // Loads a position into the board (asserting that it loads) with the
 // variant's make and unmake installed; sets crazyhouseMode to match.
@@ -31,6 +36,10 @@ struct Tactic {
   std::string fen, best, note;
 };
 std::vector<Tactic> tactics();
+// The tactic's position searched to the depth limit ("sd") by the style in
+// force, from cleared tables, ordering and counters, the output kept out
+// of the test's.
+SearchResult searchTactic(const Tactic& t, int depth);
 
 // Sets every learn entry to zeros; a new transposition table keeps them.
 void emptyLearnTable();

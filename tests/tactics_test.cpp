@@ -20,11 +20,7 @@ namespace {
 // Positions with one clear best move, mostly drops: mates in one to three,
 // knight-drop forks that win the queen, and the only defence of a mate threat.
 TEST(Tactics, FoundAtModestDepth) {
-  initEngineTables();
-  if (!transEntries) {
-    OutputCapture quiet;
-    ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
-  }
+  initEngineAndTables();
   setConsoleOffline(true);
   searchParams.nullReduct = 2;
   searchParams.nullMinDepth = 3;

@@ -11,28 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "engine_process.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
 #include "position/state.h"
 #include "search/control.h"
-#include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
-#include "search/strong_state.h"
 #include "search/trans.h"
 #include "support.h"
 
 namespace {
-
-void ensureTables() {
-  initEngineTables();
-  if (transEntries) return;
-  OutputCapture quiet;
-  ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
-}
 
 // Keys that share their slot, the key bits below 32 and the upper 16 check
 // bits, and differ in bits 32-47: were the two halves of an entry taken from
@@ -46,7 +36,7 @@ Move moveOf(int i) { return makeMoveWord(Square(i % 64), Square((i * 7 + 3) % 64
 // shallower entry, so every store of a round is deeper than the one before
 // it, and every round, between two barriers, begins a new age.
 TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
-  ensureTables();
+  initEngineAndTables();
   constexpr int kKeys = 8, kThreads = 4, kRounds = 20000, kStoresPerRound = 60;
   std::atomic<int> mismatches{0}, hits{0}, depth{1};
   const int savedAge = tableMarks.ageCounter;
@@ -81,33 +71,18 @@ TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
 }
 
 TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
-  ensureTables();
+  initEngineAndTables();
   for (const auto& [asked, got] : std::vector<std::pair<int, int>>{{3, 3}, {0, 1}, {-5, 1}, {2, 2}, {1, 1}}) {
     setSearchThreads(asked);
     EXPECT_EQ(searchThreads(), got) << asked;
   }
 }
 
-// The move of a search to the depth limit with three helpers beside the main search.
-Move searchWithHelpers(const Tactic& t, int depth) {
-  loadPosition(gameBoard, t.fen, t.crazyhouse);
-  copyBoard(gameBoard, searchBoard);
-  clearTrans();
-  historyReset();
-  resetStrongOrdering();
-  searchControl.stopSearch = 0;
-  searchParams.maxDepth = depth;
-  SearchResult result{kNoMove, 0};
-  OutputCapture quiet;
-  rootSearch(32, result);
-  return result.move;
-}
-
 // Every tactic solved, as the single search solves it: its best move chosen
 // at some depth limit up to 10 (classic) or 12 (strong), and every move
 // chosen on the way a legal one.
 TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
-  ensureTables();
+  initEngineAndTables();
   setConsoleOffline(true);
   modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
       searchControl.pondering = 0;
@@ -118,7 +93,7 @@ TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
       SCOPED_TRACE(t.note + (style == PlayStyle::kStrong ? " (strong)" : " (classic)"));
       bool solved = false;
       for (int depth = 2; depth <= (style == PlayStyle::kStrong ? 12 : 10) && !solved; depth++) {
-        const Move move = searchWithHelpers(t, depth);
+        const Move move = searchTactic(t, depth).move;
         ASSERT_TRUE(isLegalMove(gameBoard, move)) << depth;
         char text[8];
         moveToText(move, text);
