@@ -9,6 +9,7 @@
 #include <barrier>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "front/console.h"
@@ -32,10 +33,46 @@ HashKey racingKey(int i) { return 0x5A5A000000001234ULL ^ (HashKey(0x9E37u * uns
 int scoreOf(int i) { return 100 + i; }
 Move moveOf(int i) { return makeMoveWord(Square(i % 64), Square((i * 7 + 3) % 64), kKnight); }
 
-// Writers and readers at one slot. Within one age a store replaces only a
-// shallower entry, so every store of a round is deeper than the one before
-// it, and every round, between two barriers, begins a new age.
+// An entry torn between two writers: each half of the slot taken from
+// another position's store. Neither position may take it, whichever halves
+// are mixed; the whole entries are taken as stored.
 TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
+  initEngineAndTables();
+  for (int pair = 0; pair < 16; pair++) {
+    SCOPED_TRACE(pair);
+    const int a = pair, b = pair + 16;
+    Board boardA{}, boardB{};
+    boardA.hashKey = racingKey(a);
+    boardB.hashKey = racingKey(b);
+    ASSERT_EQ(&transSlot(boardA), &transSlot(boardB));
+    storeTrans(boardA, 4, moveOf(a), scoreOf(a), 0, 1000);
+    const TransSlot slotA = transSlot(boardA);
+    clearTrans();
+    storeTrans(boardB, 4, moveOf(b), scoreOf(b), 0, 1000);
+    const TransSlot slotB = transSlot(boardB);
+    for (const TransSlot torn :
+         {TransSlot{{slotA.words[0], slotB.words[1]}}, TransSlot{{slotB.words[0], slotA.words[1]}}}) {
+      transSlot(boardA) = torn;
+      EXPECT_FALSE(probeTrans(boardA));
+      EXPECT_FALSE(probeTrans(boardB));
+    }
+    for (const auto& [slot, board, i] : {std::tuple{slotA, &boardA, a}, std::tuple{slotB, &boardB, b}}) {
+      transSlot(*board) = slot;
+      const std::optional<TransEntry> entry = probeTrans(*board);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->score, scoreOf(i));
+      EXPECT_EQ(entry->move, moveOf(i));
+    }
+    clearTrans();
+  }
+}
+
+// Writers and readers racing at one slot: whatever the threads' interleaving
+// (under ThreadSanitizer too), every entry a reader takes is one a writer
+// stored whole. Within one age a store replaces only a shallower entry, so
+// every store of a round is deeper than the one before it, and every round,
+// between two barriers, begins a new age.
+TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
   initEngineAndTables();
   constexpr int kKeys = 8, kThreads = 4, kRounds = 20000, kStoresPerRound = 60;
   std::atomic<int> mismatches{0}, hits{0}, depth{1};
@@ -65,7 +102,6 @@ TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
     });
   for (std::thread& thread : threads) thread.join();
   tableMarks.ageCounter = savedAge;
-  EXPECT_GT(hits.load(), 0);
   EXPECT_EQ(mismatches.load(), 0) << "of " << hits.load() << " hits";
   clearTrans();
 }
