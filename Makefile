@@ -8,7 +8,7 @@ JOBS := $(shell nproc)
 # directory keeps the compiler it was first made with when none is given.
 ENGINE_CXX ?= $(shell command -v clang++ 2>/dev/null)
 
-.PHONY: build run test sanitize tsan fuzz
+.PHONY: build run test install sanitize tsan fuzz
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(ENGINE_CXX),-DCMAKE_CXX_COMPILER=$(ENGINE_CXX))
@@ -19,6 +19,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# The optimised engine into PREFIX/bin and its manual page into
+# PREFIX/share/man/man6.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the default compiler and for any x86-64 machine, so that the code
