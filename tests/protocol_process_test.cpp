@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -310,17 +309,6 @@ TEST(Protocol, GameEndLinesFollowEveryGameInXboardModeWithoutPartner) {
   }
   session.answer("tellics");
   EXPECT_EQ(gameEndsAndGreetings(session.engine.output()), "EHEHEHE") << session.engine.output();
-}
-
-std::map<int, int> learnedScores(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::map<int, int> scores;  // score -> number of entries
-  for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
-    const int16_t score = int16_t(uint8_t(bytes[at + 2]) | (uint8_t(bytes[at + 3]) << 8));
-    if (score) scores[score]++;
-  }
-  return scores;
 }
 
 TEST(Protocol, LearningCreatesTheLearnFileAndQuittingSavesIt) {

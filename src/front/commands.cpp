@@ -147,6 +147,11 @@ void answerPing(const Words& words) {
   protocol.deferredPongs[protocol.deferredPongCount++] = argument(words);
 }
 
+void writeDeferredPongs() {
+  for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
+  protocol.deferredPongCount = 0;
+}
+
 // The text after the command word, e.g. the whole FEN of "setboard".
 const char* restOfLine(const Words& words) {
   const char* rest = words.line;
@@ -167,7 +172,7 @@ void setBoard(const Words& words) { setUpFromText(restOfLine(words)); }
 
 // "exit" leaves analysis, in force mode; outside analysis it ends the engine.
 void leaveAnalysisOrQuit(const Words&) {
-  if (!modes.analyzeMode) return quitEngine();
+  if (!modes.analyzeMode) return requestQuit();
   modes.analyzeMode = 0;
   modes.forceMode = 1;
   requestStop();
@@ -307,8 +312,6 @@ void go(const Words&) {
   restartSearch();
 }
 
-void quit(const Words&) { quitEngine(); }
-
 void undo(const Words&) {
   if (takeBackMove(gameBoard) != 0) output("Cannot undo move\n");
   positionChanged();
@@ -425,7 +428,7 @@ constexpr Command kCommands[] = {
     {"white", engineTakesBlack},
     {"black", engineTakesWhite},
     {"go", go},
-    {"quit", quit},
+    {"quit", [](const Words&) { requestQuit(); }},
     {"exit", leaveAnalysisOrQuit},
     {"undo", undo},
     {"remove", removeTwoMoves},
@@ -484,6 +487,7 @@ void interpretCommand(const char* line) {
 }
 
 void quitEngine() {
+  writeDeferredPongs();  // the move, if one was owed, has been given
   if (modes.learningOn) saveLearnFile();
   stopReader();
   endProcess(0);
@@ -497,9 +501,7 @@ void abandonDecision() {
 }
 
 void answerDeferredPings() {
-  if (engineIsToMove()) return;
-  for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
-  protocol.deferredPongCount = 0;
+  if (!engineIsToMove()) writeDeferredPongs();
 }
 
 // A size below the minimum (a negative one included) or beyond the memory

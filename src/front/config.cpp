@@ -43,7 +43,7 @@ void readConfigFile(const char* name) {
   nesting++;
   // A line of more than 511 characters is executed in pieces, each a line of its own.
   char line[kLineSize];
-  while (std::fgets(line, sizeof line, file)) interpretCommand(line);
+  while (!quitRequested() && std::fgets(line, sizeof line, file)) interpretCommand(line);
   nesting--;
   std::fclose(file);
 }

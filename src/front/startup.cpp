@@ -118,6 +118,14 @@ void decideAndPlay() {
     playMove(gameBoard, move, 1);
 }
 
+// Once the engine is to quit it gives the move it owes, if any, and does
+// nothing more: no pondering, analysis or partner talk.
+void playOwedMove() {
+  if (modes.gameInProgress && !modes.forceMode && !modes.analyzeMode && gameBoard.sideToMove == gameBoard.engineColor &&
+      !gameRecordFull(gameBoard))
+    decideAndPlay();
+}
+
 }  // namespace
 
 void setDefaultParameters() {
@@ -200,6 +208,7 @@ std::vector<std::string> commandLinesFromArguments(int argc, const char* const a
 
 void runCommandLineOptions(int argc, const char* const argv[]) {
   for (const std::string& line : commandLinesFromArguments(argc, argv)) {
+    if (quitRequested()) return;
     if (line.size() >= size_t(kLineSize)) {
       output(kLongOptionNotice);
       continue;
@@ -219,6 +228,7 @@ void sendGameEndLines() {
 
 void mainLoopCycle() {
   answerDeferredPings();
+  if (quitRequested()) return playOwedMove();
   if (modes.xboardMode && !modes.gameInProgress && !modes.partnerPresent && !modes.analyzeMode) sendGameEndLines();
   if (!modes.gameInProgress || modes.forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
@@ -236,6 +246,7 @@ void mainLoopCycle() {
 void mainLoop() {
   for (;;) {
     mainLoopCycle();
+    if (quitRequested()) quitEngine();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pollInput();
   }
