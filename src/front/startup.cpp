@@ -67,7 +67,9 @@ void allocateStartUpTables() {
 void readStartUpConfiguration() {
   char name[kLineSize];
   std::snprintf(name, sizeof name, "tw-%s.ini", kVersionLabel);
+  beginConfiguration();
   readConfigFile(name);
+  endConfiguration();
 }
 
 extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
@@ -207,6 +209,7 @@ std::vector<std::string> commandLinesFromArguments(int argc, const char* const a
 }
 
 void runCommandLineOptions(int argc, const char* const argv[]) {
+  beginConfiguration();
   for (const std::string& line : commandLinesFromArguments(argc, argv)) {
     if (quitRequested()) return;
     if (line.size() >= size_t(kLineSize)) {
@@ -215,6 +218,7 @@ void runCommandLineOptions(int argc, const char* const argv[]) {
     }
     interpretCommand(line.c_str());
   }
+  endConfiguration();
 }
 
 void sendGameEndLines() {
