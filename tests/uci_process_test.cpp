@@ -356,7 +356,9 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     EXPECT_GE(ms, c.shortestMs);
     EXPECT_LE(ms, c.longestMs);
     EXPECT_TRUE(legalIn(c.position, bestMoveOf(text))) << text;
-    if (!c.notice.empty()) EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
+    if (!c.notice.empty()) {
+      EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
+    }
     const std::vector<Info> infos = infoLines(text);
     ASSERT_FALSE(infos.empty()) << text;
     expectOrderlyInfo(infos);

@@ -566,7 +566,7 @@ constexpr UciCommand kUciCommands[] = {
     {"register", [](Words) {}, false},
     {"stop", [](Words) { stop(); }, false},
     {"ponderhit", [](Words) { ponderHit(); }, false},
-    {"quit", [](Words) { quitEngine(); }, false},
+    {"quit", [](Words) { requestQuit(); }, false},
     {"setoption", setOption, true},
     {"ucinewgame", [](Words) { startUciGame(); }, true},
     {"position", setPosition, true},
@@ -592,19 +592,22 @@ void takeUciLine(const char* line) {
   sendInfoString("Unknown command: ", trimmed(line));
 }
 
+// A "go" taken with the "quit" is carried out first: the engine ends after its best move.
 [[noreturn]] void runUciLoop() {
   for (;;) {
     if (uci.goPending)
       runGo();
     else if (uci.deferredCount > 0)
       takeDeferredLine();
+    else if (quitRequested())
+      quitEngine();
     else
       pollInputAfterPause();
   }
 }
 
 [[noreturn]] void enterUci() {
-  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine});
+  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop});
   thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
   thinkingReport = &kUciReport;
   uci.crazyhouse = rules.crazyhouseMode;
@@ -624,7 +627,9 @@ void takeFirstLine(const char* line) {
 
 void offerUci(LeafCounter countLeaves) {
   uci.countLeaves = countLeaves;
-  useConsoleProtocol({takeFirstLine, nullptr, nullptr, kCommandProtocol.maxLineLength});
+  ConsoleProtocol firstLine = kCommandProtocol;
+  firstLine.takeLine = takeFirstLine;
+  useConsoleProtocol(firstLine);
 }
 
 void moveToUciText(Move move, char* buffer) {

@@ -81,9 +81,9 @@ void ponder(Worker& w) {
   stopHelperSearches(w);
   control.pondering = 0;
   consoleLink.output("\n");
-  // Everything is searched: wait for the opponent's move (or the end of the game).
+  // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
   if (control.iteration >= limit)
     while (gameBoard.sideToMove != gameBoard.engineColor && modes.gameInProgress && !modes.forceMode &&
-           !modes.analyzeMode)
-      consoleLink.waitForInput();
+           !modes.analyzeMode && consoleLink.waitForInput()) {
+    }
 }
