@@ -216,7 +216,7 @@ void searchGamePosition(SearchResult& result) {
   if (!rules.crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
   mainWorker().control.moveNow = mainWorker().control.searchAgain = mainWorker().control.stopSearch =
       sitGo.partnerSaidGo = 0;
-  rootSearch(mainWorker(), 32, result);
+  rootSearch(mainWorker(), styleInForce(), 32, result);
 }
 
 }  // namespace
