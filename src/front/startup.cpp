@@ -89,10 +89,9 @@ void installSignalHandlers() {
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
   searchControl.timeBudget = kSlowOpponentMs;
-  if (timeUp() && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+  if (timeUp() && canAskPartnerToSit()) {
     notePartnerBeginsToSit();
-    sitGo.askedPartnerToSit = 1;
-    output("tellics ptell sit (my opponent is waiting for something)\n");
+    askPartnerToSit("tellics ptell sit (my opponent is waiting for something)\n");
   }
   searchControl.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
