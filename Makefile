@@ -8,35 +8,53 @@ JOBS := $(shell nproc)
 # directory keeps the compiler it was first made with when none is given.
 ENGINE_CXX ?= $(shell command -v clang++ 2>/dev/null)
 
-.PHONY: build run test sanitize tsan fuzz
+.PHONY: build engine run test install sanitize tsan fuzz
 
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(ENGINE_CXX),-DCMAKE_CXX_COMPILER=$(ENGINE_CXX))
+
+# The engine and, where GoogleTest is installed, the tests.
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(ENGINE_CXX),-DCMAKE_CXX_COMPILER=$(ENGINE_CXX))
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# The engine alone: needs no GoogleTest.
+engine:
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j$(JOBS) --target tarnwick
+
+run: engine
 	./$(BUILD)/tarnwick
 
-test: build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+# The tests are asked for, so that a missing GoogleTest stops the build
+# instead of leaving no test to run.
+test:
+	$(CONFIGURE) -DTARNWICK_TESTS=ON
+	cmake --build $(BUILD) -j$(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j$(JOBS)
+
+# The optimised engine into PREFIX/bin and its manual page into
+# PREFIX/share/man/man6.
+PREFIX ?= /usr/local
+install: engine
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the default compiler and for any x86-64 machine, so that the code
 # without vector instructions is tested too, and as the debug build: asserts
 # on every make and unmake and the Board check after every make.
 sanitize:
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=ON
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_PORTABLE=ON -DTARNWICK_DEBUG=ON -DTARNWICK_TESTS=ON
 	cmake --build build-sanitize -j$(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j$(JOBS)
+	cd build-sanitize && ctest --output-on-failure --no-tests=error -j$(JOBS)
 
 # The tests of the searches on several threads (the shared table under racing
 # writers, helper searches in process and in the running engine), built with
 # ThreadSanitizer: any data race it sees fails them.
 THREAD_TESTS := ^(TransConcurrency|Threads|ThreadsProcess)\.
 tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON -DTARNWICK_TESTS=ON
 	cmake --build build-tsan -j$(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j$(JOBS) -R '$(THREAD_TESTS)'
 
 # The libFuzzer targets in fuzz/, built with clang and both sanitizers, each
 # run for FUZZ_SECONDS from its committed seeds; any crash, sanitizer report,

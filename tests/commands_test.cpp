@@ -340,6 +340,7 @@ TEST_F(CommandTest, HashLeavesWorkingTablesWhateverTheSize) {
 
 TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
   std::string expected;
+  for (int i = 1; i <= 11; i++) writeFile(directory() + "/p" + std::to_string(i), "");
   for (int i = 1; i <= 10; i++) expected += "found personality\n";
   expected += "Ignored personality p11: 10 personalities are registered already\n";
   EXPECT_EQ(

@@ -133,6 +133,17 @@ TEST(ConsoleProcess, OverlongLineIsRejectedWholeAndTheNextLineArrivesIntact) {
   }
 }
 
+// Lines that wait together are each refused whole, none carried out cut.
+TEST(ConsoleProcess, OverlongLinesSentTogetherAreEachRejected) {
+  std::string burst;
+  for (const char filler : {'a', 'b', 'c'}) burst += std::string(600, filler) + "\n";
+  EngineProcess engine;
+  ASSERT_TRUE(engine.sendRaw(burst + "quit\n"));
+  ASSERT_EQ(engine.waitForExit(), 0);
+  EXPECT_EQ(occurrences(engine.output(), kLongLineNotice), 3u) << engine.output();
+  EXPECT_EQ(engine.output().find("Illegal move"), std::string::npos) << engine.output();
+}
+
 TEST(ConsoleProcess, NulByteDoesNotSplitALine) {
   EngineProcess engine;
   ASSERT_TRUE(engine.sendRaw(std::string("  \0  \nqu\0it\n", 13)));
@@ -145,8 +156,7 @@ TEST(ConsoleProcess, InterruptIsIgnoredAndTerminationSignalEndsLikeQuit) {
   engine.send("\t");
   ASSERT_TRUE(engine.waitForLog("< \t\n"));  // start-up is over
   engine.signal(SIGINT);
-  engine.closeInput();
-  EXPECT_EQ(engine.waitForExit(300), -1) << "the end of input or an interrupt ended the engine";
+  EXPECT_EQ(engine.waitForExit(300), -1) << "an interrupt ended the engine";
   engine.signal(SIGTERM);
   EXPECT_EQ(engine.waitForExit(), 0);
 }

@@ -130,7 +130,9 @@ TEST(Decision, ForceWhiteAndBlackEndTheEnginesSearchWithoutAMove) {
     const std::string afterwards = game.sync();
     EXPECT_EQ(afterwards, "") << "the search went on";
     EXPECT_EQ(moveLines(said), "");
-    if (std::string(command) == "force") EXPECT_EQ(occurrences(said, "Found move:"), 0u) << said;
+    if (std::string(command) == "force") {
+      EXPECT_EQ(occurrences(said, "Found move:"), 0u) << said;
+    }
     game.sync("time 1000\notim 1000\ngo");
     EXPECT_TRUE(game.engine.readUntil("move ")) << game.engine.output();
   }

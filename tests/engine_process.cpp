@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -74,6 +75,17 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 }
 
 }  // namespace
+
+std::map<int, int> learnedScores(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::map<int, int> scores;
+  for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
+    const int16_t score = int16_t(uint8_t(bytes[at + 2]) | (uint8_t(bytes[at + 3]) << 8));
+    if (score) scores[score]++;
+  }
+  return scores;
+}
 
 EngineProcess::EngineProcess(const std::vector<std::string>& arguments, const std::vector<File>& files)
     : directory_(makeTemporaryDirectory()) {

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ class EngineProcess {
   std::string output_;
   size_t matchEnd_ = 0;
 };
+
+// The learned entries of a learn file: how many entries hold each score.
+std::map<int, int> learnedScores(const std::string& path);
 
 class OutputCapture {
  public:

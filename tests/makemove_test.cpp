@@ -236,7 +236,9 @@ TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
     const HashKey key = board.hashKey;
     EXPECT_EQ(addToHandOnPath(board, c.color, c.piece), c.added);
     EXPECT_EQ(board.holdings[c.color][c.piece], before + (c.added ? 1 : 0));
-    if (!c.added) EXPECT_EQ(board.hashKey, key);
+    if (!c.added) {
+      EXPECT_EQ(board.hashKey, key);
+    }
     EXPECT_EQ(boardInconsistency(board), "");
     for (; !nullMoves.empty(); nullMoves.pop_back()) {
       takeBackPly(board, nullMoves.back());

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -345,17 +344,6 @@ TEST(Protocol, GameEndLinesFollowEveryGameInXboardModeWithoutPartner) {
   EXPECT_EQ(gameEndsAndGreetings(session.engine.output()), "EHEHEHE") << session.engine.output();
 }
 
-std::map<int, int> learnedScores(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::map<int, int> scores;  // score -> number of entries
-  for (size_t at = 0; at + 16 <= bytes.size(); at += 16) {
-    const int16_t score = int16_t(uint8_t(bytes[at + 2]) | (uint8_t(bytes[at + 3]) << 8));
-    if (score) scores[score]++;
-  }
-  return scores;
-}
-
 TEST(Protocol, LearningCreatesTheLearnFileAndQuittingSavesIt) {
   for (const bool bySignal : {false, true}) {
     SCOPED_TRACE(bySignal ? "SIGTERM" : "quit");
@@ -426,11 +414,13 @@ TEST(Protocol, ADamagedLearnFileIsReadAsFarAsItGoesAndAStaleSaveIsReplaced) {
 }
 
 TEST(Protocol, PersonalitiesFromTheCommandLineAreChosenAtEveryNewGame) {
-  Session session({"-personality", "calm.ini", "-personality", "wild.ini"});
-  EXPECT_NE(session.startUp.find(kDefaultTables + "found personality\nfound personality\n"), std::string::npos)
+  Session session({"-personality", "calm.ini", "-personality", "wild.ini", "-personality", "absent.ini"},
+                  {{"calm.ini", "tellics calm\n"}, {"wild.ini", "tellics wild\n"}});
+  EXPECT_NE(session.startUp.find(kDefaultTables +
+                                 "found personality\nfound personality\nIgnored personality absent.ini: no readable "
+                                 "file of that name in DB_DIRECTORY, . or HOME\n"),
+            std::string::npos)
       << session.startUp;
-  for (const char* name : {"calm", "wild"})
-    std::ofstream(session.engine.directory() + "/" + name + ".ini") << "tellics " << name << "\n";
   for (int attempt = 0; attempt < 5; attempt++) {
     const std::time_t second = std::time(nullptr);
     const std::string answer = session.answer("reset\nreset");

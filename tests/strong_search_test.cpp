@@ -62,8 +62,9 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
     EXPECT_GT(strong.depth, 0) << t.note << ": not solved in " << t.fen;
     classicNodes += classic.nodes;
     strongNodes += strong.nodes;
-    if (t.note.rfind("mate in ", 0) == 0 && t.crazyhouse && strong.depth > 0)
+    if (t.note.rfind("mate in ", 0) == 0 && t.crazyhouse && strong.depth > 0) {
       EXPECT_EQ(strong.score, 30000 - 10 * (t.note[8] - '0')) << t.note << " " << t.fen;
+    }
   }
   EXPECT_LE(strongNodes, classicNodes);
   setConsoleOffline(false);

@@ -51,7 +51,9 @@ TEST(ThreadsProcess, EveryCommandThatEndsASearchEndsTheHelpersToo) {
         EXPECT_EQ(engine.errorOutput(), "");
         continue;
       }
-      if (*ending.answer) EXPECT_TRUE(engine.readUntil(ending.answer, 5000)) << engine.output();
+      if (*ending.answer) {
+        EXPECT_TRUE(engine.readUntil(ending.answer, 5000)) << engine.output();
+      }
       engine.send("ping 7");
       ASSERT_TRUE(engine.readUntil("pong 7\n", 5000)) << engine.output();
       EXPECT_LT(idleCpuMs(engine, 500), 250) << "a search thread still runs";

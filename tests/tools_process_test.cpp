@@ -56,4 +56,31 @@ TEST(PerftTool, RefusesBadArgumentsWithOneLineAndStatusTwo) {
   }
 }
 
+// The usage and the version end the engine at once, whatever else the
+// command line holds, without start-up: no banner, no log, no waiting for
+// input (the engine's input stays open).
+TEST(CommandLineRequests, UsageAndVersionArePrintedAtOnceWithStatusZero) {
+  const std::string label = "2b.Lark20240315kQuietmv.LaterRel";
+  const std::string version = "Tarnwick " + label + "\n";
+  const std::vector<std::vector<std::string>> usageRows = {{"--help"}, {"-h"}, {"-sd", "8", "--help"}, {"-h", "-quit"}};
+  for (const auto& arguments : usageRows) {
+    const ToolRun r = run(arguments);
+    EXPECT_EQ(r.status, 0) << arguments.back();
+    EXPECT_EQ(r.output.rfind("Usage: tarnwick", 0), 0u) << r.output;
+    for (const char* named : {"uci", "protover 2", "-style", "-hash", "-cores", "tarnwick bench", "tarnwick perft",
+                              "tarnwick test", "tw-VERSION.txt", label.c_str()})
+      EXPECT_NE(r.output.find(named), std::string::npos) << named;
+    EXPECT_EQ(r.output.find("Illegal move"), std::string::npos) << r.output;
+    EXPECT_EQ(r.errors, "");
+  }
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"--version"}, {"-learn", "--version", "x"}}) {
+    const ToolRun r = run(arguments);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, version);
+  }
+  EngineProcess engine({"--version"});
+  EXPECT_EQ(engine.waitForExit(), 0);
+  EXPECT_EQ(engine.log(), "") << "a log was written";
+}
+
 }  // namespace

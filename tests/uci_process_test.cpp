@@ -27,6 +27,7 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
                                "option name Clear Hash type button\n"
                                "option name Threads type spin default 1 min 1 max 64\n"
                                "option name Style type combo default classic var classic var strong\n"
+                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
                                "uciok\n";
 const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
 // White is mated and has nothing in hand to block with.
@@ -237,6 +238,15 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption name Threads value 65", "info string Threads must be a number from 1 to 64: 65\n"},
       {"setoption name threads value 2", ""},
       {"setoption name Threads value 1", ""},
+      {"setoption name Move Overhead value -1",
+       "info string Move Overhead must be a number of milliseconds from 0 to 5000: -1\n"},
+      {"setoption name Move Overhead value 5001",
+       "info string Move Overhead must be a number of milliseconds from 0 to 5000: 5001\n"},
+      {"setoption name Move Overhead value x",
+       "info string Move Overhead must be a number of milliseconds from 0 to 5000: x\n"},
+      {"setoption name move overhead value 5000", ""},
+      {"setoption name Move Overhead value 0", ""},
+      {"setoption name Move Overhead value 30", ""},
       {"setoption name Cores value 4", "info string Unknown option: Cores\n"},
       {"setoption Hash", "info string setoption needs a name: Hash\n"},
       {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
@@ -321,6 +331,7 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     std::string position, go;
     int shortestMs, longestMs;  // bounds of the time from "go" to the best move
     std::string notice = "";    // an info string the go line gets
+    std::string option = "30";  // the Move Overhead in force
   };
   const Case cases[] = {
       {"startpos", "go movetime 400", 250, 1500},
@@ -331,18 +342,23 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
       {"fen " + kDropMate, "go wtime 100000 btime 100000", 0, 1500},
       {"startpos", "go searchmoves e2e4 movetime 300", 0, 1500, "info string go: unknown word searchmoves\n"},
       {"startpos", "go depth x movetime 300", 0, 1500, "info string go: a number must follow depth\n"},
+      // An overhead beyond the clock leaves nothing of it: the engine moves at once.
+      {"startpos moves e2e4", "go wtime 4000 btime 4000", 0, 600, "", "5000"},
   };
   UciEngine uci;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position + " / " + c.go);
-    uci.answer("setoption name Clear Hash\nposition " + c.position);  // no table move of a case before
+    uci.answer("setoption name Clear Hash\nsetoption name Move Overhead value " + c.option + "\nposition " +
+               c.position);  // no table move of a case before
     const auto start = Clock::now();
     const std::string text = uci.searchUntilBestMove(c.go, 10000);
     const int ms = msSince(start);
     EXPECT_GE(ms, c.shortestMs);
     EXPECT_LE(ms, c.longestMs);
     EXPECT_TRUE(legalIn(c.position, bestMoveOf(text))) << text;
-    if (!c.notice.empty()) EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
+    if (!c.notice.empty()) {
+      EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
+    }
     const std::vector<Info> infos = infoLines(text);
     ASSERT_FALSE(infos.empty()) << text;
     expectOrderlyInfo(infos);

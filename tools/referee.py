@@ -82,11 +82,11 @@ class Process:
 class Rules:
     """Fairy-Stockfish over UCI, asked for the legal moves and the position after a move."""
 
-    def __init__(self):
+    def __init__(self, variant="crazyhouse"):
         self.fsf = Process([FSF])
         self.fsf.send("uci")
         self.fsf.wait_for("uciok", HANDSHAKE_SECONDS)
-        self.fsf.send("setoption name UCI_Variant value crazyhouse")
+        self.fsf.send("setoption name UCI_Variant value " + variant)
         self.sync()
         self.cache = {}
 

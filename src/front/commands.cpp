@@ -79,6 +79,12 @@ int32_t argument(const Words& words, int index = 1) { return readNumber(words.wo
 constexpr int32_t kParameterLimit = 10000;
 int32_t parameter(const Words& words) { return std::clamp(argument(words), -kParameterLimit, kParameterLimit); }
 
+// What the configuration sets stays set under every personality.
+void setParameter(int32_t& field, int32_t value) {
+  field = value;
+  noteParameterSet(field);
+}
+
 void writeLine(const char* format, const char* first, const char* second = "") {
   char text[3 * kLineSize];
   std::snprintf(text, sizeof text, format, first, second);
@@ -162,6 +168,11 @@ void answerPing(const Words& words) {
   protocol.deferredPongs[protocol.deferredPongCount++] = argument(words);
 }
 
+void writeDeferredPongs() {
+  for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
+  protocol.deferredPongCount = 0;
+}
+
 // The text after the command word, e.g. the whole FEN of "setboard".
 const char* restOfLine(const Words& words) {
   const char* rest = words.line;
@@ -182,7 +193,7 @@ void setBoard(const Words& words) { setUpFromText(restOfLine(words)); }
 
 // "exit" leaves analysis, in force mode; outside analysis it ends the engine.
 void leaveAnalysisOrQuit(const Words&) {
-  if (!modes.analyzeMode) return quitEngine();
+  if (!modes.analyzeMode) return requestQuit();
   modes.analyzeMode = 0;
   modes.forceMode = 1;
   requestStop();
@@ -276,6 +287,9 @@ void changePartner(const Words& words) {
 void registerPersonality(const Words& words) {
   if (registries.personalityCount == kMaxPersonalities)
     return writeLine("Ignored personality %s: 10 personalities are registered already\n", words.word[1]);
+  if (!configFileReadable(words.word[1]))
+    return writeLine("Ignored personality %s: no readable file of that name in DB_DIRECTORY, . or HOME\n",
+                     words.word[1]);
   output("found personality\n");
   std::snprintf(registries.personalityNames[registries.personalityCount++], kLineSize, "%s", words.word[1]);
 }
@@ -325,8 +339,6 @@ void go(const Words&) {
   stampTurnStart(gameBoard);
   restartSearch();
 }
-
-void quit(const Words&) { quitEngine(); }
 
 void undo(const Words&) {
   if (takeBackMove(gameBoard) != 0) output("Cannot undo move\n");
@@ -427,24 +439,24 @@ constexpr Command kCommands[] = {
     {"hash", resizeTables},
     {"tellics", passToServer},
     {"rating", setRatings},
-    {"sd", [](const Words& words) { searchParams.maxDepth = argument(words); }},
-    {"nullreduct", [](const Words& words) { searchParams.nullReduct = parameter(words); }},
-    {"capext", [](const Words& words) { searchParams.capExt = parameter(words); }},
-    {"checkext", [](const Words& words) { searchParams.checkExt = parameter(words); }},
-    {"forceext", [](const Words& words) { searchParams.forceExt = parameter(words); }},
-    {"qvalue", [](const Words& words) { pieceValue[kQueen] = parameter(words); }},
-    {"rvalue", [](const Words& words) { pieceValue[kRook] = parameter(words); }},
-    {"bvalue", [](const Words& words) { pieceValue[kBishop] = parameter(words); }},
-    {"nvalue", [](const Words& words) { pieceValue[kKnight] = parameter(words); }},
-    {"bcfactor", [](const Words& words) { evalWeights.bcfactor = parameter(words); }},
-    {"nkfactor", [](const Words& words) { evalWeights.nkfactor = parameter(words); }},
-    {"defactor", [](const Words& words) { evalWeights.defactor = parameter(words); }},
+    {"sd", [](const Words& words) { setParameter(searchParams.maxDepth, argument(words)); }},
+    {"nullreduct", [](const Words& words) { setParameter(searchParams.nullReduct, parameter(words)); }},
+    {"capext", [](const Words& words) { setParameter(searchParams.capExt, parameter(words)); }},
+    {"checkext", [](const Words& words) { setParameter(searchParams.checkExt, parameter(words)); }},
+    {"forceext", [](const Words& words) { setParameter(searchParams.forceExt, parameter(words)); }},
+    {"qvalue", [](const Words& words) { setParameter(pieceValue[kQueen], parameter(words)); }},
+    {"rvalue", [](const Words& words) { setParameter(pieceValue[kRook], parameter(words)); }},
+    {"bvalue", [](const Words& words) { setParameter(pieceValue[kBishop], parameter(words)); }},
+    {"nvalue", [](const Words& words) { setParameter(pieceValue[kKnight], parameter(words)); }},
+    {"bcfactor", [](const Words& words) { setParameter(evalWeights.bcfactor, parameter(words)); }},
+    {"nkfactor", [](const Words& words) { setParameter(evalWeights.nkfactor, parameter(words)); }},
+    {"defactor", [](const Words& words) { setParameter(evalWeights.defactor, parameter(words)); }},
     {"time", setEngineClock},
     {"otim", setOpponentClock},
     {"white", engineTakesBlack},
     {"black", engineTakesWhite},
     {"go", go},
-    {"quit", quit},
+    {"quit", [](const Words&) { requestQuit(); }},
     {"exit", leaveAnalysisOrQuit},
     {"undo", undo},
     {"remove", removeTwoMoves},
@@ -503,6 +515,7 @@ void interpretCommand(const char* line) {
 }
 
 void quitEngine() {
+  writeDeferredPongs();  // the move, if one was owed, has been given
   if (modes.learningOn) saveLearnFile();
   stopReader();
   endProcess(0);
@@ -516,9 +529,7 @@ void abandonDecision() {
 }
 
 void answerDeferredPings() {
-  if (engineIsToMove()) return;
-  for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
-  protocol.deferredPongCount = 0;
+  if (!engineIsToMove()) writeDeferredPongs();
 }
 
 // A size below the minimum (a negative one included) or beyond the memory
@@ -559,8 +570,9 @@ void startNewGame(const char* variantWord) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }
-  if (registries.personalityCount > 0) choosePersonality();
+  const char* unread = registries.personalityCount > 0 ? choosePersonality() : nullptr;
   output(" \n");
+  if (unread) writeLine("Could not read personality %s: this game has the parameters without it\n", unread);
   requestStop();
   resetGame(gameBoard);
   clearTrans();

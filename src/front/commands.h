@@ -12,8 +12,10 @@ int32_t readNumber(const char* text);
 // The interface's centiseconds as a Board clock in milliseconds, none left for a negative time.
 int32_t clockFromCentiseconds(int32_t centiseconds);
 
-// The end of the run, shared by "quit", "exit" and a termination signal:
-// saves the learn file when learning is on.
+// The end of the run, once "quit", "exit", the end of input or a
+// termination signal has been taken and the move owed has been given
+// (requestQuit, front/console.h): answers the pings still waiting for that
+// move and saves the learn file when learning is on.
 [[noreturn]] void quitEngine();
 
 // Ends the running decision without a move, for a game that ends or begins.

@@ -13,6 +13,7 @@
 
 #include "decision/decide.h"
 #include "front/commands.h"
+#include "front/partner.h"
 #include "position/consolelink.h"
 #include "search/clock.h"
 #include "search/control.h"
@@ -22,14 +23,18 @@
 
 namespace {
 
-// Input lines wait in a ring until the main thread takes them. The reader
+// Input lines wait in a ring until the main thread takes them, each stored
+// as a mark (whole or cut), its characters and a terminator. The reader
 // never overwrites a line that has not been taken: it waits for space
-// instead. Because the line being received never holds more than the
-// protocol's longest line (at most kLongestInputLine characters), a full
-// ring always holds a complete line, so the main thread's next poll frees
-// space. A longer line keeps only its first maxLineLength characters and is
+// instead, and further input waits in the pipe meanwhile, so that no line is
+// lost however many arrive during a search. Because the line being received
+// never holds more than the protocol's longest line, a full ring always
+// holds a complete line, which the main thread's next poll frees. A longer
+// line keeps only its first maxLineLength characters, is marked cut, and is
 // refused as a whole when taken.
-constexpr int kRingSize = 2 * (kLongestInputLine + 1);
+constexpr int kRingSize = 2 * (kLongestInputLine + 2);
+constexpr char kWholeLine = 'w';
+constexpr char kCutLine = 'c';
 
 bool consoleOffline = false;
 ConsoleProtocol consoleProtocol = kCommandProtocol;
@@ -38,13 +43,16 @@ char inputRing[kRingSize];
 int writePosition;
 int readPosition;
 int bytesStored;
-int receivedLength;           // characters of the line now arriving
-int truncatedLineStart = -1;  // ring position of a line that lost its tail, or -1
-int32_t linesWaiting;         // complete lines not yet taken; -1 once the reader must end
-std::mutex inputLock;         // guards everything above
+int receivedLength;     // characters of the line now arriving
+int receivedMark = -1;  // ring position of the mark of the line now arriving, -1 before its first byte
+int32_t linesWaiting;   // complete lines not yet taken; -1 once the reader must end
+bool inputEnded;        // no line follows the waiting ones
+std::mutex inputLock;   // guards everything above
 std::condition_variable spaceFreed;
 std::condition_variable lineArrived;
 bool readerStarted;
+
+bool quitPending;  // main thread only
 
 constexpr auto kReadRetryPause = std::chrono::milliseconds(10);
 // A wait for input wakes at least this often, to notice the termination
@@ -88,31 +96,46 @@ void logInputLine(const char* line) {
   fflush(logState.logFile);
 }
 
-void storeByte(char byte) {
+// Called with inputLock held; false once the reader must end.
+bool storeByte(char byte, std::unique_lock<std::mutex>& lock) {
+  spaceFreed.wait(lock, [] { return bytesStored < kRingSize || linesWaiting < 0; });
+  if (linesWaiting < 0) return false;
   inputRing[writePosition] = byte;
   writePosition = (writePosition + 1) % kRingSize;
   bytesStored++;
+  return true;
 }
 
 // Called with inputLock held; false once the reader must end.
 bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
   if (byte == '\0') return true;  // a terminator inside a line would split it in two
+  if (receivedMark < 0) {
+    receivedMark = writePosition;
+    if (!storeByte(kWholeLine, lock)) return false;
+  }
   if (byte != '\n' && receivedLength >= consoleProtocol.maxLineLength) {
-    truncatedLineStart = (writePosition - receivedLength + kRingSize) % kRingSize;
+    inputRing[receivedMark] = kCutLine;
     return true;
   }
-  spaceFreed.wait(lock, [] { return bytesStored < kRingSize || linesWaiting < 0; });
-  if (linesWaiting < 0) return false;
-  if (byte == '\n') {
-    storeByte('\0');
-    receivedLength = 0;
-    linesWaiting++;
-    lineArrived.notify_one();
-  } else {
-    storeByte(byte);
+  if (!storeByte(byte == '\n' ? '\0' : byte, lock)) return false;
+  if (byte != '\n') {
     receivedLength++;
+    return true;
   }
+  receivedLength = 0;
+  receivedMark = -1;
+  linesWaiting++;
+  lineArrived.notify_one();
   return true;
+}
+
+// No more input: a last line without its end-of-line character is complete
+// all the same.
+void endInput() {
+  std::unique_lock lock(inputLock);
+  if (receivedMark >= 0 && !receiveByte('\n', lock)) return;
+  inputEnded = true;
+  lineArrived.notify_one();
 }
 
 bool readerMustEnd() {
@@ -120,17 +143,27 @@ bool readerMustEnd() {
   return linesWaiting < 0;
 }
 
-// Reads whatever has arrived, up to a ring's worth, and stores it under one
-// hold of the lock: lines sent together are taken together by the next poll.
+// Reads what has arrived on standard input, at most size bytes, waiting for
+// some; 0 at the end of input or on a read error, after which nothing more
+// can be read.
+ssize_t readInput(char* bytes, size_t size) {
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, bytes, size);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return 0;
+    std::this_thread::sleep_for(kReadRetryPause);  // an input that does not block: wait for more
+  }
+}
+
+// Stores whatever has arrived, up to a ring's worth, under one hold of the
+// lock: lines sent together are taken together by the next poll. The end of
+// input ends the engine once the lines before it are carried out.
 void readerThread() {
   char bytes[kRingSize];
   while (!readerMustEnd()) {
-    const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got <= 0) {
-      // End of input does not end the engine: keep trying, without spinning.
-      if (got == 0 || errno != EINTR) std::this_thread::sleep_for(kReadRetryPause);
-      continue;
-    }
+    const ssize_t got = readInput(bytes, sizeof bytes);
+    if (got == 0) return endInput();
     std::unique_lock lock(inputLock);
     for (ssize_t i = 0; i < got; i++)
       if (!receiveByte(bytes[i], lock)) return;
@@ -143,32 +176,42 @@ void ensureReader() {
   std::thread(readerThread).detach();  // never joined: the process ends around it
 }
 
-enum class Taken { kNone, kLine, kTruncatedLine };
+enum class Taken { kNone, kLine, kTruncatedLine, kEndOfInput };
+struct WaitingLine {
+  Taken kind;
+  int bytes;  // what the line holds of the ring, its mark and terminator included
+};
 
-// Copies the next waiting line into buffer (kLongestInputLine + 1 characters) and logs it.
-Taken takeLine(char* buffer) {
-  Taken taken;
+// Copies the next waiting line into buffer (kLongestInputLine + 1
+// characters), leaving it in the ring until dropLine.
+WaitingLine peekLine(char* buffer) {
+  std::lock_guard guard(inputLock);
+  if (linesWaiting < 0) return {Taken::kNone, 0};
+  if (linesWaiting == 0) return {inputEnded ? Taken::kEndOfInput : Taken::kNone, 0};
+  const Taken kind = inputRing[readPosition] == kCutLine ? Taken::kTruncatedLine : Taken::kLine;
+  int at = (readPosition + 1) % kRingSize, length = 0;
+  do {
+    buffer[length] = inputRing[at];
+    at = (at + 1) % kRingSize;
+  } while (buffer[length++] != '\0');
+  return {kind, length + 1};
+}
+
+// Takes the line peekLine copied out of the ring, and logs it.
+void dropLine(const WaitingLine& line, const char* text) {
   {
     std::lock_guard guard(inputLock);
-    if (linesWaiting <= 0) return Taken::kNone;
-    taken = readPosition == truncatedLineStart ? Taken::kTruncatedLine : Taken::kLine;
-    if (taken == Taken::kTruncatedLine) truncatedLineStart = -1;
-    int length = 0;
-    do {
-      buffer[length] = inputRing[readPosition];
-      readPosition = (readPosition + 1) % kRingSize;
-    } while (buffer[length++] != '\0');
-    bytesStored -= length;
+    readPosition = (readPosition + line.bytes) % kRingSize;
+    bytesStored -= line.bytes;
     linesWaiting--;
     spaceFreed.notify_one();
   }
-  logInputLine(buffer);
-  return taken;
+  logInputLine(text);
 }
 
 }  // namespace
 
-const ConsoleProtocol kCommandProtocol = {interpretCommand, nullptr, nullptr, kLineSize - 1};
+const ConsoleProtocol kCommandProtocol = {interpretCommand, nullptr, nullptr, kLineSize - 1, moveAtOnce};
 
 void useConsoleProtocol(const ConsoleProtocol& protocol) {
   std::lock_guard guard(inputLock);  // the reader reads the line length
@@ -204,11 +247,20 @@ class HelperWait {
   bool paused_ = false;
 };
 
+// Hands the waiting lines to the protocol in order, until none is left or
+// the engine is to quit: the lines after "quit" are never carried out.
 int takeWaitingLines(HelperWait& wait) {
   int handled = 0;
   char line[kLongestInputLine + 1];
-  for (Taken taken; (taken = takeLine(line)) != Taken::kNone;) {
-    if (taken == Taken::kTruncatedLine) {
+  while (!quitPending) {
+    const WaitingLine next = peekLine(line);
+    if (next.kind == Taken::kNone) break;
+    if (next.kind == Taken::kEndOfInput) {
+      requestQuit();
+      break;
+    }
+    dropLine(next, line);
+    if (next.kind == Taken::kTruncatedLine) {
       writeTruncatedLineNotice();
       continue;
     }
@@ -228,9 +280,11 @@ int pollInput() {
   if (modes.analyzeMode && modes.gameInProgress) printStatus();
   if (consoleProtocol.atPoll) consoleProtocol.atPoll();
   ensureReader();
+  if (terminationRequested) requestQuit();
   HelperWait wait;
   const int handled = takeWaitingLines(wait);
-  if (terminationRequested) quitEngine();
+  // At every poll again: a search that began after the request ends at its first poll.
+  if (quitPending) consoleProtocol.stopForQuit();
   return handled;
 }
 
@@ -239,25 +293,34 @@ void setConsoleOffline(bool offline) { consoleOffline = offline; }
 int pollInputAfterPause() {
   if (consoleOffline) return 0;
   ensureReader();
-  {
+  if (!quitPending) {
     std::unique_lock lock(inputLock);
-    lineArrived.wait_for(lock, kInputWaitPause, [] { return linesWaiting != 0; });
+    lineArrived.wait_for(lock, kInputWaitPause, [] { return linesWaiting != 0 || inputEnded; });
   }
   return pollInput();
 }
 
-void waitForInput() {
-  while (!consoleOffline && !pollInputAfterPause()) {
-  }
+bool waitForInput() {
+  while (!consoleOffline && !quitPending)
+    if (pollInputAfterPause()) return true;
+  return false;
 }
 
 void waitForStopRequest() {
-  while (!consoleOffline && !searchControl.stopSearch && modes.analyzeMode) waitForInput();
+  while (!searchControl.stopSearch && modes.analyzeMode && waitForInput()) {
+  }
 }
 
 void requestStop() {
   if (!sitGo.sitting || searchControl.pondering) searchControl.stopSearch = 1;
 }
+
+void requestQuit() {
+  quitPending = true;
+  consoleProtocol.stopForQuit();
+}
+
+bool quitRequested() { return quitPending; }
 
 void stopReader() {
   std::lock_guard guard(inputLock);

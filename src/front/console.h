@@ -22,6 +22,9 @@ struct ConsoleProtocol {
   void (*atPoll)();                         // nullptr: nothing
   void (*rewriteOutput)(const char* text);  // nullptr: written as it is
   int maxLineLength;                        // a longer line is ignored as a whole, with a notice
+  // Ends whatever the engine is doing once it is to quit, so that it gives
+  // the answer it owes (a move) at once and then ends.
+  void (*stopForQuit)();
 };
 extern const ConsoleProtocol kCommandProtocol;
 void useConsoleProtocol(const ConsoleProtocol& protocol);
@@ -30,8 +33,10 @@ void useConsoleProtocol(const ConsoleProtocol& protocol);
 // once and waiting for input does not wait.
 void setConsoleOffline(bool offline);
 
-int pollInput();      // 1 if at least one line was handed to the interpreter
-void waitForInput();  // returns once at least one line has been handled
+int pollInput();  // 1 if at least one line was handed to the interpreter
+// Returns once at least one line has been handled: true; false, without
+// waiting, once the engine is to quit, for then no further line is taken.
+bool waitForInput();
 // Waits until a line has arrived or a few milliseconds have passed, without
 // using the processor meanwhile, then polls; for the loops that wait on a flag.
 int pollInputAfterPause();
@@ -39,9 +44,15 @@ int pollInputAfterPause();
 // analysis; returns at once when the console is offline.
 void waitForStopRequest();
 void requestStop();  // stops the search unless the engine sits and is not pondering
-void stopReader();
+void stopReader();   // tells the reader thread to end; it is not waited for
 // Gives the lower layers these routines through the console link (position/consolelink.h).
-void installConsoleLink();  // tells the reader thread to end; it is not waited for
+void installConsoleLink();
+
+// "quit", the end of input and SIGTERM: the engine takes no further line,
+// ends what it is doing, gives the answer it owes, and then its main loop
+// ends the process (quitEngine).
+void requestQuit();
+bool quitRequested();
 
 // Flushes every open stream (the log among them) and ends the process at
 // once, without running destructors under the still-running reader thread.

@@ -67,7 +67,9 @@ void allocateStartUpTables() {
 void readStartUpConfiguration() {
   char name[kLineSize];
   std::snprintf(name, sizeof name, "tw-%s.ini", kVersionLabel);
+  beginConfiguration();
   readConfigFile(name);
+  endConfiguration();
 }
 
 extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
@@ -115,6 +117,14 @@ void decideAndPlay() {
   decideMove(move);
   if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode)
     playMove(gameBoard, move, 1);
+}
+
+// Once the engine is to quit it gives the move it owes, if any, and does
+// nothing more: no pondering, analysis or partner talk.
+void playOwedMove() {
+  if (modes.gameInProgress && !modes.forceMode && !modes.analyzeMode && gameBoard.sideToMove == gameBoard.engineColor &&
+      !gameRecordFull(gameBoard))
+    decideAndPlay();
 }
 
 }  // namespace
@@ -198,13 +208,16 @@ std::vector<std::string> commandLinesFromArguments(int argc, const char* const a
 }
 
 void runCommandLineOptions(int argc, const char* const argv[]) {
+  beginConfiguration();
   for (const std::string& line : commandLinesFromArguments(argc, argv)) {
+    if (quitRequested()) return;
     if (line.size() >= size_t(kLineSize)) {
       output(kLongOptionNotice);
       continue;
     }
     interpretCommand(line.c_str());
   }
+  endConfiguration();
 }
 
 void sendGameEndLines() {
@@ -218,6 +231,7 @@ void sendGameEndLines() {
 
 void mainLoopCycle() {
   answerDeferredPings();
+  if (quitRequested()) return playOwedMove();
   if (modes.xboardMode && !modes.gameInProgress && !modes.partnerPresent && !modes.analyzeMode) sendGameEndLines();
   if (!modes.gameInProgress || modes.forceMode) return;
   if (gameBoard.sideToMove == gameBoard.engineColor) {
@@ -235,6 +249,7 @@ void mainLoopCycle() {
 void mainLoop() {
   for (;;) {
     mainLoopCycle();
+    if (quitRequested()) quitEngine();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pollInput();
   }

@@ -31,8 +31,10 @@ constexpr int kHashMaxMegabytes = 65536;
 constexpr int32_t kNoClockMs = 1000000000;
 // The interface's clock runs on while the search notices at its next poll
 // that its budget is spent and while the best move travels to the
-// interface: the budget is taken from the clock less this reserve.
-constexpr int32_t kClockReserveMs = 30;
+// interface: the budget is taken from the clock less this reserve, the
+// option "Move Overhead" (a bot bridge sets it for the network's lag).
+constexpr int32_t kDefaultMoveOverheadMs = 30;
+constexpr int32_t kMaxMoveOverheadMs = 5000;
 // The root search stops before this iteration at the latest: a depth limit
 // this deep is none, but it frees the search from the clock's budget.
 constexpr int kIterationLimit = 32;
@@ -63,6 +65,7 @@ struct UciSession {
   // (or, for a ponder search, once "ponderhit" has turned it into a normal one).
   bool waitingForStop = false;
   Move lastReportedMove = kNoMove;
+  int32_t moveOverheadMs = kDefaultMoveOverheadMs;
   // Lines that need the engine idle ("position", "go", ...) and came during
   // a search: they end it and are carried out after its best move.
   char deferred[kMaxDeferredLines][kLongestInputLine + 1] = {};
@@ -144,12 +147,14 @@ void writeAsInfoStrings(const char* text) {
 }
 
 void sendHandshake() {
-  char id[128], hash[128], threads[96];
+  char id[128], hash[128], threads[96], overhead[96];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
   std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
                 unsigned(2 * sizeof(TransSlot) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
   std::snprintf(threads, sizeof threads, "option name Threads type spin default %d min 1 max %d\n", searchThreads(),
                 kMaxSearchThreads);
+  std::snprintf(overhead, sizeof overhead, "option name Move Overhead type spin default %d min 0 max %d\n",
+                kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
@@ -157,7 +162,7 @@ void sendHandshake() {
                            "option name Clear Hash type button\n", static_cast<const char*>(threads),
                            strongStyle() ? "option name Style type combo default strong var classic var strong\n"
                                          : "option name Style type combo default classic var classic var strong\n",
-                           "uciok\n"})
+                           static_cast<const char*>(overhead), "uciok\n"})
     send(line);
 }
 
@@ -290,6 +295,12 @@ void setThreads(std::string_view value) {
   if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads)) setSearchThreads(int(threads));
 }
 
+void setMoveOverhead(std::string_view value) {
+  int64_t ms = 0;
+  if (readSpin(value, 0, kMaxMoveOverheadMs, "Move Overhead must be a number of milliseconds", ms))
+    uci.moveOverheadMs = int32_t(ms);
+}
+
 void setStyle(std::string_view value) {
   char name[16];
   std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
@@ -301,8 +312,9 @@ struct Option {
   void (*set)(std::string_view value);
 };
 constexpr Option kOptions[] = {
-    {"UCI_Variant", chooseVariant}, {"Hash", setHash},   {"Ponder", setPonder},
-    {"Clear Hash", clearHash},      {"Style", setStyle}, {"Threads", setThreads},
+    {"UCI_Variant", chooseVariant},     {"Hash", setHash},   {"Ponder", setPonder},
+    {"Clear Hash", clearHash},          {"Style", setStyle}, {"Threads", setThreads},
+    {"Move Overhead", setMoveOverhead},
 };
 
 // "setoption name NAME [value VALUE]": a name may have several words.
@@ -434,7 +446,7 @@ SavedSettings applyGo(const GoRequest& go) {
   // A clock that is not given is taken to show what the other one does.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
-    gameBoard.clock[color] = given >= 0 ? std::max(0, given - kClockReserveMs) : kNoClockMs;
+    gameBoard.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
   }
   timeControl.moveTimeMs = go.moveTimeMs;
   timeControl.incrementMs = go.increment[side];
@@ -551,7 +563,7 @@ constexpr UciCommand kUciCommands[] = {
     {"register", [](Words) {}, false},
     {"stop", [](Words) { stop(); }, false},
     {"ponderhit", [](Words) { ponderHit(); }, false},
-    {"quit", [](Words) { quitEngine(); }, false},
+    {"quit", [](Words) { requestQuit(); }, false},
     {"setoption", setOption, true},
     {"ucinewgame", [](Words) { startUciGame(); }, true},
     {"position", setPosition, true},
@@ -577,19 +589,22 @@ void takeUciLine(const char* line) {
   sendInfoString("Unknown command: ", trimmed(line));
 }
 
+// A "go" taken with the "quit" is carried out first: the engine ends after its best move.
 [[noreturn]] void runUciLoop() {
   for (;;) {
     if (uci.goPending)
       runGo();
     else if (uci.deferredCount > 0)
       takeDeferredLine();
+    else if (quitRequested())
+      quitEngine();
     else
       pollInputAfterPause();
   }
 }
 
 [[noreturn]] void enterUci() {
-  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine});
+  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop});
   thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
   thinkingReport = &kUciReport;
   uci.crazyhouse = rules.crazyhouseMode;
@@ -609,7 +624,9 @@ void takeFirstLine(const char* line) {
 
 void offerUci(LeafCounter countLeaves) {
   uci.countLeaves = countLeaves;
-  useConsoleProtocol({takeFirstLine, nullptr, nullptr, kCommandProtocol.maxLineLength});
+  ConsoleProtocol firstLine = kCommandProtocol;
+  firstLine.takeLine = takeFirstLine;
+  useConsoleProtocol(firstLine);
 }
 
 void moveToUciText(Move move, char* buffer) {

@@ -3,7 +3,8 @@
 namespace {
 void writeNothing(const char*) {}
 int pollNothing() { return 0; }
-void waitForNothing() {}
+bool waitForNothing() { return false; }
+void waitForNoStop() {}
 }  // namespace
 
-ConsoleLink consoleLink = {writeNothing, pollNothing, pollNothing, waitForNothing, waitForNothing};
+ConsoleLink consoleLink = {writeNothing, pollNothing, pollNothing, waitForNothing, waitForNoStop};

@@ -7,7 +7,7 @@ struct ConsoleLink {
   void (*output)(const char* text);  // standard output and the log
   int (*poll)();                     // hands waiting lines to the command interpreter; 1 if it did
   int (*pollAfterPause)();           // the same after a pause of a few milliseconds or a new line
-  void (*waitForInput)();            // until at least one line has been handled
+  bool (*waitForInput)();            // until at least one line has been handled; false if none will be
   void (*waitForStopRequest)();      // until a command asks the search to stop or ends the analysis
 };
 extern ConsoleLink consoleLink;

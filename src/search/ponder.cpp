@@ -78,9 +78,9 @@ void ponder() {
   stopHelperSearches();
   searchControl.pondering = 0;
   consoleLink.output("\n");
-  // Everything is searched: wait for the opponent's move (or the end of the game).
+  // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
   if (searchControl.iteration >= limit)
     while (gameBoard.sideToMove != gameBoard.engineColor && modes.gameInProgress && !modes.forceMode &&
-           !modes.analyzeMode)
-      consoleLink.waitForInput();
+           !modes.analyzeMode && consoleLink.waitForInput()) {
+    }
 }
