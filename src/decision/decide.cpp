@@ -15,6 +15,7 @@
 #include "search/root.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
-  const Color opponent = otherColor(searchBoard.sideToMove);
-  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(searchBoard, opponent, piece);
+  const Color opponent = otherColor(mainWorker().board.sideToMove);
+  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(mainWorker().board, opponent, piece);
 }
 
 // What one decision has learned so far, so that it tells the partner one
@@ -130,7 +131,8 @@ void sitMated(const SearchResult& result) {
   sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   partner.lastScore = result.score;
   sitGo.sitting = 1;
-  while (!searchControl.searchAgain && !searchControl.moveNow && sitGo.sitting) consoleLink.pollAfterPause();
+  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && sitGo.sitting)
+    consoleLink.pollAfterPause();
 }
 
 void waitForAPiece(const SearchResult& result) {
@@ -138,7 +140,7 @@ void waitForAPiece(const SearchResult& result) {
   // No piece comes from a board that stands still.
   if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
   consoleLink.waitForInput();
-  searchControl.searchAgain = 1;
+  mainWorker().control.searchAgain = 1;
   stampTurnStart(gameBoard);
 }
 
@@ -167,7 +169,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk)
     // Would the partner's sit save us? The same position again, as if it sat.
     talk.sitTried = true;
     sitGo.partnerSitting = 1;
-    searchControl.searchAgain = 1;
+    mainWorker().control.searchAgain = 1;
     stampTurnStart(gameBoard);
   } else if (triedSit && !sitGo.askedPartnerToSit) {
     askPartnerToSitForOurTrouble();
@@ -264,17 +266,17 @@ void breakStandstill() {
 }
 
 void addSearchCountsToTotals() {
-  testTotals.totalSearches += searchCounters.searchCount;
-  testTotals.totalQuiesces += searchCounters.quiesceCount;
-  searchCounters.searchCount = searchCounters.quiesceCount = 0;
+  testTotals.totalSearches += mainWorker().counters.searchCount;
+  testTotals.totalQuiesces += mainWorker().counters.quiesceCount;
+  mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = 0;
 }
 
 namespace {
 
 void beginDecision() {
   addSearchCountsToTotals();
-  searchControl.pondering = 0;
-  searchCounters.ttHits = searchCounters.ttFills = 0;
+  mainWorker().control.pondering = 0;
+  mainWorker().counters.ttHits = mainWorker().counters.ttFills = 0;
 }
 
 // Whether the decision's next search gives the opponent a pawn and a knight:
@@ -289,12 +291,13 @@ bool opponentMayGetPieces(const DecisionTalk& talk) {
 
 // One search of gameBoard's position.
 void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
-  copyBoard(gameBoard, searchBoard);
+  copyBoard(gameBoard, mainWorker().board);
   sitGo.partnerMove = kNoMove;
   talk.piecesAssumed = opponentMayGetPieces(talk);
   if (talk.piecesAssumed) assumePiecesForOpponent();
-  searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
-  rootSearch(32, result);
+  mainWorker().control.moveNow = mainWorker().control.searchAgain = mainWorker().control.stopSearch =
+      sitGo.partnerSaidGo = 0;
+  rootSearch(mainWorker(), 32, result);
 }
 
 }  // namespace
@@ -303,7 +306,7 @@ void decideWithoutPartner(SearchResult& result) {
   beginDecision();
   DecisionTalk talk;
   searchGamePosition(result, talk);
-  historyAge();
+  historyAge(mainWorker().history);
 }
 
 void decideMove(Move& move) {
@@ -322,7 +325,8 @@ void decideMove(Move& move) {
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
     if (!rules.crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result, talk);
-  } while (searchControl.searchAgain && !searchControl.moveNow && !isLegalMove(gameBoard, sitGo.partnerMove));
+  } while (mainWorker().control.searchAgain && !mainWorker().control.moveNow &&
+           !isLegalMove(gameBoard, sitGo.partnerMove));
   if (!rules.crazyhouseMode && !modes.analyzeMode) endBughouseDecision(talk);
   if (!rules.crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
@@ -330,7 +334,7 @@ void decideMove(Move& move) {
   }
   partner.deciding = 0;
   consoleLink.poll();
-  historyAge();
+  historyAge(mainWorker().history);
   // The partner asked for its move: play it when it is legal here.
   move = isLegalMove(gameBoard, sitGo.partnerMove) ? sitGo.partnerMove : result.move;
 }

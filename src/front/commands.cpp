@@ -240,7 +240,7 @@ void setMoveTime(const Words& words) {
 
 // "." asks for the analysis status line.
 void showStatus(const Words&) {
-  if (modes.analyzeMode && modes.gameInProgress) printStatusLine();
+  if (modes.analyzeMode && modes.gameInProgress) printStatusLine(mainWorker());
 }
 
 void doNothing(const Words&) {}
@@ -362,9 +362,9 @@ void force(const Words&) {
   if (modes.gameInProgress && modes.analyzeMode) {
     requestStop();
   } else if (modes.gameInProgress) {
-    searchControl.stopSearch = 1;
-    searchControl.moveNow = 1;
-    searchControl.searchAgain = 0;
+    mainWorker().control.stopSearch = 1;
+    mainWorker().control.moveNow = 1;
+    mainWorker().control.searchAgain = 0;
     clearTrans();
   }
   modes.analyzeMode = 0;
@@ -372,7 +372,7 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(searchBoard, color, piece); }
+void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(mainWorker().board, color, piece); }
 
 void takeHoldings(const Words& words) {
   if (rules.crazyhouseMode) return;
@@ -523,9 +523,9 @@ void quitEngine() {
 
 void abandonDecision() {
   stopSitting();
-  searchControl.stopSearch = 1;
-  searchControl.moveNow = 1;
-  searchControl.searchAgain = 0;
+  mainWorker().control.stopSearch = 1;
+  mainWorker().control.moveNow = 1;
+  mainWorker().control.searchAgain = 0;
 }
 
 void answerDeferredPings() {
@@ -539,8 +539,8 @@ void resizeTablesToMegabytes(int32_t megabytes) {
 }
 
 void restartSearch() {
-  searchControl.stopSearch = 1;
-  searchControl.searchAgain = 1;
+  mainWorker().control.stopSearch = 1;
+  mainWorker().control.searchAgain = 1;
   clearTrans();
 }
 

@@ -26,6 +26,7 @@
 #include "search/ponder.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -90,12 +91,12 @@ void installSignalHandlers() {
 // While the bughouse opponent has been thinking for 10 seconds, ask the
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
-  searchControl.timeBudget = kSlowOpponentMs;
-  if (timeUp() && canAskPartnerToSit()) {
+  mainWorker().control.timeBudget = kSlowOpponentMs;
+  if (timeUp(mainWorker().control) && canAskPartnerToSit()) {
     notePartnerBeginsToSit();
     askPartnerToSit("tellics ptell sit (my opponent is waiting for something)\n");
   }
-  searchControl.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
+  mainWorker().control.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
 
 // A full game record takes no further move: it is said once, and the engine
@@ -171,7 +172,7 @@ void prepareFixedEngine(int defactorValue) {
   evalWeights.defactor = defactorValue;
   buildPieceSquareTables();
   generateKeyTables();
-  historyReset();  // moves are generated in the order of a new game
+  historyReset(mainWorker().history);  // moves are generated in the order of a new game
 }
 
 void startUp() {
@@ -242,7 +243,7 @@ void mainLoopCycle() {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
-    ponder();
+    ponder(mainWorker());
   }
 }
 
