@@ -169,6 +169,7 @@ class StrongStyle final : public Style {
     ageStrongOrdering(w.strongOrdering);
   }
   bool usesFixedParameters() const override { return true; }
+  bool mateByAssumedPiecesIsTrouble() const override { return true; }
 };
 
 const StrongStyle kStrongStyle;

@@ -34,6 +34,10 @@ class Style {
   // The style plays with the fixed values of bench in place of the
   // parameters start-up draws at random.
   virtual bool usesFixedParameters() const { return false; }
+  // In bughouse, a mate the search finds only with the pawn and knight
+  // assumed for the opponent is trouble that the partner's sit may save,
+  // not yet a mate to sit through.
+  virtual bool mateByAssumedPiecesIsTrouble() const { return false; }
 };
 
 // Every style, the default one first.
