@@ -266,7 +266,7 @@ void decideInChildProcess() {
 }
 
 void decideIfEngineToMove() {
-  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameBoard.engineColor)
+  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameClock.engineColor)
     return;
   decisionsLeft--;
   if (rules.crazyhouseMode && !sitGo.sitting)

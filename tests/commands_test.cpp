@@ -229,10 +229,10 @@ TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
   };
   run({"variant crazyhouse"});
   for (const Case& c : cases) {
-    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 777;
+    gameClock.clock[kWhite] = gameClock.clock[kBlack] = 777;
     run({c.colourLine, c.clockLine});
-    EXPECT_EQ(gameBoard.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
-    EXPECT_EQ(gameBoard.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(gameClock.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(gameClock.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
   }
 }
 
@@ -241,11 +241,11 @@ TEST_F(CommandTest, WhiteAndBlackSetTheSideToMoveAndTheEngineColour) {
   ASSERT_NE(gameBoard.epSquare, kNoEpSquare);
   run({"white"});
   EXPECT_EQ(gameBoard.sideToMove, kWhite);
-  EXPECT_EQ(gameBoard.engineColor, kBlack);
+  EXPECT_EQ(gameClock.engineColor, kBlack);
   EXPECT_EQ(gameBoard.epSquare, kNoEpSquare);
   run({"black"});
   EXPECT_EQ(gameBoard.sideToMove, kBlack);
-  EXPECT_EQ(gameBoard.engineColor, kWhite);
+  EXPECT_EQ(gameClock.engineColor, kWhite);
 }
 
 TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
@@ -264,7 +264,7 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   mainWorker().control.stopSearch = mainWorker().control.searchAgain = 0;
   run({"go"});
   EXPECT_EQ(modes.forceMode, 0);
-  EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
+  EXPECT_EQ(gameClock.engineColor, kBlack) << "the engine takes the side to move";
   EXPECT_EQ(mainWorker().control.stopSearch, 1);
   EXPECT_EQ(mainWorker().control.searchAgain, 1);
 
@@ -362,7 +362,7 @@ TEST_F(CommandTest, MateInAnalysisEndsNothing) {
   EXPECT_EQ(run({"variant crazyhouse", "f2f3", "e7e5", "g2g4", "d8h4"}), " \n");
   EXPECT_TRUE(isMate(gameBoard));
   EXPECT_EQ(modes.gameInProgress, 1);
-  EXPECT_EQ(gameBoard.engineColor, kWhite) << "analysis follows the side to move";
+  EXPECT_EQ(gameClock.engineColor, kWhite) << "analysis follows the side to move";
   run({"force"});
 }
 

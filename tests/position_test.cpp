@@ -52,12 +52,12 @@ TEST_F(PositionTest, ResetGivesTheInitialPosition) {
   EXPECT_EQ(b.hashKey, 0xDFF2B3838D4147F1ULL);
   EXPECT_EQ(b.ply, 1);
   EXPECT_EQ(b.sideToMove, kWhite);
-  EXPECT_EQ(b.engineColor, kBlack);
+  EXPECT_EQ(gameClock.engineColor, kBlack);
   EXPECT_EQ(b.epSquare, kNoEpSquare);
   EXPECT_EQ(b.material, 0);
   EXPECT_EQ(b.positional, 0);
-  EXPECT_EQ(b.clock[kWhite], 60000);
-  EXPECT_EQ(b.clock[kBlack], 60000);
+  EXPECT_EQ(gameClock.clock[kWhite], 60000);
+  EXPECT_EQ(gameClock.clock[kBlack], 60000);
   EXPECT_EQ(b.holdings[kWhite][kQueen], 0);
   EXPECT_EQ(sitGo.sitting + sitGo.partnerSitting + modes.forceMode, 0);
   for (int c = 0; c < 2; c++)

@@ -51,22 +51,23 @@ int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs);
 // notePartnerBeginsToSit estimates it.
 int partnerClockIfItSat() {
   if (partner.clock == kClockTold) return partnerClockLeft();
-  return (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+  return (clockLeft(gameClock, gameBoard.sideToMove, kWhite) + clockLeft(gameClock, gameBoard.sideToMove, kBlack)) / 2;
 }
 
 // A partner that sits for our board with this much on its clock must go on,
 // unless our thinking opponent's flag falls first.
 bool partnerMustGoOn(int partnerClockMs) {
-  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockMs) return false;
+  if (clockLeft(gameClock, gameBoard.sideToMove, otherColor(gameClock.engineColor)) + kFlagMarginMs < partnerClockMs)
+    return false;
   return partnerClockMs <= kPartnerReserveMs;
 }
 
 // Our clock now. A decision restarts the turn's budget when it searches
 // again, so within one it counts from the moment the turn began.
 int ourClockLeft() {
-  const Color color = gameBoard.engineColor;
-  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameBoard, color);
-  return clockOf(gameBoard, color) - (nowMs() - partner.ourTurnStartMs);
+  const Color color = gameClock.engineColor;
+  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameClock, gameBoard.sideToMove, color);
+  return gameClock.clock[color] - (nowMs() - partner.ourTurnStartMs);
 }
 
 bool partnerSitsToo() { return partner.sits || partner.dead; }
@@ -143,7 +144,7 @@ void waitForAPiece(const SearchResult& result) {
   if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
   consoleLink.waitForInput();
   mainWorker().control.searchAgain = 1;
-  stampTurnStart(gameBoard);
+  stampTurnStart(gameClock);
 }
 
 void askPartnerToSitForOurTrouble() {
@@ -172,7 +173,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk)
     talk.sitTried = true;
     sitGo.partnerSitting = 1;
     mainWorker().control.searchAgain = 1;
-    stampTurnStart(gameBoard);
+    stampTurnStart(gameClock);
   } else if (triedSit && !sitGo.askedPartnerToSit) {
     askPartnerToSitForOurTrouble();
   } else if (result.score > kInTrouble && talk.piecesAssumed && sitGo.askedPartnerToSit) {
@@ -199,7 +200,7 @@ void endBughouseDecision(const DecisionTalk& talk) {
 
 GameTurn currentGameTurn() {
   return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
-          gameBoard.engineColor};
+          gameClock.engineColor};
 }
 
 void countGameChange() { gameChanges++; }
@@ -226,7 +227,8 @@ bool answersOurSit() {
 
 void notePartnerBeginsToSit() {
   if (partner.sits || partner.dead || sitGo.askedPartnerToSit || partner.clock == kClockTold) return;
-  partner.clockMs = (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+  partner.clockMs =
+      (clockLeft(gameClock, gameBoard.sideToMove, kWhite) + clockLeft(gameClock, gameBoard.sideToMove, kBlack)) / 2;
   partner.clockAtMs = nowMs();
   partner.clock = kClockEstimated;
 }
@@ -238,7 +240,9 @@ void notePartnerBeginsToSit() {
 void judgeSittingPartner() {
   if (!partner.dead && !sitGo.askedPartnerToSit) return;
   if (partner.clock == kClockUnknown) return;
-  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockLeft()) return;
+  if (clockLeft(gameClock, gameBoard.sideToMove, otherColor(gameClock.engineColor)) + kFlagMarginMs <
+      partnerClockLeft())
+    return;
   if (partnerMustGoOn(partnerClockLeft())) {
     tellPartnerToGo("tellics ptell go (your time is short)\n");
     sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
@@ -249,7 +253,7 @@ void judgeSittingPartner() {
 }
 
 void reviewOurSit() {
-  if (!sitGo.sitting || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (!sitGo.sitting || gameBoard.sideToMove != gameClock.engineColor) return;
   if (ourClockLeft() <= kOwnClockReserveMs)
     sitGo.sitting = sitGo.announcedSitting = 0;
   else
@@ -257,7 +261,7 @@ void reviewOurSit() {
 }
 
 void breakStandstill() {
-  if (!sitGo.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (!sitGo.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameClock.engineColor) return;
   const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
   // A dead partner that we leave sitting keeps its wait for our board.
   if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
@@ -315,7 +319,7 @@ void decideMove(Move& move) {
   beginDecision();
   SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
-  partner.ourTurnStartMs = gameBoard.turnStartTime;
+  partner.ourTurnStartMs = gameClock.turnStartTime;
   partner.deciding = 1;
   partner.unheededGoes = 0;
   if (!rules.crazyhouseMode) breakStandstill();

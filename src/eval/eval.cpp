@@ -90,19 +90,19 @@ int eval(const Board& b) {
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }
 
-void evalBreakdown(Board& b, char* buffer) {
+void evalBreakdown(Board& b, Color engineColor, char* buffer) {
   if (isMate(b)) {
     std::snprintf(buffer, kEvalBreakdownSize, "#");
     return;
   }
-  const int sign = b.engineColor == kBlack ? -1 : 1;
+  const int sign = engineColor == kBlack ? -1 : 1;
   const int whiteKing = -handMultiplier(b, kBlack) * kingDanger(b, kWhite);
   const int blackKing = handMultiplier(b, kWhite) * kingDanger(b, kBlack);
   std::snprintf(buffer, kEvalBreakdownSize, "(M: %+i D: %+i C: %+i KW: %+i KB: %+i )", sign * b.material,
                 sign * b.positional, sign * controlScore(b), sign * whiteKing, sign * blackKing);
 }
 
-int moveCreatesThreat(const Board& b, Square to) {
+int moveCreatesThreat(const Board& b, Square to, int moverBestCapture) {
   const int ply = b.ply;
   if (b.history[ply - 1].captured) return 1;
   const Color defender = b.sideToMove, mover = otherColor(defender);
@@ -110,7 +110,7 @@ int moveCreatesThreat(const Board& b, Square to) {
   const int16_t* offence = b.attackCount[mover];
   if (defence[to] > offence[to]) return 0;
   if (b.squares[to] == kQueen && defence[to]) return 0;
-  const int worthMore = b.bestCaptureGain[ply - 1] + 20;
+  const int worthMore = moverBestCapture + 20;
   const int movedValue = pieceValue[b.squares[to]];
   for (Bitboard targets = b.newAttacks[ply] & b.colorBoard[defender]; targets;) {
     const Square u = popLowest(targets);
@@ -140,13 +140,13 @@ int moveAnswersThreat(const Board& b, Square from, Square to) {
   return 0;
 }
 
-int recaptureExtends(const Board& b) {
+int recaptureExtends(const Board& b, bool moverWasInCheck) {
   const int ply = b.ply;
   if (!b.history[ply - 1].captured) return 0;
   const Square square = toSquare(b.moveHistory[ply - 1]);
   if (square != toSquare(b.moveHistory[ply - 2])) return 0;
   if (b.attackCount[otherColor(b.sideToMove)][square] == 0) return 1;
-  return b.inCheck[ply - 1] && b.history[ply - 2].captured ? 1 : 0;
+  return moverWasInCheck && b.history[ply - 2].captured ? 1 : 0;
 }
 
 int staticScoreUsable(const Board& b) {

@@ -15,14 +15,17 @@ int handMultiplier(const Board& board, Color color);  // 2..12, from the materia
 int handPenalty(const Board& board);                  // bughouse: piece types missing from the hands
 int missingHandValue(const Board& board);             // bughouse: types the side not to move lacks in hand
 
-// Writes the one-line breakdown from the engine's point of view, or "#"
-// when the side to move is mated; the buffer holds kEvalBreakdownSize chars.
+// Writes the one-line breakdown from the point of view of the engine's
+// colour, or "#" when the side to move is mated; the buffer holds
+// kEvalBreakdownSize chars.
 constexpr int kEvalBreakdownSize = 96;
-void evalBreakdown(Board& board, char* buffer);
+void evalBreakdown(Board& board, Color engineColor, char* buffer);
 
 // Tests on the move just made (at least one move must have been made on the
 // board). The mover made that move; the defender is now to move.
-int moveCreatesThreat(const Board& board, Square to);
+// moverBestCapture: what the mover's best capture would have won instead.
+int moveCreatesThreat(const Board& board, Square to, int moverBestCapture);
 int moveAnswersThreat(const Board& board, Square from, Square to);  // a quiet move or a drop (from 64)
-int recaptureExtends(const Board& board);
+// moverWasInCheck: the mover stood in check before its move.
+int recaptureExtends(const Board& board, bool moverWasInCheck);
 int staticScoreUsable(const Board& board);

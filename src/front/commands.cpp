@@ -112,7 +112,7 @@ void noteGameWithoutVariant() {
 // goes on with the side now to move.
 void positionChanged() {
   requestStop();
-  if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
 }
 
 // A line whose first word is no command. A version-2 interface reads
@@ -125,7 +125,7 @@ void playMoveLine(const Words& words) {
   if (!modes.gameInProgress || protocol.editing) return illegalMove(words);
   const Move move = parseMove(gameBoard, words.word[0]);
   if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameBoard.engineColor && !modes.forceMode && !modes.analyzeMode)
+  if (gameBoard.sideToMove == gameClock.engineColor && !modes.forceMode && !modes.analyzeMode)
     output("It is not your move\n");
   if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
   positionChanged();
@@ -164,7 +164,7 @@ void writePong(int32_t number) {
 
 bool engineIsToMove() {
   return modes.gameInProgress && !modes.forceMode && !modes.analyzeMode &&
-         gameBoard.sideToMove == gameBoard.engineColor;
+         gameBoard.sideToMove == gameClock.engineColor;
 }
 
 // Every earlier line has been carried out when a ping is taken. While the
@@ -270,7 +270,7 @@ void endGameWithResult(const Words& words) {
 }
 
 void resign(const Words&) {
-  output(gameBoard.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
+  output(gameClock.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
   modes.gameInProgress = 0;
   countGameChange();
 }
@@ -321,19 +321,19 @@ void setRatings(const Words& words) {
 
 void setEngineClock(const Words& words) {
   noteGameWithoutVariant();
-  gameBoard.clock[gameBoard.engineColor] = clockFromCentiseconds(argument(words));
+  gameClock.clock[gameClock.engineColor] = clockFromCentiseconds(argument(words));
 }
 
 void setOpponentClock(const Words& words) {
   noteGameWithoutVariant();
-  gameBoard.clock[otherColor(gameBoard.engineColor)] = clockFromCentiseconds(argument(words));
+  gameClock.clock[otherColor(gameClock.engineColor)] = clockFromCentiseconds(argument(words));
 }
 
 // A new side to move makes the running decision pointless: its move would be
 // dropped, so it ends at once instead of using up its budget.
 void takeColors(Color sideToMove, Color engineColor) {
   setSideToMove(gameBoard, sideToMove);
-  gameBoard.engineColor = engineColor;
+  gameClock.engineColor = engineColor;
   if (modes.analyzeMode) return positionChanged();
   if (modes.gameInProgress) abandonDecision();
 }
@@ -346,8 +346,8 @@ void go(const Words&) {
   if (!modes.gameInProgress) return;
   modes.forceMode = 0;
   modes.analyzeMode = 0;
-  gameBoard.engineColor = gameBoard.sideToMove;
-  stampTurnStart(gameBoard);
+  gameClock.engineColor = gameBoard.sideToMove;
+  stampTurnStart(gameClock);
   restartSearch();
 }
 
@@ -383,7 +383,7 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(mainWorker().board, color, piece); }
+void addAssumedPiece(Color color, PieceCode piece) { addToHandDuringSearch(mainWorker(), color, piece); }
 
 void takeHoldings(const Words& words) {
   if (rules.crazyhouseMode) return;
@@ -588,5 +588,5 @@ void startNewGame(const char* variantWord) {
   modes.gameEndSent = 0;
   countGameChange();
   setVariant(gameBoard, std::strcmp(variantWord, "bughouse") != 0);
-  if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
 }

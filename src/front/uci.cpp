@@ -465,7 +465,7 @@ SavedSettings applyGo(const GoRequest& go) {
   // A clock that is not given is taken to show what the other one does.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
-    gameBoard.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
+    gameClock.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
   }
   timeControl.moveTimeMs = go.moveTimeMs;
   timeControl.incrementMs = go.increment[side];
@@ -476,8 +476,8 @@ SavedSettings applyGo(const GoRequest& go) {
     searchParams.maxDepth = kIterationLimit;
   const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
   modes.analyzeMode = go.infinite || go.ponder || unlimited;
-  gameBoard.engineColor = side;
-  gameBoard.turnStartTime = go.receivedMs;
+  gameClock.engineColor = side;
+  gameClock.turnStartTime = go.receivedMs;
   modes.forceMode = 0;
   return saved;
 }
@@ -535,7 +535,7 @@ void ponderHit() {
   if (!uci.searching || !uci.waitingForStop) return;
   uci.waitingForStop = false;
   modes.analyzeMode = 0;
-  gameBoard.turnStartTime = nowMs();
+  gameClock.turnStartTime = nowMs();
   allocateTime(mainWorker());
 }
 

@@ -1,12 +1,24 @@
-// The game around the Board: the modes the interface sets and the bughouse
-// sit/go conversation with the partner. The front end and the move decision
-// set them; every layer may read them, the evaluation and the search among
-// them, so they live at the bottom.
+// The game around the Board: its clocks and the side the engine plays, the
+// modes the interface sets and the bughouse sit/go conversation with the
+// partner. The front end and the move decision set them; every layer may
+// read them, the evaluation and the search among them, so they live at the
+// bottom.
 #pragma once
 
 #include <cstdint>
 
 #include "position/types.h"
+
+// The game's clocks beside its position: the milliseconds each side has
+// left, when the side to move began its turn, and the side the engine plays.
+struct GameClock {
+  int32_t clock[2] = {60000, 60000};
+  double turnStartTime = 0;  // nowMs()
+  Color engineColor = kBlack;
+};
+// The colour's clock, less the running turn when it is to move.
+int clockLeft(const GameClock& clock, Color sideToMove, Color color);
+void stampTurnStart(GameClock& clock);  // the side to move's turn begins now
 
 // The modes the interface has set.
 struct Modes {

@@ -64,7 +64,7 @@ void spendLearnedBonus(SearchControl& control, int bonus) {
 }
 
 // A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling(const Worker& w) { return clockOf(gameBoard, w.board.sideToMove) > 4 * w.control.timeBudget; }
+bool clockAllowsDoubling(const Worker& w) { return gameClock.clock[w.board.sideToMove] > 4 * w.control.timeBudget; }
 
 int searchFirstRootMove(Worker& w, Move move, int depth, int previousScore) {
   Board& b = w.board;
@@ -86,7 +86,7 @@ int searchRootMove(Worker& w, Move move, int depth, int bestScore) {
   makeMove(b, move);
   const int bonus = learnBonus(b);
   spendLearnedBonus(w.control, bonus);
-  const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move)) ||
+  const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move), w.bestCaptureGain[0]) ||
                         moveAnswersThreat(b, fromSquare(move), toSquare(move));
   const int childDepth = depth - 4 + (tactical ? 0 : -2);
   const int e = search(w, bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);

@@ -60,14 +60,7 @@ double clockBudget(int own, int opp) {
 
 }  // namespace
 
-int clockOf(const Board& board, Color color) { return board.clock[color]; }
-
-int clockLeft(const Board& board, Color color) {
-  const int running = board.sideToMove == color ? nowMs() - board.turnStartTime : 0;
-  return clockOf(board, color) - running;
-}
-
-bool timeUp(const SearchControl& control) { return nowMs() - gameBoard.turnStartTime >= control.timeBudget; }
+bool timeUp(const SearchControl& control) { return nowMs() - gameClock.turnStartTime >= control.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -77,9 +70,8 @@ double moveTimeBudget(int moveTimeMs) {
 // then the clock's budget wins. Without one, a depth limit or analysis
 // searches without a time limit.
 void allocateTime(Worker& w) {
-  const Board& b = w.board;
-  const int own = clockOf(b, b.engineColor);
-  const int opp = clockOf(b, otherColor(b.engineColor));
+  const int own = gameClock.clock[gameClock.engineColor];
+  const int opp = gameClock.clock[otherColor(gameClock.engineColor)];
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {

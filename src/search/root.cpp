@@ -120,7 +120,7 @@ void printFinalCrazyhouseLine(Worker& w, int score, const char* line) {
   }
   consoleLink.output(line);
   char breakdown[kEvalBreakdownSize];
-  evalBreakdown(w.board, breakdown);
+  evalBreakdown(w.board, gameClock.engineColor, breakdown);
   consoleLink.output(breakdown);
   consoleLink.output("\n");
 }
@@ -203,8 +203,8 @@ int beginRootSearch(Worker& w, SearchResult& result) {
   result.score = -kInfinity;
   w.root.bestFirstMove = kNoMove;
   w.root.bestFirstScore = -kInfinity;
-  w.board.inCheck[w.board.ply] = 0;
-  const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred);
+  beginPath(w);
+  const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred, &w.bestCaptureGain[0]);
   for (int i = 0; i < count || i < 2; i++) w.root.rootScores[i] = -kInfinity;
   if (count == 1 && rules.crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves(w)[0];

@@ -61,7 +61,7 @@ bool searchPhase(Worker& w, Phase phase, Node& node, int newDepth, Move hashMove
     end = list + generateContactChecks(w.board, list);
   } else {
     const int count = generateCaptures(w.board, list);
-    Move* good = orderCaptures(w.board, list);
+    Move* good = orderCaptures(w.board, list, &w.bestCaptureGain[node.height]);
     end = phase == Phase::kGoodCaptures ? good : list + count;
   }
   for (Move* m = list; m < end; m++)
@@ -71,7 +71,7 @@ bool searchPhase(Worker& w, Phase phase, Node& node, int newDepth, Move hashMove
 
 int searchInCheck(Worker& w, Node& node, int depth, int delta, Move hashMove) {
   Board& b = w.board;
-  b.inCheck[b.ply] = 1;
+  w.inCheck[node.height] = 1;
   if (node.height < 2 * w.control.iteration) delta += searchParams.checkExt;
   int newDepth = depth + delta;
   Move* list = w.moveStack[node.height];
@@ -88,8 +88,8 @@ int searchInCheck(Worker& w, Node& node, int depth, int delta, Move hashMove) {
 }
 
 // Quiet moves that neither check nor change the tactical picture lose half a ply.
-inline int quietChildDepth(const Board& b, Move move, int newDepth) {
-  if (isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move)) ||
+inline int quietChildDepth(const Board& b, Move move, int newDepth, int bestCaptureGain) {
+  if (isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move), bestCaptureGain) ||
       moveAnswersThreat(b, fromSquare(move), toSquare(move)))
     return newDepth;
   return newDepth - 2;
@@ -104,7 +104,8 @@ void searchQuietMoves(Worker& w, Node& node, int newDepth, Move hashMove) {
     if (move == hashMove) continue;
     makeMove(b, move);
     prefetchTrans(b);
-    const int score = -search(w, -node.beta, -node.alpha, quietChildDepth(b, move, newDepth), node.height + 1, 0);
+    const int score = -search(w, -node.beta, -node.alpha,
+                              quietChildDepth(b, move, newDepth, w.bestCaptureGain[node.height]), node.height + 1, 0);
     unmakeMove(b);
     recordLine(w, node, move, score);
     node.alpha = std::max(node.alpha, node.best);
@@ -162,13 +163,13 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
       }
     }
   }
-  if (!afterNull && recaptureExtends(b)) delta = searchParams.capExt - 4;
+  if (!afterNull && recaptureExtends(b, w.inCheck[height - 1])) delta = searchParams.capExt - 4;
 
   if (isInCheck(b, b.sideToMove)) {
     searchInCheck(w, node, depth, delta, hashMove);
     return finishNode(w, node, depth, alpha0, beta0);
   }
-  b.inCheck[b.ply] = 0;
+  w.inCheck[height] = 0;
 
   if (depth < 4 || height > 32) {
     const int score = quiesce(w, node.alpha, node.beta, height);
@@ -179,9 +180,11 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   const int newDepth = depth + delta;
   if (depth > 4 * searchParams.nullMinDepth) {
     if (!afterNull && searchParams.nullReduct) {
+      w.nullMoveAt[height] = 1;
       makeNullMove(b);
       const int score = -search(w, -node.beta, 1 - node.beta, depth - 4 * searchParams.nullReduct - 4, height + 1, 1);
       unmakeNullMove(b);
+      w.nullMoveAt[height] = 0;
       if (w.control.stopSearch) return 0;
       if (score >= node.beta) {
         store(w, depth, kNoMove, score, alpha0, beta0);
@@ -222,7 +225,7 @@ int quiesce(Worker& w, int alpha, int beta, int height) {
   // Standing pat already fails high: no capture would be searched, and no
   // child reads the best capture gain that the ordering records.
   if (best >= beta) return best;
-  Move* good = orderCaptures(b, list);
+  Move* good = orderCaptures(b, list, &w.bestCaptureGain[height]);
   for (Move* m = list; m < good && best < beta; m++) {
     alpha = std::max(alpha, best);
     makeMove(b, *m);

@@ -35,7 +35,7 @@ struct RootProgress {
   int previousScore = 0;
 };
 
-int elapsedInTurn() { return nowMs() - int(gameBoard.turnStartTime); }
+int elapsedInTurn() { return nowMs() - int(gameClock.turnStartTime); }
 
 // One root move on the window: the first with the full window, the others
 // with a null window first, and again with the full one when they beat alpha.

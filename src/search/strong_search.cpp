@@ -126,9 +126,11 @@ int nullMoveSearch(Worker& w, int beta, int depth, int height, bool cutNode) {
   Board& b = w.board;
   const int reduction = 3 * kPly + depth / 4;
   w.strongStack.move[height] = kNoMove;
+  w.nullMoveAt[height] = 1;
   makeNullMove(b);
   const int score = -strongSearch(w, -beta, 1 - beta, depth - reduction, height + 1, !cutNode);
   unmakeNullMove(b);
+  w.nullMoveAt[height] = 0;
   return score;
 }
 
@@ -154,7 +156,6 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   }
 
   const bool inCheck = isInCheck(b, b.sideToMove);
-  b.inCheck[b.ply] = inCheck;
   const int staticScore = inCheck ? -kInfinity : strongEval(b);
   w.strongStack.staticScore[height] = staticScore;
   const bool improving = !inCheck && height >= 2 && staticScore > w.strongStack.staticScore[height - 2];
@@ -267,7 +268,6 @@ int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
   if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
     return entry->score;
   const bool inCheck = isInCheck(b, b.sideToMove);
-  b.inCheck[b.ply] = inCheck;
   int best = -kInfinity;
   if (!inCheck) {
     best = strongEval(b);

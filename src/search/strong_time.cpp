@@ -48,7 +48,7 @@ StrongBudget budgetFromClock(const Board& b, int own) {
 
 StrongBudget allocateStrongTime(Worker& w) {
   const Board& b = w.board;
-  const int own = clockOf(b, b.engineColor);
+  const int own = gameClock.clock[gameClock.engineColor];
   const int moveTime = timeControl.moveTimeMs;
   StrongBudget budget;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {

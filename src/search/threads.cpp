@@ -86,8 +86,9 @@ void ThreadPool::runHelperSearch(Worker& w) {
   w.counters.quiesceCount = int32_t(counts_[w.index].quiesces.load(std::memory_order_relaxed));
   w.style->beginHelperSearch(w);
   pollHelper(w);
+  beginPath(w);
   Move* moves = rootMoves(w);
-  const int count = generateLegalMoves(w.board, moves, w.history.preferred);
+  const int count = generateLegalMoves(w.board, moves, w.history.preferred, &w.bestCaptureGain[0]);
   for (int iteration = 2; iteration <= kLastIteration && !w.control.stopSearch; iteration++) {
     if (skipsIteration(w.index, iteration)) continue;
     w.control.iteration = iteration;
@@ -158,7 +159,7 @@ void ThreadPool::takeRootFromMainSearch() {
   Board& root = *root_;
   copyBoard(mainWorker().board, root);
   while (root.ply > rootPly_) {
-    if (root.nullMoveAt[root.ply - 1])
+    if (nullMoveMarks(mainWorker()).at(root.ply - 1))
       unmakeNullMove(root);
     else
       unmakeMove(root);

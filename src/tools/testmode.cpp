@@ -142,7 +142,7 @@ bool replayAndSuggest(FILE* file, const WantedPosition& wanted) {
     }
     output(text);
     output(" ");
-    gameBoard.engineColor = gameBoard.sideToMove;
+    gameClock.engineColor = gameBoard.sideToMove;
     if (isWanted(wanted)) suggestMove();
   }
 }
