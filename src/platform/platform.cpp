@@ -14,6 +14,11 @@ const char kNullDevice[] = "NUL";
 
 void prepareStandardStreams() { _setmode(_fileno(stdin), _O_BINARY); }
 
+long readStandardInput(char* buffer, size_t size) { return _read(0, buffer, unsigned(size)); }
+
+// In text mode every "\n" goes out as "\r\n"; the count is of the bytes given.
+long writeStandardOutput(const char* text, size_t length) { return _write(1, text, unsigned(length)); }
+
 FILE* duplicateStandardOutput() {
   const int copy = _dup(1);
   return copy < 0 ? nullptr : _fdopen(copy, "w");
@@ -63,6 +68,10 @@ int replaceFile(const char* from, const char* to) {
 const char kNullDevice[] = "/dev/null";
 
 void prepareStandardStreams() {}
+
+long readStandardInput(char* buffer, size_t size) { return long(read(STDIN_FILENO, buffer, size)); }
+
+long writeStandardOutput(const char* text, size_t length) { return long(write(STDOUT_FILENO, text, length)); }
 
 FILE* duplicateStandardOutput() {
   const int copy = dup(STDOUT_FILENO);

@@ -1,6 +1,6 @@
 // The operating system's services that the C++ standard library does not
-// give, for POSIX systems and for Windows: the modes of the standard
-// streams, the signals, the memory of the large tables and the safe
+// give, for POSIX systems and for Windows: standard input and output as
+// unbuffered byte streams, the signals, the memory of the large tables and the safe
 // replacement of a file. Everything that differs between the two
 // systems is in platform.cpp and nowhere else.
 #pragma once
@@ -11,8 +11,17 @@
 
 // Makes the standard streams carry the bytes as they are where the system
 // would translate them: on Windows standard input is read in binary mode
-// (no end of input at a Ctrl-Z byte) while standard output stays in the text mode Windows programs write.
+// (no end of input at a Ctrl-Z byte; the console reader takes "\r\n" itself)
+// while standard output stays in the text mode Windows programs write.
 void prepareStandardStreams();
+
+// Waits until input has arrived: the bytes read (at most size), 0 at the end
+// of the input, -1 after an error, with errno set (EINTR: interrupted by a
+// signal; EAGAIN: an input that does not block has nothing yet).
+long readStandardInput(char* buffer, size_t size);
+// One unbuffered write to standard output: the bytes written, or -1 with
+// errno set.
+long writeStandardOutput(const char* text, size_t length);
 
 // An interrupt (SIGINT) is ignored, a reader of standard output that went
 // away shows as a failed write (no SIGPIPE), and a termination request
