@@ -142,8 +142,7 @@ struct StartUpState {
   char partnerName[kLineSize];
   char personalities[kMaxPersonalities][kLineSize];
   Board game, search0;
-  uint64_t history[2][2][7][64];
-  Bitboard preferred[2][2][7];
+  MoveHistory history;
   uint32_t entries;
 };
 StartUpState startState;
@@ -152,7 +151,8 @@ StartUpState startState;
 // direction copy gives (saved, live).
 template <typename F>
 void forEachRecord(StartUpState& state, F&& copy) {
-  int32_t* scalars[] = {&rules.crazyhouseMode, &registries.personalityCount, &logState.atLineStart, &searchPollCount};
+  int32_t* scalars[] = {&rules.crazyhouseMode, &registries.personalityCount, &logState.atLineStart,
+                        &mainWorker().pollCount};
   for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
   copy(state.tableMarks, tableMarks);
   copy(state.values, pieceValue);
@@ -161,17 +161,16 @@ void forEachRecord(StartUpState& state, F&& copy) {
   copy(state.sitGo, sitGo);
   copy(state.partner, partner);
   copy(state.params, searchParams);
-  copy(state.control, searchControl);
-  copy(state.counters, searchCounters);
+  copy(state.control, mainWorker().control);
+  copy(state.counters, mainWorker().counters);
   copy(state.totals, testTotals);
   copy(state.weights, evalWeights);
   copy(state.random, randomState);
   copy(state.partnerName, registries.partnerName);
   copy(state.personalities, registries.personalityNames);
   copy(state.game, gameBoard);
-  copy(state.search0, searchBoard);
-  copy(state.history, historyCount);
-  copy(state.preferred, preferredSquares);
+  copy(state.search0, mainWorker().board);
+  copy(state.history, mainWorker().history);
 }
 
 void takeStartUpState() {
@@ -186,7 +185,7 @@ void restoreStartUpState() {
   resetThinkingOutput();
   resetTimeControl();
   resetStyleSetting();
-  resetStrongOrdering();
+  resetStrongOrdering(mainWorker().strongOrdering);
   if (searchThreads() != 1) setSearchThreads(1);  // "cores N" started helper threads
   if (transEntries != startState.entries || !transTable[0]) allocTables(kDefaultTableBytes);
   for (int side = 0; side < 2; side++) {

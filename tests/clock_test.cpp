@@ -12,6 +12,7 @@
 #include "search/control.h"
 #include "search/state.h"
 #include "search/strong_time.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ class TimeBudget : public ::testing::Test {
     searchParams.maxDepth = 0;
     modes.analyzeMode = 0;
     rules.crazyhouseMode = 1;
-    searchControl.timeBudget = 0;
+    mainWorker().control.timeBudget = 0;
     resetTimeControl();
   }
   static void setClocks(Color engineColor, int own, int opponent) {
-    searchBoard.engineColor = engineColor;
-    searchBoard.clock[engineColor] = own;
-    searchBoard.clock[otherColor(engineColor)] = opponent;
+    mainWorker().board.engineColor = engineColor;
+    mainWorker().board.clock[engineColor] = own;
+    mainWorker().board.clock[otherColor(engineColor)] = opponent;
   }
 };
 
@@ -49,8 +50,8 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
   for (Color engineColor : kColors)
     for (const Case& c : cases) {
       setClocks(engineColor, c.own, c.opponent);
-      allocateTime();
-      EXPECT_EQ(searchControl.timeBudget, c.budget)
+      allocateTime(mainWorker());
+      EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
           << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
     }
 }
@@ -71,15 +72,15 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
   for (const Case& c : cases) {
     timeControl.incrementMs = c.increment;
     setClocks(kBlack, c.own, c.opponent);
-    allocateTime();
-    EXPECT_EQ(searchControl.timeBudget, c.budget)
+    allocateTime(mainWorker());
+    EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
         << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
   }
   rules.crazyhouseMode = 0;
   timeControl.incrementMs = 5000;
   setClocks(kWhite, 600000, 600000);
-  allocateTime();
-  EXPECT_LE(searchControl.timeBudget, 279);
+  allocateTime(mainWorker());
+  EXPECT_LE(mainWorker().control.timeBudget, 279);
 }
 
 TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
@@ -91,8 +92,8 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
     modes.analyzeMode = c.analyzing;
     rules.crazyhouseMode = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
-    allocateTime();
-    EXPECT_EQ(searchControl.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
+    allocateTime(mainWorker());
+    EXPECT_EQ(mainWorker().control.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
   }
 }
 
@@ -122,8 +123,8 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
     searchParams.maxDepth = c.depth;
     modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
-    allocateTime();
-    EXPECT_EQ(searchControl.timeBudget, c.budget)
+    allocateTime(mainWorker());
+    EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
         << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
   }
 }
@@ -133,24 +134,25 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
 TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   timeControl.moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
-  allocateTime();
-  changeTimeBudget(searchControl.timeBudget * 2);
-  EXPECT_EQ(searchControl.timeBudget, 950);
-  changeTimeBudget(searchControl.timeBudget - 300);
-  EXPECT_EQ(searchControl.timeBudget, 650);
-  changeTimeBudget(searchControl.timeBudget * 2);
-  EXPECT_EQ(searchControl.timeBudget, 950);
+  allocateTime(mainWorker());
+  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 2);
+  EXPECT_EQ(mainWorker().control.timeBudget, 950);
+  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget - 300);
+  EXPECT_EQ(mainWorker().control.timeBudget, 650);
+  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 2);
+  EXPECT_EQ(mainWorker().control.timeBudget, 950);
   timeControl.moveTimeMs = 3000;
   setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
-  allocateTime();
-  EXPECT_EQ(searchControl.timeBudget, 100);
-  changeTimeBudget(searchControl.timeBudget * 100);
-  EXPECT_EQ(searchControl.timeBudget, 500) << "a quarter of the clock";
+  allocateTime(mainWorker());
+  EXPECT_EQ(mainWorker().control.timeBudget, 100);
+  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 100);
+  EXPECT_EQ(mainWorker().control.timeBudget, 500) << "a quarter of the clock";
   timeControl.moveTimeMs = 0;
   setClocks(kWhite, 1000000, 1000000);
-  allocateTime();
-  changeTimeBudget(searchControl.timeBudget * 4);
-  EXPECT_EQ(searchControl.timeBudget, 4 * 1000000 / 80) << "without a time per move only the clock bounds the changes";
+  allocateTime(mainWorker());
+  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 4);
+  EXPECT_EQ(mainWorker().control.timeBudget, 4 * 1000000 / 80)
+      << "without a time per move only the clock bounds the changes";
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
@@ -159,10 +161,10 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
   double lowest = 1e9, highest = 0;
   for (int i = 0; i < 20000; i++) {
     setClocks(Color(i & 1), i % 3 == 0 ? 100 : 600000, 30000);
-    allocateTime();
-    ASSERT_EQ(searchControl.timeBudget, double(int(searchControl.timeBudget))) << "draw " << i;
-    lowest = std::min(lowest, searchControl.timeBudget);
-    highest = std::max(highest, searchControl.timeBudget);
+    allocateTime(mainWorker());
+    ASSERT_EQ(mainWorker().control.timeBudget, double(int(mainWorker().control.timeBudget))) << "draw " << i;
+    lowest = std::min(lowest, mainWorker().control.timeBudget);
+    highest = std::max(highest, mainWorker().control.timeBudget);
   }
   EXPECT_EQ(lowest, 100);
   EXPECT_EQ(highest, 279);
@@ -175,8 +177,8 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     seedRandom(777);
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
-      allocateTime();
-      drawn.push_back(searchControl.timeBudget);
+      allocateTime(mainWorker());
+      drawn.push_back(mainWorker().control.timeBudget);
     }
     return drawn;
   };
@@ -192,23 +194,23 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = gameBoard.turnStartTime, savedBudget = searchControl.timeBudget;
+  const double savedStart = gameBoard.turnStartTime, savedBudget = mainWorker().control.timeBudget;
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
     const int now = nowMs();
     gameBoard.turnStartTime = now - 1000;
-    searchControl.timeBudget = 1000;
-    const bool atBudget = timeUp();
-    searchControl.timeBudget = 1001;
-    const bool belowBudget = timeUp();
+    mainWorker().control.timeBudget = 1000;
+    const bool atBudget = timeUp(mainWorker().control);
+    mainWorker().control.timeBudget = 1001;
+    const bool belowBudget = timeUp(mainWorker().control);
     if (nowMs() != now) continue;
     EXPECT_TRUE(atBudget);
     EXPECT_FALSE(belowBudget);
     break;
   }
   gameBoard.turnStartTime = savedStart;
-  searchControl.timeBudget = savedBudget;
+  mainWorker().control.timeBudget = savedBudget;
 }
 
 // The strong style's budget: a target of the clock's usable part (less a
@@ -242,12 +244,12 @@ TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
     searchParams.maxDepth = c.depth;
     modes.analyzeMode = c.analyzing;
     rules.crazyhouseMode = c.crazyhouse;
-    searchBoard.ply = c.ply;
+    mainWorker().board.ply = c.ply;
     setClocks(kBlack, c.own, 60000);
-    const StrongBudget budget = allocateStrongTime();
+    const StrongBudget budget = allocateStrongTime(mainWorker());
     EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
     EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;
-    EXPECT_EQ(searchControl.timeBudget, budget.limitMs) << c.name;
+    EXPECT_EQ(mainWorker().control.timeBudget, budget.limitMs) << c.name;
   }
 }
 

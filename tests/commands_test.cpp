@@ -19,6 +19,7 @@
 #include "position/verify.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -83,18 +84,18 @@ TEST_F(CommandTest, HoldingCommandActsInBughouseOnlyAndGivesTheWaitingSideAPawnA
   EXPECT_EQ(holdingsOf(gameBoard), "/");
 
   run({"variant bughouse", "force", "e2e4"});  // black to move: white waits
-  copyBoard(gameBoard, searchBoard);
+  copyBoard(gameBoard, mainWorker().board);
   run({"holding [PNN] [p]"});
   EXPECT_EQ(holdingsOf(gameBoard), "PNN/p");
-  EXPECT_EQ(holdingsOf(searchBoard), "PN/");
-  EXPECT_EQ(boardInconsistency(searchBoard), "");
+  EXPECT_EQ(holdingsOf(mainWorker().board), "PN/");
+  EXPECT_EQ(boardInconsistency(mainWorker().board), "");
 
   // However many holding lines come between two searches, the search board
   // never holds more of a piece than a Board can.
   for (int i = 0; i < 40; i++) run({"holding [] []"});
-  EXPECT_EQ(searchBoard.holdings[kWhite][kPawn], kMaxHolding);
-  EXPECT_EQ(searchBoard.holdings[kWhite][kKnight], kMaxHolding);
-  EXPECT_EQ(boardInconsistency(searchBoard), "");
+  EXPECT_EQ(mainWorker().board.holdings[kWhite][kPawn], kMaxHolding);
+  EXPECT_EQ(mainWorker().board.holdings[kWhite][kKnight], kMaxHolding);
+  EXPECT_EQ(boardInconsistency(mainWorker().board), "");
   EXPECT_EQ(holdingsOf(gameBoard), "/");
 }
 
@@ -257,33 +258,33 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   EXPECT_EQ(modes.analyzeMode, 0);
 
   run({"variant crazyhouse", "force", "e2e4"});
-  searchControl.stopSearch = searchControl.searchAgain = 0;
+  mainWorker().control.stopSearch = mainWorker().control.searchAgain = 0;
   run({"go"});
   EXPECT_EQ(modes.forceMode, 0);
   EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
-  EXPECT_EQ(searchControl.stopSearch, 1);
-  EXPECT_EQ(searchControl.searchAgain, 1);
+  EXPECT_EQ(mainWorker().control.stopSearch, 1);
+  EXPECT_EQ(mainWorker().control.searchAgain, 1);
 
   sitGo.sitting = sitGo.announcedSitting = 1;
-  searchControl.moveNow = searchControl.stopSearch = 0;
+  mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
   run({"?"});
   EXPECT_EQ(sitGo.sitting, 0);
   EXPECT_EQ(sitGo.announcedSitting, 0);
-  EXPECT_EQ(searchControl.moveNow, 1);
-  EXPECT_EQ(searchControl.stopSearch, 1);
+  EXPECT_EQ(mainWorker().control.moveNow, 1);
+  EXPECT_EQ(mainWorker().control.stopSearch, 1);
   run({"force"});
 }
 
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    sitGo.sitting = sitGo.announcedSitting = searchControl.searchAgain = 1;
-    searchControl.stopSearch = searchControl.moveNow = 0;
+    sitGo.sitting = sitGo.announcedSitting = mainWorker().control.searchAgain = 1;
+    mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
     run({line});
     EXPECT_EQ(modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + searchControl.searchAgain, 0) << line;
-    EXPECT_EQ(searchControl.stopSearch + searchControl.moveNow, 2) << line;
+    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + mainWorker().control.searchAgain, 0) << line;
+    EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2) << line;
   }
   run({"new"});
   EXPECT_EQ(modes.gameInProgress, 0);
@@ -303,17 +304,17 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
     sitGo.sitting = sitGo.announcedSitting = 1;
-    sitGo.partnerSitting = sitGo.partnerSaidGo = searchControl.moveNow = searchControl.stopSearch = 0;
+    sitGo.partnerSitting = sitGo.partnerSaidGo = mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
     sitGo.partnerMove = kNoMove;
-    searchControl.pondering = 0;
+    mainWorker().control.pondering = 0;
     sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
     EXPECT_EQ(sitGo.sitting, c.sitting) << c.line;
     EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
-    EXPECT_EQ(searchControl.moveNow, c.moveNow) << c.line;
-    EXPECT_EQ(searchControl.stopSearch, c.stopSearch) << c.line;
+    EXPECT_EQ(mainWorker().control.moveNow, c.moveNow) << c.line;
+    EXPECT_EQ(mainWorker().control.stopSearch, c.stopSearch) << c.line;
     EXPECT_EQ(modes.partnerPresent, 1) << c.line;
   }
   run({"ptell e2e4"});
@@ -340,6 +341,7 @@ TEST_F(CommandTest, HashLeavesWorkingTablesWhateverTheSize) {
 
 TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
   std::string expected;
+  for (int i = 1; i <= 11; i++) writeFile(directory() + "/p" + std::to_string(i), "");
   for (int i = 1; i <= 10; i++) expected += "found personality\n";
   expected += "Ignored personality p11: 10 personalities are registered already\n";
   EXPECT_EQ(

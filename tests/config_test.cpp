@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "eval/state.h"
 #include "front_fixture.h"
@@ -38,10 +39,30 @@ class ConfigTest : public FrontEndTest {
     setenv("HOME", directory().c_str(), 1);
     setenv("DB_DIRECTORY", directory().c_str(), 1);
     registries.personalityCount = 0;
+    registries.configuredCount = 0;
     modes.ponderEnabled = 1;
     setDefaultParameters();
   }
   static std::string file(const std::string& name) { return directory() + "/" + name; }
+
+  // Start-up in the test directory with this configuration file, then the
+  // command-line options; what they wrote.
+  static std::string startUpWith(const std::string& configuration, std::vector<const char*> arguments = {}) {
+    const std::string name = file(std::string("tw-") + kVersionLabel + ".ini");
+    writeFile(name, configuration);
+    arguments.insert(arguments.begin(), "tarnwick");
+    OutputCapture capture;
+    FILE* const capturedLog = logState.logFile;
+    const fs::path before = fs::current_path();
+    fs::current_path(directory());
+    startUp();
+    runCommandLineOptions(int(arguments.size()), arguments.data());
+    fs::current_path(before);
+    std::fclose(logState.logFile);
+    logState.logFile = capturedLog;
+    fs::remove(name);
+    return capture.standardOutput();
+  }
 };
 
 TEST_F(ConfigTest, SearchPathTriesDbDirectoryThenTheWorkingDirectoryThenHome) {
@@ -108,20 +129,7 @@ TEST_F(ConfigTest, EveryLineRunsAsACommandAndALongLineInPieces) {
 }
 
 TEST_F(ConfigTest, StartUpReadsTheConfigurationFileAfterMakingItsTables) {
-  writeFile(file(std::string("tw-") + kVersionLabel + ".ini"), "xboard\nhash 64\n");
-  std::string written;
-  {
-    OutputCapture capture;
-    FILE* const capturedLog = logState.logFile;
-    const fs::path before = fs::current_path();
-    fs::current_path(directory());
-    startUp();
-    fs::current_path(before);
-    std::fclose(logState.logFile);
-    logState.logFile = capturedLog;
-    written = capture.standardOutput();
-  }
-  fs::remove(file(std::string("tw-") + kVersionLabel + ".ini"));
+  const std::string written = startUpWith("xboard\nhash 64\n");
   const std::string tables =
       "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n"
       "Created 67108864 byte transposition table and 4194304 byte learn table.\n\n";
@@ -163,24 +171,65 @@ TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
   FAIL() << "no two games could be started within one second";
 }
 
-TEST_F(ConfigTest, OptionsReturnToTheirDefaultsAtEveryGameWithPersonalities) {
-  writeFile(file("knight.ini"), "nvalue 300\n");
-  writeFile(file("options.ini"), "qvalue 1000\nsd 7\neasy\npersonality knight.ini\n");
-  OutputCapture capture;
-  readConfigFile("options.ini");
-  EXPECT_EQ(pieceValue[kQueen], 1000);
-  EXPECT_EQ(searchParams.maxDepth, 7);
-  interpretCommand("reset");
-  EXPECT_EQ(capture.standardOutput(), "found personality\n Personality: knight.ini \n");
-  EXPECT_EQ(pieceValue[kQueen], 390);
-  EXPECT_EQ(searchParams.maxDepth, 0);
-  EXPECT_EQ(pieceValue[kKnight], 300) << "the personality's own setting";
+TEST_F(ConfigTest, APersonalityChangesOnlyWhatItsOwnFileSets) {
+  writeFile(file("knight.ini"), "nvalue 300\nqvalue 500\n");
+  startUpWith("sd 4\nqvalue 1000\nrvalue 250\neasy\npersonality knight.ini\n", {"-bcfactor", "4", "-nullreduct", "1"});
+  run({"bvalue 1", "checkext 0"});  // the interface's, after start-up
+  EXPECT_EQ(run({"reset"}), " Personality: knight.ini \n");
+  struct Case {
+    const char* what;
+    const int32_t& value;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"sd of the configuration file", searchParams.maxDepth, 4},
+      {"rvalue of the configuration file", pieceValue[kRook], 250},
+      {"bcfactor of the command line", evalWeights.bcfactor, 4},
+      {"nullreduct of the command line", searchParams.nullReduct, 1},
+      {"qvalue, set again by the personality", pieceValue[kQueen], 500},
+      {"nvalue, the personality's own", pieceValue[kKnight], 300},
+      {"bvalue, set after start-up, back to its default", pieceValue[kBishop], 195},
+      {"checkext, set after start-up, back to its default", searchParams.checkExt, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.value, c.expected) << c.what;
   EXPECT_EQ(modes.ponderEnabled, 0) << "not a parameter of the defaults";
+
+  // What one game's personality set is gone at the next; the configuration's settings stay.
+  writeFile(file("knight.ini"), "");
+  run({"reset"});
+  EXPECT_EQ(pieceValue[kQueen], 1000);
+  EXPECT_EQ(pieceValue[kKnight], 192);
+  EXPECT_EQ(searchParams.maxDepth, 4);
+  EXPECT_EQ(evalWeights.bcfactor, 4);
 }
 
-TEST_F(ConfigTest, AMissingPersonalityFileStillNamesThePersonality) {
-  run({"personality absent.ini", "qvalue 1"});
-  EXPECT_EQ(run({"reset"}), " Personality: absent.ini \n");
+TEST_F(ConfigTest, APersonalityWithoutAReadableFileIsNotRegistered) {
+  fs::create_directory(file("folder.ini"));
+  writeFile(file("empty.ini"), "");
+  writeFile(file("plain.ini"), "qvalue 1\n");
+  struct Case {
+    const char* name;
+    bool registered;
+  };
+  const Case cases[] = {{"absent.ini", false}, {"folder.ini", false}, {"empty.ini", true}, {"plain.ini", true}};
+  for (const Case& c : cases) {
+    registries.personalityCount = 0;
+    const std::string name = c.name;
+    EXPECT_EQ(run({"personality " + name}),
+              c.registered
+                  ? "found personality\n"
+                  : "Ignored personality " + name + ": no readable file of that name in DB_DIRECTORY, . or HOME\n");
+    EXPECT_EQ(registries.personalityCount, c.registered ? 1 : 0) << name;
+    EXPECT_EQ(run({"reset"}), c.registered ? " Personality: " + name + " \n" : " \n");
+  }
+}
+
+TEST_F(ConfigTest, APersonalityFileGoneSinceItsRegistrationIsReportedAtTheGame) {
+  writeFile(file("gone.ini"), "qvalue 1\n");
+  run({"personality gone.ini", "qvalue 5"});
+  fs::remove(file("gone.ini"));
+  EXPECT_EQ(run({"reset"}),
+            " Personality: gone.ini \nCould not read personality gone.ini: this game has the parameters without it\n");
   EXPECT_EQ(pieceValue[kQueen], 390);
 }
 

@@ -9,6 +9,7 @@
 #include "engine_process.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ TEST(RequestStop, IsIgnoredOnlyWhileSittingAndNotPondering) {
   const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
     sitGo.sitting = c.sitting;
-    searchControl.pondering = c.pondering;
-    searchControl.stopSearch = 0;
+    mainWorker().control.pondering = c.pondering;
+    mainWorker().control.stopSearch = 0;
     requestStop();
-    EXPECT_EQ(searchControl.stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
+    EXPECT_EQ(mainWorker().control.stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
   }
-  sitGo.sitting = searchControl.pondering = searchControl.stopSearch = 0;
+  sitGo.sitting = mainWorker().control.pondering = mainWorker().control.stopSearch = 0;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
 #include "tools/perft.h"
@@ -105,7 +106,7 @@ TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
   for (const Case& c : cases) {
     run(c.lines);
     EXPECT_EQ(boardInconsistency(gameBoard), "") << c.fen;
-    Board& expected = searchBoard;
+    Board& expected = mainWorker().board;
     loadPosition(expected, c.fen, rules.crazyhouseMode);
     EXPECT_EQ(boardToFen(gameBoard).substr(0, boardToFen(gameBoard).rfind(' ')),
               boardToFen(expected).substr(0, boardToFen(expected).rfind(' ')));
@@ -168,10 +169,10 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
   // (the sanitizer build reports any overflow): each side sees the same score.
   pieceValue[kPawn] = 10000;
   const std::string hands = "[QQQQRRRRBBBBNNNNPPPPqqqqrrrrbbbbnnnnpppp] ";
-  loadPosition(searchBoard, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "w KQkq - 0 1");
-  const int whiteToMove = eval(searchBoard);
-  loadPosition(searchBoard, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
-  EXPECT_EQ(eval(searchBoard), whiteToMove);
+  loadPosition(mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "w KQkq - 0 1");
+  const int whiteToMove = eval(mainWorker().board);
+  loadPosition(mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
+  EXPECT_EQ(eval(mainWorker().board), whiteToMove);
   setDefaultParameters();
 }
 
@@ -187,22 +188,22 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
   } cases[] = {{INT32_MIN, kInfinity}, {INT32_MAX, -kInfinity}, {-40000, kInfinity}, {250, -250}};
   for (const auto& c : cases) {
     loadPosition(gameBoard, kInitialFen);
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, mainWorker().board);
     clearTrans();
     modes.ratingDiff = c.ratingDiff;
     searchParams.maxDepth = 1;  // the root entry is stored, then the limit stops the search
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
-      rootSearch(32, result);
+      rootSearch(mainWorker(), 32, result);
     }
-    const std::optional<TransEntry> root = probeTrans(searchBoard);
+    const std::optional<TransEntry> root = probeTrans(mainWorker().board);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
   modes.ratingDiff = 0;
   searchParams.maxDepth = 0;
-  searchControl.stopSearch = 0;
+  mainWorker().control.stopSearch = 0;
   setConsoleOffline(false);
 }
 

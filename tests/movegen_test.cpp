@@ -33,16 +33,14 @@ using Texts = std::vector<std::string>;
 
 class MoveGenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    initEngineTables();
-    historyReset();
-  }
+  void SetUp() override { initEngineTables(); }
   Texts captures() { return texts(list, generateCaptures(board, list)); }
-  Texts quiet() { return texts(list, generateQuiet(board, list)); }
+  Texts quiet() { return texts(list, generateQuiet(board, list, preferred)); }
   Texts underPromotions() { return texts(list, generateUnderPromotions(board, list)); }
   Texts legal() { return texts(list, generateLegalMoves(board, list)); }
   Board board;
   Move list[kMaxMoves];
+  PreferredSquares preferred = kNewGamePreference;
 };
 
 TEST_F(MoveGenTest, InitialPositionListsCentrePushesFirst) {
@@ -97,11 +95,11 @@ TEST_F(MoveGenTest, DropsAndCastlingRules) {
 
 TEST_F(MoveGenTest, PreferredSquaresSplitTheQuietPasses) {
   loadPosition(board, "4k3/8/8/8/8/8/8/4K3[N] w - - 0 1");
-  preferredSquares[kWhite][1][kKnight] = ~Bitboard(0);
+  preferred.squares[kWhite][1][kKnight] = ~Bitboard(0);
   const Texts all = quiet();
-  preferredSquares[kWhite][1][kKnight] = 0;
+  preferred.squares[kWhite][1][kKnight] = 0;
   EXPECT_EQ(quiet(), all);  // the same moves in the same order: only one pass holds them
-  preferredSquares[kWhite][1][kKnight] = Bitboard(1) << 63;
+  preferred.squares[kWhite][1][kKnight] = Bitboard(1) << 63;
   const Texts moves = quiet();
   EXPECT_EQ(moves.front(), "N@h8");
 }

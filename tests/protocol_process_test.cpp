@@ -381,11 +381,13 @@ TEST(Protocol, ADamagedLearnFileIsReadAsFarAsItGoesAndAStaleSaveIsReplaced) {
 }
 
 TEST(Protocol, PersonalitiesFromTheCommandLineAreChosenAtEveryNewGame) {
-  Session session({"-personality", "calm.ini", "-personality", "wild.ini"});
-  EXPECT_NE(session.startUp.find(kDefaultTables + "found personality\nfound personality\n"), std::string::npos)
+  Session session({"-personality", "calm.ini", "-personality", "wild.ini", "-personality", "absent.ini"},
+                  {{"calm.ini", "tellics calm\n"}, {"wild.ini", "tellics wild\n"}});
+  EXPECT_NE(session.startUp.find(kDefaultTables +
+                                 "found personality\nfound personality\nIgnored personality absent.ini: no readable "
+                                 "file of that name in DB_DIRECTORY, . or HOME\n"),
+            std::string::npos)
       << session.startUp;
-  for (const char* name : {"calm", "wild"})
-    std::ofstream(session.engine.directory() + "/" + name + ".ini") << "tellics " << name << "\n";
   for (int attempt = 0; attempt < 5; attempt++) {
     const std::time_t second = std::time(nullptr);
     const std::string answer = session.answer("reset\nreset");

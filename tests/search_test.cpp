@@ -20,6 +20,7 @@
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
 
@@ -36,31 +37,32 @@ class SearchTest : public ::testing::Test {
     searchParams.capExt = 2;
     searchParams.forceExt = 2;
     searchParams.maxDepth = 0;
-    modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
-        searchControl.pondering = modes.xboardMode = 0;
+    modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
+        mainWorker().control.pondering = modes.xboardMode = 0;
     modes.ratingDiff = 0;
     clearTrans();
-    historyReset();
+    historyReset(mainWorker().history);
   }
   void TearDown() override {
     setConsoleOffline(false);
     searchParams.maxDepth = 0;
-    searchControl.stopSearch = 0;
+    mainWorker().control.stopSearch = 0;
     modes.xboardMode = 0;
   }
   // Loads the position as the game and the search board.
   void start(const char* fen, bool crazyhouse = true) {
     loadPosition(gameBoard, fen, crazyhouse);
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, mainWorker().board);
     clearTrans();
-    searchControl.stopSearch = 0;
-    searchControl.iteration = 2;
-    searchCounters.searchCount = searchCounters.quiesceCount = searchCounters.ttHits = searchCounters.ttFills = 0;
+    mainWorker().control.stopSearch = 0;
+    mainWorker().control.iteration = 2;
+    mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = mainWorker().counters.ttHits =
+        mainWorker().counters.ttFills = 0;
   }
   SearchResult searchToDepth(int depth) {
     searchParams.maxDepth = depth;
     SearchResult result{kNoMove, 0};
-    rootSearch(32, result);
+    rootSearch(mainWorker(), 32, result);
     return result;
   }
   // The search's output; assertions stay outside the capture so that their reports are seen.
@@ -78,8 +80,8 @@ TEST_F(SearchTest, MateScoresCarryTheirDistance) {
   const SearchResult result = searchToDepth(4, &text);
   EXPECT_EQ(result.score, 29990);
   EXPECT_EQ(fromSquare(result.move), kDropFrom);
-  makeMove(searchBoard, result.move);
-  EXPECT_TRUE(isMate(searchBoard));
+  makeMove(mainWorker().board, result.move);
+  EXPECT_TRUE(isMate(mainWorker().board));
 }
 
 struct NoMoveCase {
@@ -98,25 +100,25 @@ TEST_F(SearchTest, PositionsWithoutALegalMove) {
   };
   for (const NoMoveCase& c : cases) {
     start(c.fen, c.crazyhouse);
-    EXPECT_EQ(search(-kInfinity, kInfinity, 20, 1, 0), c.score) << c.fen << " " << c.crazyhouse;
+    EXPECT_EQ(search(mainWorker(), -kInfinity, kInfinity, 20, 1, 0), c.score) << c.fen << " " << c.crazyhouse;
   }
 }
 
 TEST_F(SearchTest, IllegalPositionScoresTheKingCapture) {
   start("3k4/8/8/8/8/8/8/R3K3[] w - - 0 1");
-  makeMove(searchBoard, moveFromText(searchBoard, "a1d1"));  // check on the d-file
-  makeMove(searchBoard, moveFromText(searchBoard, "d8d7"));  // stays in check: illegal
-  const int before = searchCounters.searchCount;
-  EXPECT_EQ(search(-kInfinity, kInfinity, 8, 2, 0), kInfinity);
-  EXPECT_EQ(searchCounters.searchCount, before + 1);
+  makeMove(mainWorker().board, moveFromText(mainWorker().board, "a1d1"));  // check on the d-file
+  makeMove(mainWorker().board, moveFromText(mainWorker().board, "d8d7"));  // stays in check: illegal
+  const int before = mainWorker().counters.searchCount;
+  EXPECT_EQ(search(mainWorker(), -kInfinity, kInfinity, 8, 2, 0), kInfinity);
+  EXPECT_EQ(mainWorker().counters.searchCount, before + 1);
 }
 
 TEST_F(SearchTest, ShallowNodeThatMayNotStandPatFindsNothing) {
   // Qxe5+ dxe5: the last two moves went to one square and the recapture took more than it gave.
   start("4k3/8/3p4/4p3/8/8/7Q/4K3[] w - - 0 1");
-  makeMove(searchBoard, moveFromText(searchBoard, "h2e5"));
-  makeMove(searchBoard, moveFromText(searchBoard, "d6e5"));
-  EXPECT_EQ(search(-kInfinity, kInfinity, 8, 2, 0), kNoStandPat);
+  makeMove(mainWorker().board, moveFromText(mainWorker().board, "h2e5"));
+  makeMove(mainWorker().board, moveFromText(mainWorker().board, "d6e5"));
+  EXPECT_EQ(search(mainWorker(), -kInfinity, kInfinity, 8, 2, 0), kNoStandPat);
 }
 
 TEST_F(SearchTest, LeavesStoreDepthThree) {
@@ -126,8 +128,8 @@ TEST_F(SearchTest, LeavesStoreDepthThree) {
   for (const Leaf leaf : {Leaf{2, 1}, Leaf{20, 33}}) {
     start("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 0 3");
     clearTrans();
-    search(-50, 50, leaf.depth, leaf.height, 0);
-    const std::optional<TransEntry> entry = probeTrans(searchBoard);
+    search(mainWorker(), -50, 50, leaf.depth, leaf.height, 0);
+    const std::optional<TransEntry> entry = probeTrans(mainWorker().board);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->depth, 3) << leaf.depth << " " << leaf.height;
   }
@@ -138,12 +140,12 @@ TEST_F(SearchTest, SingleLegalMoveReturnsAtOnceInCrazyhouseOnly) {
   std::string text;
   const SearchResult result = searchToDepth(0, &text);
   EXPECT_EQ(result.score, -32000);
-  EXPECT_EQ(searchCounters.searchCount, 0);
+  EXPECT_EQ(mainWorker().counters.searchCount, 0);
   EXPECT_EQ(text, "");
   start("k7/8/2K5/8/8/8/8/1R6[] b - - 0 1", false);
   const SearchResult bughouse = searchToDepth(0, &text);
-  EXPECT_NE(searchCounters.searchCount, 0);
-  EXPECT_EQ(bughouse.move, moveFromText(searchBoard, "a8a7"));
+  EXPECT_NE(mainWorker().counters.searchCount, 0);
+  EXPECT_EQ(bughouse.move, moveFromText(mainWorker().board, "a8a7"));
 }
 
 TEST_F(SearchTest, NoLegalMovePrintsTheEmptyLine) {
@@ -165,18 +167,19 @@ TEST_F(SearchTest, DepthLimitStopsAtTheTopOfTheIteration) {
 
 TEST_F(SearchTest, DeepExactRootEntryIsNotSearchedAgain) {
   start(kInitialFen);
-  const Move move = moveFromText(searchBoard, "e2e4");
-  storeTrans(searchBoard, 20, move, 35, -kInfinity, kInfinity);
+  const Move move = moveFromText(mainWorker().board, "e2e4");
+  storeTrans(mainWorker().board, 20, move, 35, -kInfinity, kInfinity);
   std::string text;
   const SearchResult result = searchToDepth(6, &text);
   EXPECT_EQ(text.substr(0, 52), "  6      35      0       0  e2e4 <already searched>\n");
   EXPECT_EQ(result.move, move);
-  EXPECT_EQ(searchCounters.searchCount, 0);  // the depth limit stops the search before iteration 6 runs
+  EXPECT_EQ(mainWorker().counters.searchCount, 0);  // the depth limit stops the search before iteration 6 runs
 }
 
 TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
   start(kInitialFen);
-  storeTrans(searchBoard, 20, Move(moveFromText(searchBoard, "e2e4") ^ 7u << 8), 35, -kInfinity, kInfinity);
+  storeTrans(mainWorker().board, 20, Move(moveFromText(mainWorker().board, "e2e4") ^ 7u << 8), 35, -kInfinity,
+             kInfinity);
   std::string text;
   const SearchResult result = searchToDepth(3, &text);
   EXPECT_EQ(text.find("already searched"), std::string::npos);
@@ -186,37 +189,37 @@ TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
 // A thinking line long after the previous one, with a line of `moves` moves from the initial position.
 std::string thinkingLine(int score, int moves) {
   const char* line[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7", "f1e1", "b7b5"};
-  Board& b = searchBoard;
-  pvLength[0] = 0;
+  Board& b = mainWorker().board;
+  mainWorker().pvLength[0] = 0;
   for (int i = 0; i < moves; i++) {
-    pvTable[0][i] = moveFromText(b, line[i]);
-    makeMove(b, pvTable[0][i]);
-    pvLength[0]++;
+    mainWorker().pvTable[0][i] = moveFromText(b, line[i]);
+    makeMove(b, mainWorker().pvTable[0][i]);
+    mainWorker().pvLength[0]++;
   }
   for (int i = 0; i < moves; i++) unmakeMove(b);
-  rootState.lastLineTime = nowMs() - 1000;
+  mainWorker().root.lastLineTime = nowMs() - 1000;
   OutputCapture capture;
-  printThinking(score);
+  printThinking(mainWorker(), score);
   return capture.standardOutput();
 }
 
 TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
   start(kInitialFen);
-  searchControl.iteration = 7;
-  searchCounters.searchCount = 1234;
+  mainWorker().control.iteration = 7;
+  mainWorker().counters.searchCount = 1234;
   const std::string twelve = thinkingLine(55, 12);
   EXPECT_EQ(twelve, "  7      55    100     1234 e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1  ..\n");
   const std::string three = thinkingLine(-20, 3);
   EXPECT_EQ(three, "  7     -20    100     1234 e2e4 e7e5 g1f3 " + std::string(6 * 5, ' ') + "\n");
-  EXPECT_EQ(boardToFen(searchBoard), kInitialFen);  // the line is taken back
-  EXPECT_EQ(searchBoard.hashKey, gameBoard.hashKey);
+  EXPECT_EQ(boardToFen(mainWorker().board), kInitialFen);  // the line is taken back
+  EXPECT_EQ(mainWorker().board.hashKey, gameBoard.hashKey);
 }
 
 TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   start(kInitialFen);
   modes.xboardMode = 1;
-  searchControl.stopSearch = 1;
-  searchControl.iteration = 5;
+  mainWorker().control.stopSearch = 1;
+  mainWorker().control.iteration = 5;
   struct Face {
     int score;
     const char* face;

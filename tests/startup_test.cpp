@@ -14,6 +14,7 @@
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ class MainLoopCycle : public ::testing::Test {
     savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
     savedStart_ = gameBoard.turnStartTime;
     savedClocks_ = {gameBoard.clock[kWhite], gameBoard.clock[kBlack]};
-    savedBudget_ = searchControl.timeBudget;
+    savedBudget_ = mainWorker().control.timeBudget;
     modes.xboardMode = 1;
     modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
     modes.forceMode = 0;
@@ -114,7 +115,7 @@ class MainLoopCycle : public ::testing::Test {
     gameBoard.turnStartTime = savedStart_;
     gameBoard.clock[kWhite] = savedClocks_[0];
     gameBoard.clock[kBlack] = savedClocks_[1];
-    searchControl.timeBudget = savedBudget_;
+    mainWorker().control.timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
@@ -169,7 +170,7 @@ TEST_F(MainLoopCycle, AsksThePartnerToSitOnceWhenTheBughouseOpponentThinksTenSec
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kSitRequest);
   EXPECT_EQ(sitGo.askedPartnerToSit, 1);
-  EXPECT_EQ(searchControl.timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
+  EXPECT_EQ(mainWorker().control.timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
 }
 
 TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {

@@ -19,6 +19,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
 
@@ -42,7 +43,7 @@ Solution solve(const Tactic& t, PlayStyle style) {
     if ((" " + t.best + " ").find(std::string(" ") + move + " ") == std::string::npos) continue;
     // A mate counts as solved once it is seen as a mate.
     if (t.note.rfind("mate in ", 0) == 0 && result.score <= 20000) continue;
-    s = {depth, long(searchCounters.searchCount) + searchCounters.quiesceCount, result.score};
+    s = {depth, long(mainWorker().counters.searchCount) + mainWorker().counters.quiesceCount, result.score};
     break;
   }
   resetStyleSetting();
@@ -52,8 +53,8 @@ Solution solve(const Tactic& t, PlayStyle style) {
 TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   initEngineAndTables();
   setConsoleOffline(true);
-  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
-      searchControl.pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
+      mainWorker().control.pondering = 0;
   long classicNodes = 0, strongNodes = 0;
   for (const Tactic& t : tactics()) {
     const Solution classic = solve(t, PlayStyle::kClassic);
@@ -89,19 +90,19 @@ TEST(StrongSearch, ARepetitionScoresAsADraw) {
       {{}, false},
   };
   for (const Case& c : cases) {
-    loadPosition(searchBoard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[QQ] w KQkq - 0 1");
+    loadPosition(mainWorker().board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[QQ] w KQkq - 0 1");
     for (const std::string& move : c.record)
-      ASSERT_EQ(makeMove(searchBoard, parseMove(searchBoard, move.c_str())) > 0, true);
+      ASSERT_EQ(makeMove(mainWorker().board, parseMove(mainWorker().board, move.c_str())) > 0, true);
     clearTrans();
-    resetStrongStack();
-    resetStrongOrdering();
-    searchControl.stopSearch = 0;
-    searchControl.iteration = 3;
-    const Move move = parseMove(searchBoard, "g1f3");
-    makeMove(searchBoard, move);
-    strongStack.move[0] = move;
-    const int score = -strongSearch(-kInfinity, kInfinity, 2 * kPly, 1, false);
-    unmakeMove(searchBoard);
+    resetStrongStack(mainWorker().strongStack);
+    resetStrongOrdering(mainWorker().strongOrdering);
+    mainWorker().control.stopSearch = 0;
+    mainWorker().control.iteration = 3;
+    const Move move = parseMove(mainWorker().board, "g1f3");
+    makeMove(mainWorker().board, move);
+    mainWorker().strongStack.move[0] = move;
+    const int score = -strongSearch(mainWorker(), -kInfinity, kInfinity, 2 * kPly, 1, false);
+    unmakeMove(mainWorker().board);
     if (c.draw)
       EXPECT_EQ(score, 0) << c.record.size();
     else

@@ -17,6 +17,7 @@
 #include "search/history.h"
 #include "search/state.h"
 #include "search/strong_state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 // The test program's start-up: the lower layers write through the console
@@ -78,15 +79,15 @@ std::vector<Tactic> tactics() {
 
 SearchResult searchTactic(const Tactic& t, int depth) {
   loadPosition(gameBoard, t.fen, t.crazyhouse);
-  copyBoard(gameBoard, searchBoard);
+  copyBoard(gameBoard, mainWorker().board);
   clearTrans();
-  historyReset();
-  resetStrongOrdering();
-  searchControl.stopSearch = searchCounters.searchCount = searchCounters.quiesceCount = 0;
+  historyReset(mainWorker().history);
+  resetStrongOrdering(mainWorker().strongOrdering);
+  mainWorker().control.stopSearch = mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = 0;
   searchParams.maxDepth = depth;
   SearchResult result{kNoMove, 0};
   OutputCapture quiet;
-  rootSearch(32, result);
+  rootSearch(mainWorker(), 32, result);
   return result;
 }
 

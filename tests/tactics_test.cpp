@@ -12,6 +12,7 @@
 #include "search/history.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
 
@@ -27,21 +28,21 @@ TEST(Tactics, FoundAtModestDepth) {
   searchParams.checkExt = 3;
   searchParams.capExt = 2;
   searchParams.forceExt = 2;
-  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
-      searchControl.pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
+      mainWorker().control.pondering = 0;
   const std::vector<Tactic> rows = tactics();
   ASSERT_GE(rows.size(), 12u);
   for (const Tactic& t : rows) {
     loadPosition(gameBoard, t.fen, t.crazyhouse);
-    copyBoard(gameBoard, searchBoard);
+    copyBoard(gameBoard, mainWorker().board);
     clearTrans();
-    historyReset();
-    searchControl.stopSearch = 0;
+    historyReset(mainWorker().history);
+    mainWorker().control.stopSearch = 0;
     searchParams.maxDepth = 10;
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
-      rootSearch(32, result);
+      rootSearch(mainWorker(), 32, result);
     }
     char move[8];
     moveToText(result.move, move);

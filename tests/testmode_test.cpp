@@ -49,10 +49,11 @@ class ScratchGameFile {
   std::string path_;
 };
 
-// Runs the engine with the arguments to its end; its standard output.
-std::string runMode(const std::vector<std::string>& arguments) {
+// Runs the engine with the arguments to its end, expecting the exit status;
+// its standard output.
+std::string runMode(const std::vector<std::string>& arguments, int status = 0) {
   EngineProcess engine(arguments);
-  EXPECT_EQ(engine.waitForExit(kModeTimeoutMs), 0);
+  EXPECT_EQ(engine.waitForExit(kModeTimeoutMs), status) << arguments[0] << " " << arguments.back();
   return engine.output();
 }
 
@@ -102,17 +103,40 @@ TEST(OfflineModes, WrongArgumentCountsPrintTheUsageWithoutLineEnd) {
       {{"speedtest", game, "extra"}, kSpeedUsage},
   };
   for (const Case& c : cases) {
-    const std::string output = runMode(c.arguments);
+    const std::string output = runMode(c.arguments, 2);
     EXPECT_TRUE(endsWith(output, c.usage)) << c.arguments.size() << ": " << output;
     EXPECT_EQ(occurrences(output, "Usage:"), 1u);
   }
 }
 
-TEST(OfflineModes, AFileThatCannotBeOpenedIsReportedInOneLine) {
+// A file that cannot be read, or that holds no game of board A to replay,
+// ends either mode at once with one line and status 1.
+TEST(OfflineModes, AFileWithoutAGameToReplayIsReportedInOneLine) {
   const std::string missing = dataFile("no_such_game.bpgn");
-  for (const char* mode : {"test", "speedtest"}) {
-    const std::string output = runMode({mode, missing});
-    EXPECT_TRUE(endsWith(output, "Cannot open " + missing + "\n")) << mode << ": " << output;
+  const std::string folder = ::testing::TempDir();
+  const ScratchGameFile crazyhousePgn("[Event \"crazyhouse\"]\n[Variant \"crazyhouse\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n");
+  const ScratchGameFile empty("");
+  const ScratchGameFile boardBOnly("1B. e4 1b. e5 2B. Nf3 *\n");
+  const ScratchGameFile resultOnly("[Event \"none\"]\n1-0\n");
+  const std::string noGame = ": no move of board A in it (a bughouse game file numbers them 1A. 1a. 2A. ...)\n";
+  struct Case {
+    std::string file;
+    std::string report;
+  };
+  const Case cases[] = {
+      {missing, "Cannot open the game file " + missing + ": No such file or directory\n"},
+      {folder, "Cannot read the game file " + folder + ": Is a directory\n"},
+      {crazyhousePgn.path(), "No game in " + crazyhousePgn.path() + noGame},
+      {empty.path(), "No game in " + empty.path() + noGame},
+      {boardBOnly.path(), "No game in " + boardBOnly.path() + noGame},
+      {resultOnly.path(), "No game in " + resultOnly.path() + noGame},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"test", "speedtest"}) {
+      const std::string output = runMode({mode, c.file}, 1);
+      EXPECT_TRUE(endsWith(output, "\n\n" + c.report)) << mode << ": " << output;
+      EXPECT_EQ(output.find(kEndOfFile), std::string::npos) << mode << " " << c.file;
+    }
   }
 }
 
@@ -173,21 +197,22 @@ TEST(TestMode, HowTheReplayEnds) {
     std::string file;
     std::string tail;  // the output's last characters
     bool totals;
+    int status;  // 1 when a move of the file was refused
   };
   const ScratchGameFile illegal("1A. e4 1a. e5 2A. Ke3 2a. Nc6 1-0\n");
   const ScratchGameFile garbage("1A. e4 1a. zz9 1-0\n");
   const ScratchGameFile overlong(overlongGame());
   const Case cases[] = {
-      {"no result", dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 15.") + kEndOfFile, false},
-      {"result token", dataFile("forty_moves.bpgn"), "20.B@e6 P@h3 21.", true},
-      {"illegal move", illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", false},
-      {"unreadable move", garbage.path(), "1.e4 Illegal move in file: zz9\n", false},
+      {"no result", dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 15.") + kEndOfFile, false, 0},
+      {"result token", dataFile("forty_moves.bpgn"), "20.B@e6 P@h3 21.", true, 0},
+      {"illegal move", illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", false, 1},
+      {"unreadable move", garbage.path(), "1.e4 Illegal move in file: zz9\n", false, 1},
       {"game record full", overlong.path(),
-       "575.Nf3 The game record is full: no further move can be played\nIllegal move in file: Nf6\n", false},
+       "575.Nf3 The game record is full: no further move can be played\nIllegal move in file: Nf6\n", false, 1},
   };
   for (const Case& c : cases) {
     // White's first move is never searched: these replays print no thinking.
-    const std::string output = runMode({"test", c.file, "1", "WHITE"});
+    const std::string output = runMode({"test", c.file, "1", "WHITE"}, c.status);
     EXPECT_EQ(occurrences(output, kSuggestion), 0u) << c.name;
     const size_t totals = output.rfind(kTotalsStart);
     if (c.totals) {
@@ -237,13 +262,14 @@ TEST(SpeedTest, MeasuresTheMovesReadBeforeTheReadingStopped) {
     std::string file;
     std::string stop;
     const char* pairs;
+    int status;  // 1 when a move of the file was refused
   };
   const Case cases[] = {
-      {dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 ") + kEndOfFile, "280000"},
-      {illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", "20000"},
+      {dataFile("aborted.bpgn"), std::string("14.N@c7+ Kd8 ") + kEndOfFile, "280000", 0},
+      {illegal.path(), "1.e4 e5 2.Illegal move in file: Ke3\n", "20000", 1},
   };
   for (const Case& c : cases) {
-    const std::string output = runMode({"speedtest", c.file});
+    const std::string output = runMode({"speedtest", c.file}, c.status);
     EXPECT_NE(output.find(c.stop + "\n\n Game stored, starting makeUnmake speed test ... \n"), std::string::npos)
         << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
     EXPECT_NE(output.find(std::string("\n") + c.pairs + " make/unmake at "), std::string::npos) << c.pairs;

@@ -120,8 +120,8 @@ TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
 TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
   initEngineAndTables();
   setConsoleOffline(true);
-  modes.learningOn = modes.analyzeMode = modes.forceMode = searchControl.searchAgain = sitGo.sitting =
-      searchControl.pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
+      mainWorker().control.pondering = 0;
   setSearchThreads(4);
   for (const PlayStyle style : {PlayStyle::kClassic, PlayStyle::kStrong}) {
     styleSetting.style = style;

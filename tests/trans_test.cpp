@@ -115,12 +115,17 @@ class TransTest : public ::testing::Test {
   void SetUp() override {
     allocDefaultTables();
     tableMarks.ageCounter = 3;
-    searchCounters.ttFills = 0;
   }
   void TearDown() override {
     modes.learningOn = 0;
     rules.crazyhouseMode = 1;
   }
+
+  // Stores as the searches do, counting the slots filled.
+  void store(const Board& board, int depth, Move move, int score, int alpha, int beta) {
+    fills += storeTrans(board, depth, move, score, alpha, beta);
+  }
+  int fills = 0;
 
   static const Board& at(Color side, HashKey key) {
     probeBoard.sideToMove = side;
@@ -154,7 +159,7 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
     const Board& board = at(kBlack, key += 0x10000100001ULL);
-    storeTrans(board, 8, kFirstMove, c.score, c.alpha, c.beta);
+    store(board, 8, kFirstMove, c.score, c.alpha, c.beta);
     const std::optional<TransEntry> entry = probeTrans(board);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entryBound(*entry), c.bound);
@@ -163,7 +168,7 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
     EXPECT_EQ(entryAge(*entry), 3);
     EXPECT_EQ(entry->move, kFirstMove);
   }
-  EXPECT_EQ(searchCounters.ttFills, int(std::size(cases)));  // the zeroed table's entries are of age 0
+  EXPECT_EQ(fills, int(std::size(cases)));  // the zeroed table's entries are of age 0
 }
 
 TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
@@ -189,8 +194,8 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.challenger);
     const Board& board = at(kWhite, key += 0x3000000000001ULL);
-    storeTrans(board, 12, kFirstMove, c.oldExact ? 50 : 300, 0, 100);
-    storeTrans(board, c.depth, kSecondMove, c.score, 100, 200);
+    store(board, 12, kFirstMove, c.oldExact ? 50 : 300, 0, 100);
+    store(board, c.depth, kSecondMove, c.score, 100, 200);
     const std::optional<TransEntry> entry = probeTrans(board);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->move, c.replaces ? kSecondMove : kFirstMove);
@@ -200,38 +205,38 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
 
 TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   const Board& board = at(kWhite, 0x0BADC0FFEE0DDF00ULL);
-  storeTrans(board, 40, kFirstMove, 50, 0, 100);
-  searchCounters.ttFills = 0;
+  store(board, 40, kFirstMove, 50, 0, 100);
+  fills = 0;
   tableMarks.ageCounter = 4;
-  storeTrans(board, 4, kSecondMove, 0, 100, 200);
-  EXPECT_EQ(searchCounters.ttFills, 1);
+  store(board, 4, kSecondMove, 0, 100, 200);
+  EXPECT_EQ(fills, 1);
   const std::optional<TransEntry> entry = probeTrans(board);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->move, kSecondMove);
   EXPECT_EQ(entry->depth, 4);
   EXPECT_EQ(entryBound(*entry), kBoundUpper);
   EXPECT_EQ(entryAge(*entry), 4);
-  storeTrans(board, 2, kFirstMove, 0, 100, 200);  // now of the current age
-  EXPECT_EQ(searchCounters.ttFills, 1);
+  store(board, 2, kFirstMove, 0, 100, 200);  // now of the current age
+  EXPECT_EQ(fills, 1);
   EXPECT_EQ(probeTrans(board)->move, kSecondMove);
 }
 
 TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const Board& board = at(kBlack, 0xFEEDFACE12345678ULL);
-  storeTrans(board, 12, kFirstMove, 300, 0, 100);
+  store(board, 12, kFirstMove, 300, 0, 100);
   tableMarks.ageCounter = 4;
   const std::optional<TransEntry> entry = probeTrans(board);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entryAge(*entry), 4);
-  searchCounters.ttFills = 0;
-  storeTrans(board, 8, kSecondMove, 50, 100, 200);
-  EXPECT_EQ(searchCounters.ttFills, 0);
+  fills = 0;
+  store(board, 8, kSecondMove, 50, 100, 200);
+  EXPECT_EQ(fills, 0);
   EXPECT_EQ(entry->move, kFirstMove);
 }
 
 TEST_F(TransTest, AProbeNeedsTheSideToMoveAndAll48CheckBits) {
   const HashKey key = 0x123456789ABCDEF0ULL;
-  storeTrans(at(kWhite, key), 8, kFirstMove, 50, 0, 100);
+  store(at(kWhite, key), 8, kFirstMove, 50, 0, 100);
   EXPECT_TRUE(probeTrans(at(kWhite, key)));
   EXPECT_FALSE(probeTrans(at(kBlack, key)));
   // Bits 0-18 choose the slot in a 524288-entry table; these keep the slot.
@@ -243,12 +248,12 @@ TEST_F(TransTest, AProbeNeedsTheSideToMoveAndAll48CheckBits) {
 
 TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
   const Board& board = at(kWhite, 0xABCDEF0123456789ULL);
-  storeTrans(board, 4, kFirstMove, 50, 0, 100);
-  storeTrans(board, 8, kNoMove, 60, 0, 100);
+  store(board, 4, kFirstMove, 50, 0, 100);
+  store(board, 8, kNoMove, 60, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
-  storeTrans(board, 12, Move(kNoMove | 0x12345), 70, 0, 100);
+  store(board, 12, Move(kNoMove | 0x12345), 70, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
-  storeTrans(board, 16, kSecondMove, 80, 0, 100);
+  store(board, 16, kSecondMove, 80, 0, 100);
   EXPECT_EQ(probeTrans(board)->move, kSecondMove);
 }
 
@@ -258,14 +263,14 @@ TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
   for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200;
        key = key * 6364136223846793005ULL + 1442695040888963407ULL)
     keys.push_back(key);
-  for (size_t i = 0; i < keys.size(); i++) storeTrans(at(Color(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
+  for (size_t i = 0; i < keys.size(); i++) store(at(Color(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
   clearTrans();
-  searchCounters.ttFills = 0;
+  fills = 0;
   for (size_t i = 0; i < keys.size(); i++) {
     EXPECT_FALSE(probeTrans(at(Color(i % 2), keys[i])));
-    storeTrans(at(Color(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
+    store(at(Color(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
   }
-  EXPECT_EQ(searchCounters.ttFills, int(keys.size()));  // every entry was left one age back, at 7
+  EXPECT_EQ(fills, int(keys.size()));  // every entry was left one age back, at 7
   EXPECT_EQ(probeTrans(at(kBlack, keys[1]))->move, kSecondMove);
 }
 

@@ -181,15 +181,16 @@ class Checks:
     def short_match(self, games):
         command = "%s %s" % (self.wine, os.path.join(self.directory("match"), os.path.basename(self.exe)))
         opponent = "sjeng" if os.path.exists(referee.SJENG) else command
-        pgn = os.path.join(self.scratch, "match.pgn")
         started = time.monotonic()
         done = subprocess.run([sys.executable, os.path.join(TOOLS, "match.py"), "--engine1", command,
                                "--name1", "Tarnwick.exe", "--engine2", opponent, "--games", str(games),
-                               "--concurrency", "2", "--tc", GAME_TIME_CONTROL, "--pgn", pgn],
+                               "--concurrency", "2", "--tc", GAME_TIME_CONTROL, "--out", os.path.join(self.scratch, "match-games")],
                               capture_output=True, text=True, timeout=600)
         print(done.stdout, end="", flush=True)
         print("the match took %.0f s" % (time.monotonic() - started))
         what = "%d games against %s" % (games, "Sjeng" if opponent == "sjeng" else "itself")
+        if done.returncode == 77:  # the rules checker is missing
+            return print("match skipped: " + done.stdout.strip())
         self.check(what + ": the match tool's status is 0", done.returncode == 0, done.stderr[-500:])
         self.check(what + ": every move legal", "illegal moves: none" in done.stdout)
         self.check(what + ": all games played", "%d games" % games in done.stdout)

@@ -15,8 +15,13 @@ elo1 against elo0 crosses a bound.
 
     match.py --engine1 'build/tarnwick -style strong' --engine2 sjeng
         [--games 40] [--concurrency 4] [--tc 60+1] [--odds N]
-        [--openings FILE|start] [--pgn games.pgn]
+        [--openings FILE|start] [--out DIR] [--pgn FILE]
         [--sprt elo0,elo1,alpha,beta]
+
+The games go to DIR/games.pgn (DIR is match-games unless --out says
+otherwise, made when missing; --pgn FILE puts them elsewhere), the summary
+to DIR/summary.txt as well as to standard output. An argument the match
+cannot use is answered with the usage and one line that says why.
 
 An engine is a command line, or "sjeng" or "fsf" for the Debian engines; it
 speaks xboard unless --proto1/--proto2 says uci ("fsf" speaks uci).
@@ -28,6 +33,7 @@ missing.
 import argparse
 import math
 import os
+import re
 import shutil
 import signal
 import sys
@@ -336,32 +342,90 @@ class Tally:
 # --- the match -----------------------------------------------------------------
 
 
+OPENING_MOVE = re.compile(r"([a-h][1-8][a-h][1-8][qrbn]?|[PNBRQ]@[a-h][1-8])$")
+
+
 def read_openings(path):
     """The openings' moves, one opening a line; "#" begins a comment."""
     with open(path) as lines:
         openings = [line.split("#")[0].split() for line in lines]
-    return [moves for moves in openings if moves] or [[]]
+    return [moves for moves in openings if moves]
 
 
-def parse_time_control(text):
+# --- the arguments, each checked as it is read ------------------------------------
+
+
+def time_control(text):
     """"60+1" or "60": (base, increment) in milliseconds."""
     base, _, increment = text.partition("+")
-    return int(float(base) * 1000), int(float(increment or 0) * 1000)
+    try:
+        seconds, extra = float(base), float(increment or 0)
+    except ValueError:
+        seconds = extra = math.nan
+    if not (0 < seconds < math.inf and 0 <= extra < math.inf):
+        raise argparse.ArgumentTypeError("%r is not SECONDS or SECONDS+INCREMENT with SECONDS above 0, e.g. 60+1"
+                                         % text)
+    return int(seconds * 1000), int(extra * 1000)
+
+
+def sprt_parameters(text):
+    """"elo0,elo1,alpha,beta" as four numbers."""
+    try:
+        values = [float(word) for word in text.split(",")]
+    except ValueError:
+        values = []
+    if len(values) != 4 or not all(math.isfinite(value) for value in values):
+        raise argparse.ArgumentTypeError("%r is not four numbers elo0,elo1,alpha,beta, e.g. 0,10,0.05,0.05" % text)
+    elo0, elo1, alpha, beta = values
+    if not elo0 < elo1:
+        raise argparse.ArgumentTypeError("elo0 (%g) must be below elo1 (%g)" % (elo0, elo1))
+    if not (0 < alpha < 1 and 0 < beta < 1 and alpha + beta < 1):
+        raise argparse.ArgumentTypeError("alpha and beta must lie between 0 and 1 and add up to less than 1")
+    return values
+
+
+def openings(text):
+    """"start", or a file of openings: their moves."""
+    if text == "start":
+        return [[]]
+    try:
+        found = read_openings(text)
+    except (OSError, UnicodeDecodeError) as error:
+        raise argparse.ArgumentTypeError("cannot read %s: %s" % (text, getattr(error, "strerror", None) or error))
+    if not found:
+        raise argparse.ArgumentTypeError('%s holds no opening; "start" plays from the start position' % text)
+    for number, moves in enumerate(found, 1):
+        for move in moves:
+            if not OPENING_MOVE.match(move):
+                raise argparse.ArgumentTypeError("opening %d of %s: %r is not a move such as e2e4 or N@f3"
+                                                 % (number, text, move))
+    return found
+
+
+def positive(kind):
+    def check(text):
+        try:
+            value = kind(text)
+        except ValueError:
+            value = None
+        if value is None or not 0 < value < math.inf:
+            raise argparse.ArgumentTypeError("%r is not a number above 0" % text)
+        return value
+    return check
 
 
 class Match:
     def __init__(self, args, entrants):
         self.args, self.entrants = args, entrants
-        self.openings = [[]] if args.openings == "start" else read_openings(args.openings)
-        base, increment = parse_time_control(args.tc)
+        self.openings = args.openings
+        base, increment = args.tc
         self.clocks = [(base, increment), (int(base / args.odds), int(increment / args.odds))]
         self.tally = Tally([entrant.name for entrant in entrants])
         self.lock = threading.Lock()
         self.next_number = 1
         self.stopped = False
-        self.sprt = [float(x) for x in args.sprt.split(",")] if args.sprt else None
+        self.sprt = args.sprt
         self.failed = []  # games that did not end by the rules of play
-        open(args.pgn, "w").close()
 
     def game(self, number):
         """Game NUMBER: each opening twice, engine 1 white in the odd games."""
@@ -433,11 +497,14 @@ class Match:
         for worker in workers:
             while worker.is_alive():  # in short waits, so that the interrupt is handled at once
                 worker.join(0.5)
-        print("time control %s against %s" % (time_control_text(self.clocks[0]), time_control_text(self.clocks[1])))
+        summary = ["time control %s against %s" % (time_control_text(self.clocks[0]), time_control_text(self.clocks[1]))]
         if self.tally.games():
-            print("\n".join(self.tally.lines()))
+            summary += self.tally.lines()
             if self.sprt:
-                print(self.sprt_text().lstrip(", "))
+                summary.append(self.sprt_text().lstrip(", "))
+        print("\n".join(summary))
+        with open(os.path.join(self.args.out, "summary.txt"), "w") as out:
+            out.write("\n".join(summary) + "\n")
         return 1 if self.failed or self.tally.illegal or self.tally.games() == 0 else 0
 
 
@@ -449,16 +516,25 @@ def main():
     parser.add_argument("--proto2", choices=("xboard", "uci"))
     parser.add_argument("--name1")
     parser.add_argument("--name2")
-    parser.add_argument("--games", type=int, default=2)
-    parser.add_argument("--concurrency", type=int, default=1)
-    parser.add_argument("--tc", default="60+1", help="seconds + increment per move, e.g. 60+1")
-    parser.add_argument("--odds", type=float, default=1, help="engine 2's clock and increment divided by this")
-    parser.add_argument("--openings", default=OPENINGS,
+    parser.add_argument("--games", type=positive(int), default=2)
+    parser.add_argument("--concurrency", type=positive(int), default=1)
+    parser.add_argument("--tc", type=time_control, default="60+1", help="seconds + increment per move, e.g. 60+1")
+    parser.add_argument("--odds", type=positive(float), default=1,
+                        help="engine 2's clock and increment divided by this")
+    parser.add_argument("--openings", type=openings, default=OPENINGS,
                         help='a file of openings, one line of moves each; "start" for the start position only')
-    parser.add_argument("--pgn", default="match.pgn")
-    parser.add_argument("--sprt", help="elo0,elo1,alpha,beta: stop when the test decides")
-    parser.add_argument("--max-moves", type=int, default=MAX_MOVES, help="a longer game is a draw")
+    parser.add_argument("--out", default="match-games",
+                        help="the folder of games.pgn and summary.txt, made when missing (default match-games)")
+    parser.add_argument("--pgn", help="the games' file instead of OUT/games.pgn")
+    parser.add_argument("--sprt", type=sprt_parameters, help="elo0,elo1,alpha,beta: stop when the test decides")
+    parser.add_argument("--max-moves", type=positive(int), default=MAX_MOVES, help="a longer game is a draw")
     args = parser.parse_args()
+    try:
+        os.makedirs(args.out, exist_ok=True)
+        args.pgn = args.pgn or os.path.join(args.out, "games.pgn")
+        open(args.pgn, "w").close()
+    except OSError as error:
+        parser.error("cannot write %s: %s" % (error.filename, error.strerror))
     entrants = [EngineCommand(args.engine1, args.proto1, args.name1), EngineCommand(args.engine2, args.proto2, args.name2)]
     if not os.access(FSF, os.X_OK):
         print("SKIPPED: every move is checked with %s (Debian package fairy-stockfish)" % FSF)

@@ -15,6 +15,7 @@
 #include "search/root.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 
 // The opponent may get a pawn and a knight from the other board at any moment.
 void assumePiecesForOpponent() {
-  const Color opponent = otherColor(searchBoard.sideToMove);
-  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(searchBoard, opponent, piece);
+  const Color opponent = otherColor(mainWorker().board.sideToMove);
+  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(mainWorker().board, opponent, piece);
 }
 
 void announceSittingForAPiece(const SearchResult& result) {
@@ -96,7 +97,8 @@ void sitMated(const SearchResult& result) {
   noteGoTold();
   partner.lastScore = result.score;
   sitGo.sitting = 1;
-  while (!searchControl.searchAgain && !searchControl.moveNow && sitGo.sitting) consoleLink.pollAfterPause();
+  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && sitGo.sitting)
+    consoleLink.pollAfterPause();
 }
 
 void talkToPartnerAboutTheResult(const SearchResult& result) {
@@ -105,7 +107,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     // No piece comes from a board that stands still.
     if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
     consoleLink.waitForInput();
-    searchControl.searchAgain = 1;
+    mainWorker().control.searchAgain = 1;
     stampTurnStart(gameBoard);
   }
   if (result.score > kInTrouble && sitGo.askedPartnerToSit) {
@@ -117,7 +119,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result) {
     if (!sitGo.sitting) sitMated(result);
   } else if (result.score <= kInTrouble && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
-    searchControl.searchAgain = 1;
+    mainWorker().control.searchAgain = 1;
     stampTurnStart(gameBoard);
     consoleLink.output("tellics ptell sit (I am in trouble)\n");
     sitGo.partnerSitting = 1;
@@ -193,27 +195,28 @@ void breakStandstill() {
 }
 
 void addSearchCountsToTotals() {
-  testTotals.totalSearches += searchCounters.searchCount;
-  testTotals.totalQuiesces += searchCounters.quiesceCount;
-  searchCounters.searchCount = searchCounters.quiesceCount = 0;
+  testTotals.totalSearches += mainWorker().counters.searchCount;
+  testTotals.totalQuiesces += mainWorker().counters.quiesceCount;
+  mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = 0;
 }
 
 namespace {
 
 void beginDecision() {
   addSearchCountsToTotals();
-  searchControl.pondering = 0;
-  searchCounters.ttHits = searchCounters.ttFills = 0;
+  mainWorker().control.pondering = 0;
+  mainWorker().counters.ttHits = mainWorker().counters.ttFills = 0;
 }
 
 // One search of gameBoard's position; in bughouse the opponent may get a
 // pawn and a knight meanwhile, unless the partner sits or has said "go".
 void searchGamePosition(SearchResult& result) {
-  copyBoard(gameBoard, searchBoard);
+  copyBoard(gameBoard, mainWorker().board);
   sitGo.partnerMove = kNoMove;
   if (!rules.crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
-  searchControl.moveNow = searchControl.searchAgain = searchControl.stopSearch = sitGo.partnerSaidGo = 0;
-  rootSearch(32, result);
+  mainWorker().control.moveNow = mainWorker().control.searchAgain = mainWorker().control.stopSearch =
+      sitGo.partnerSaidGo = 0;
+  rootSearch(mainWorker(), 32, result);
 }
 
 }  // namespace
@@ -221,7 +224,7 @@ void searchGamePosition(SearchResult& result) {
 void decideWithoutPartner(SearchResult& result) {
   beginDecision();
   searchGamePosition(result);
-  historyAge();
+  historyAge(mainWorker().history);
 }
 
 void decideMove(Move& move) {
@@ -239,7 +242,8 @@ void decideMove(Move& move) {
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
     if (!rules.crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result);
-  } while (searchControl.searchAgain && !searchControl.moveNow && !isLegalMove(gameBoard, sitGo.partnerMove));
+  } while (mainWorker().control.searchAgain && !mainWorker().control.moveNow &&
+           !isLegalMove(gameBoard, sitGo.partnerMove));
   if (!rules.crazyhouseMode && !modes.analyzeMode) endBughouseDecision();
   if (!rules.crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
@@ -247,7 +251,7 @@ void decideMove(Move& move) {
   }
   partner.deciding = 0;
   consoleLink.poll();
-  historyAge();
+  historyAge(mainWorker().history);
   // The partner asked for its move: play it when it is legal here.
   move = isLegalMove(gameBoard, sitGo.partnerMove) ? sitGo.partnerMove : result.move;
 }

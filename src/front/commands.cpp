@@ -79,6 +79,12 @@ int32_t argument(const Words& words, int index = 1) { return readNumber(words.wo
 constexpr int32_t kParameterLimit = 10000;
 int32_t parameter(const Words& words) { return std::clamp(argument(words), -kParameterLimit, kParameterLimit); }
 
+// What the configuration sets stays set under every personality.
+void setParameter(int32_t& field, int32_t value) {
+  field = value;
+  noteParameterSet(field);
+}
+
 void writeLine(const char* format, const char* first, const char* second = "") {
   char text[3 * kLineSize];
   std::snprintf(text, sizeof text, format, first, second);
@@ -219,7 +225,7 @@ void setMoveTime(const Words& words) {
 
 // "." asks for the analysis status line.
 void showStatus(const Words&) {
-  if (modes.analyzeMode && modes.gameInProgress) printStatusLine();
+  if (modes.analyzeMode && modes.gameInProgress) printStatusLine(mainWorker());
 }
 
 void doNothing(const Words&) {}
@@ -265,6 +271,9 @@ void changePartner(const Words& words) {
 void registerPersonality(const Words& words) {
   if (registries.personalityCount == kMaxPersonalities)
     return writeLine("Ignored personality %s: 10 personalities are registered already\n", words.word[1]);
+  if (!configFileReadable(words.word[1]))
+    return writeLine("Ignored personality %s: no readable file of that name in DB_DIRECTORY, . or HOME\n",
+                     words.word[1]);
   output("found personality\n");
   std::snprintf(registries.personalityNames[registries.personalityCount++], kLineSize, "%s", words.word[1]);
 }
@@ -334,9 +343,9 @@ void force(const Words&) {
   if (modes.gameInProgress && modes.analyzeMode) {
     requestStop();
   } else if (modes.gameInProgress) {
-    searchControl.stopSearch = 1;
-    searchControl.moveNow = 1;
-    searchControl.searchAgain = 0;
+    mainWorker().control.stopSearch = 1;
+    mainWorker().control.moveNow = 1;
+    mainWorker().control.searchAgain = 0;
     clearTrans();
   }
   modes.analyzeMode = 0;
@@ -344,7 +353,7 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(searchBoard, color, piece); }
+void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(mainWorker().board, color, piece); }
 
 void takeHoldings(const Words& words) {
   if (rules.crazyhouseMode) return;
@@ -411,18 +420,18 @@ constexpr Command kCommands[] = {
     {"hash", resizeTables},
     {"tellics", passToServer},
     {"rating", setRatings},
-    {"sd", [](const Words& words) { searchParams.maxDepth = argument(words); }},
-    {"nullreduct", [](const Words& words) { searchParams.nullReduct = parameter(words); }},
-    {"capext", [](const Words& words) { searchParams.capExt = parameter(words); }},
-    {"checkext", [](const Words& words) { searchParams.checkExt = parameter(words); }},
-    {"forceext", [](const Words& words) { searchParams.forceExt = parameter(words); }},
-    {"qvalue", [](const Words& words) { pieceValue[kQueen] = parameter(words); }},
-    {"rvalue", [](const Words& words) { pieceValue[kRook] = parameter(words); }},
-    {"bvalue", [](const Words& words) { pieceValue[kBishop] = parameter(words); }},
-    {"nvalue", [](const Words& words) { pieceValue[kKnight] = parameter(words); }},
-    {"bcfactor", [](const Words& words) { evalWeights.bcfactor = parameter(words); }},
-    {"nkfactor", [](const Words& words) { evalWeights.nkfactor = parameter(words); }},
-    {"defactor", [](const Words& words) { evalWeights.defactor = parameter(words); }},
+    {"sd", [](const Words& words) { setParameter(searchParams.maxDepth, argument(words)); }},
+    {"nullreduct", [](const Words& words) { setParameter(searchParams.nullReduct, parameter(words)); }},
+    {"capext", [](const Words& words) { setParameter(searchParams.capExt, parameter(words)); }},
+    {"checkext", [](const Words& words) { setParameter(searchParams.checkExt, parameter(words)); }},
+    {"forceext", [](const Words& words) { setParameter(searchParams.forceExt, parameter(words)); }},
+    {"qvalue", [](const Words& words) { setParameter(pieceValue[kQueen], parameter(words)); }},
+    {"rvalue", [](const Words& words) { setParameter(pieceValue[kRook], parameter(words)); }},
+    {"bvalue", [](const Words& words) { setParameter(pieceValue[kBishop], parameter(words)); }},
+    {"nvalue", [](const Words& words) { setParameter(pieceValue[kKnight], parameter(words)); }},
+    {"bcfactor", [](const Words& words) { setParameter(evalWeights.bcfactor, parameter(words)); }},
+    {"nkfactor", [](const Words& words) { setParameter(evalWeights.nkfactor, parameter(words)); }},
+    {"defactor", [](const Words& words) { setParameter(evalWeights.defactor, parameter(words)); }},
     {"time", setEngineClock},
     {"otim", setOpponentClock},
     {"white", engineTakesBlack},
@@ -495,9 +504,9 @@ void quitEngine() {
 
 void abandonDecision() {
   stopSitting();
-  searchControl.stopSearch = 1;
-  searchControl.moveNow = 1;
-  searchControl.searchAgain = 0;
+  mainWorker().control.stopSearch = 1;
+  mainWorker().control.moveNow = 1;
+  mainWorker().control.searchAgain = 0;
 }
 
 void answerDeferredPings() {
@@ -511,8 +520,8 @@ void resizeTablesToMegabytes(int32_t megabytes) {
 }
 
 void restartSearch() {
-  searchControl.stopSearch = 1;
-  searchControl.searchAgain = 1;
+  mainWorker().control.stopSearch = 1;
+  mainWorker().control.searchAgain = 1;
   clearTrans();
 }
 
@@ -541,8 +550,9 @@ void startNewGame(const char* variantWord) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }
-  if (registries.personalityCount > 0) choosePersonality();
+  const char* unread = registries.personalityCount > 0 ? choosePersonality() : nullptr;
   output(" \n");
+  if (unread) writeLine("Could not read personality %s: this game has the parameters without it\n", unread);
   requestStop();
   resetGame(gameBoard);
   clearTrans();

@@ -36,23 +36,56 @@ FILE* openOnSearchPath(const char* name, const char* mode) {
   return nullptr;
 }
 
-void readConfigFile(const char* name) {
-  if (nesting == kMaxNesting) return reportTooDeep(name);
+bool readConfigFile(const char* name) {
+  // Too deep is said once, and not again as a file that could not be read.
+  if (nesting == kMaxNesting) {
+    reportTooDeep(name);
+    return true;
+  }
   FILE* file = openOnSearchPath(name, "r");
-  if (!file) return;
+  if (!file) return false;
   nesting++;
   // A line of more than 511 characters is executed in pieces, each a line of its own.
   char line[kLineSize];
   while (!quitRequested() && std::fgets(line, sizeof line, file)) interpretCommand(line);
   nesting--;
+  // A directory opens like a file but gives a read error at once.
+  const bool read = !std::ferror(file);
   std::fclose(file);
+  return read;
 }
 
-void choosePersonality() {
+bool configFileReadable(const char* name) {
+  FILE* file = openOnSearchPath(name, "r");
+  if (!file) return false;
+  const bool readable = std::fgetc(file) != EOF || !std::ferror(file);
+  std::fclose(file);
+  return readable;
+}
+
+void beginConfiguration() { registries.configuring = true; }
+void endConfiguration() { registries.configuring = false; }
+
+void noteParameterSet(int32_t& field) {
+  if (!registries.configuring) return;
+  int index = 0;
+  while (index < registries.configuredCount && registries.configured[index].field != &field) index++;
+  if (index == kMaxConfiguredParameters) return;  // more fields than the parameter commands set
+  if (index == registries.configuredCount) registries.configuredCount++;
+  registries.configured[index] = {&field, field};
+}
+
+const char* choosePersonality() {
   seedRandom(uint32_t(std::time(nullptr)));
   const int index = drawRandom() % registries.personalityCount;
   setDefaultParameters();
-  readConfigFile(registries.personalityNames[index]);
+  for (int i = 0; i < registries.configuredCount; i++) *registries.configured[i].field = registries.configured[i].value;
+  // A personality read while the configuration runs (its "reset" line) is no part of the configuration.
+  const bool configuring = registries.configuring;
+  registries.configuring = false;
+  const bool read = readConfigFile(registries.personalityNames[index]);
+  registries.configuring = configuring;
   output(" Personality: ");
   output(registries.personalityNames[index]);
+  return read ? nullptr : registries.personalityNames[index];
 }

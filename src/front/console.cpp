@@ -251,11 +251,11 @@ namespace {
 class HelperWait {
  public:
   void begin() {
-    if (!paused_) pauseHelperSearches();
+    if (!paused_) threadPool().pauseHelpers();
     paused_ = true;
   }
   ~HelperWait() {
-    if (paused_) resumeHelperSearches();
+    if (paused_) threadPool().resumeHelpers();
   }
 
  private:
@@ -291,8 +291,8 @@ int takeWaitingLines(HelperWait& wait) {
 int pollInput() {
   if (consoleOffline) return 0;
   reviewOurSit();
-  if (timeUp()) requestStop();
-  if (modes.analyzeMode && modes.gameInProgress) printStatus();
+  if (timeUp(mainWorker().control)) requestStop();
+  if (modes.analyzeMode && modes.gameInProgress) printStatus(mainWorker());
   if (consoleProtocol.atPoll) consoleProtocol.atPoll();
   ensureReader();
   if (terminationRequested) requestQuit();
@@ -322,12 +322,12 @@ bool waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!searchControl.stopSearch && modes.analyzeMode && waitForInput()) {
+  while (!mainWorker().control.stopSearch && modes.analyzeMode && waitForInput()) {
   }
 }
 
 void requestStop() {
-  if (!sitGo.sitting || searchControl.pondering) searchControl.stopSearch = 1;
+  if (!sitGo.sitting || mainWorker().control.pondering) mainWorker().control.stopSearch = 1;
 }
 
 void requestQuit() {

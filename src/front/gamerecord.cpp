@@ -18,6 +18,7 @@
 #include "search/control.h"
 #include "search/history.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -49,7 +50,7 @@ void matchKeyToHands(Board& board) {
 }  // namespace
 
 void resetGame(Board& board) {
-  historyReset();
+  historyReset(mainWorker().history);
   resetSitGo();
   resetPartner();
   resetTestTotals();

@@ -20,14 +20,8 @@ int main(int argc, char** argv) {
   if (quitRequested()) quitEngine();  // the configuration file said "quit"
   // The offline modes end the process without returning through main: the
   // console reader thread may still be running and must not see exit's clean-up.
-  if (argc > 1 && !std::strcmp(argv[1], "test")) {
-    runTestMode(argc, argv);
-    endProcess(0);
-  }
-  if (argc > 1 && !std::strcmp(argv[1], "speedtest")) {
-    runSpeedTest(argc, argv);
-    endProcess(0);
-  }
+  if (argc > 1 && !std::strcmp(argv[1], "test")) endProcess(runTestMode(argc, argv));
+  if (argc > 1 && !std::strcmp(argv[1], "speedtest")) endProcess(runSpeedTest(argc, argv));
   runCommandLineOptions(argc, argv);
   offerUci(perft);
   mainLoop();

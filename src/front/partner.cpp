@@ -15,6 +15,7 @@
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -191,13 +192,13 @@ void stopSitting() {
 
 void takePartnerMove(Move move) {
   sitGo.partnerMove = move;
-  searchControl.moveNow = 1;
+  mainWorker().control.moveNow = 1;
   stopSitting();
-  searchControl.stopSearch = 1;  // not requestStop: a sitting engine must stop too
+  mainWorker().control.stopSearch = 1;  // not requestStop: a sitting engine must stop too
 }
 
 void moveAtOnce() {
   stopSitting();
   requestStop();
-  searchControl.moveNow = 1;
+  mainWorker().control.moveNow = 1;
 }

@@ -25,6 +25,7 @@
 #include "search/ponder.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -66,7 +67,9 @@ void allocateStartUpTables() {
 void readStartUpConfiguration() {
   char name[kLineSize];
   std::snprintf(name, sizeof name, "tw-%s.ini", kVersionLabel);
+  beginConfiguration();
   readConfigFile(name);
+  endConfiguration();
 }
 
 // An interrupt from the interface does not end the engine; SIGTERM ends it
@@ -77,13 +80,13 @@ extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
 // While the bughouse opponent has been thinking for 10 seconds, ask the
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
-  searchControl.timeBudget = kSlowOpponentMs;
-  if (timeUp() && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+  mainWorker().control.timeBudget = kSlowOpponentMs;
+  if (timeUp(mainWorker().control) && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
     notePartnerBeginsToSit();
     sitGo.askedPartnerToSit = 1;
     output("tellics ptell sit (my opponent is waiting for something)\n");
   }
-  searchControl.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
+  mainWorker().control.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
 
 // A full game record takes no further move: it is said once, and the engine
@@ -159,7 +162,7 @@ void prepareFixedEngine(int defactorValue) {
   evalWeights.defactor = defactorValue;
   buildPieceSquareTables();
   generateKeyTables();
-  historyReset();  // moves are generated in the order of a new game
+  historyReset(mainWorker().history);  // moves are generated in the order of a new game
 }
 
 void startUp() {
@@ -196,6 +199,7 @@ std::vector<std::string> commandLinesFromArguments(int argc, const char* const a
 }
 
 void runCommandLineOptions(int argc, const char* const argv[]) {
+  beginConfiguration();
   for (const std::string& line : commandLinesFromArguments(argc, argv)) {
     if (quitRequested()) return;
     if (line.size() >= size_t(kLineSize)) {
@@ -204,6 +208,7 @@ void runCommandLineOptions(int argc, const char* const argv[]) {
     }
     interpretCommand(line.c_str());
   }
+  endConfiguration();
 }
 
 void sendGameEndLines() {
@@ -228,7 +233,7 @@ void mainLoopCycle() {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
-    ponder();
+    ponder(mainWorker());
   }
 }
 

@@ -27,12 +27,22 @@ struct ProtocolState {
 extern ProtocolState protocol;
 void resetProtocolState();
 
-// The partner the interface named, and the personalities "personality" lines gave.
+// The partner the interface named, the personalities "personality" lines
+// gave, and the parameters the configuration set, which every personality is
+// read over: a parameter field and the value the configuration gave it.
 constexpr int kMaxPersonalities = 10;
+constexpr int kMaxConfiguredParameters = 16;
+struct ConfiguredParameter {
+  int32_t* field = nullptr;
+  int32_t value = 0;
+};
 struct Registries {
   char partnerName[kLineSize] = {};
   char personalityNames[kMaxPersonalities][kLineSize] = {};
   int32_t personalityCount = 0;
+  bool configuring = false;  // the configuration file or the command-line options are running
+  ConfiguredParameter configured[kMaxConfiguredParameters] = {};
+  int32_t configuredCount = 0;
 };
 extern Registries registries;
 

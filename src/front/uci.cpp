@@ -181,25 +181,27 @@ void appendScore(std::string& line, int score) {
 }
 
 int reportedDepth() {
-  return std::max(1, searchControl.iteration - 1);
+  return std::max(1, mainWorker().control.iteration - 1);
 }  // iteration k searches k - 1 plies below the root
 int64_t nodesSearched() {
-  const HelperNodes helpers = helperNodes();
-  return int64_t(searchCounters.searchCount) + searchCounters.quiesceCount + helpers.searches + helpers.quiesces;
+  const HelperNodes helpers = helperNodes(mainWorker());
+  return int64_t(mainWorker().counters.searchCount) + mainWorker().counters.quiesceCount + helpers.searches +
+         helpers.quiesces;
 }
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
 void appendLine(std::string& line, const SearchResult& result) {
   line += " pv";
   char move[8];
-  const int length = pvLength[0] > 0 && pvTable[0][0] == result.move ? pvLength[0] : 0;
+  const int length =
+      mainWorker().pvLength[0] > 0 && mainWorker().pvTable[0][0] == result.move ? mainWorker().pvLength[0] : 0;
   if (length == 0) {
     moveToUciText(result.move, move);
     line += ' ';
     line += move;
   }
-  for (int i = 0; i < length && isMove(pvTable[0][i]); i++) {
-    moveToUciText(pvTable[0][i], move);
+  for (int i = 0; i < length && isMove(mainWorker().pvTable[0][i]); i++) {
+    moveToUciText(mainWorker().pvTable[0][i], move);
     line += ' ';
     line += move;
   }
@@ -223,17 +225,17 @@ void sendInfo(const SearchResult& result, bool full) {
   std::snprintf(text, sizeof text, "info depth %d", depth);
   line += text;
   if (full) {
-    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(rootState.selDepth)));
+    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(mainWorker().root.selDepth)));
     line += text;
   }
   appendScore(line, result.score);
   const int64_t nodes = nodesSearched();
   if (full) {
     const uint64_t tableEntries = 2 * uint64_t(transEntries);
-    std::snprintf(
-        text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
-        static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
-        int(std::min<uint64_t>(1000, uint64_t(searchCounters.ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
+    std::snprintf(text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
+                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
+                  int(std::min<uint64_t>(
+                      1000, uint64_t(mainWorker().counters.ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
   } else {
     std::snprintf(text, sizeof text, " nodes %lld time %d", static_cast<long long>(nodes), time);
   }
@@ -380,10 +382,10 @@ void countMoveTree(Words words) {
     std::snprintf(text, sizeof text, "go perft needs a depth from 1 to %d", kDeepestPerft);
     return sendInfoString(text);
   }
-  copyBoard(gameBoard, searchBoard);
+  copyBoard(gameBoard, mainWorker().board);
   char text[64];
   std::snprintf(text, sizeof text, "Nodes searched: %llu\n",
-                static_cast<unsigned long long>(uci.countLeaves(searchBoard, int(depth))));
+                static_cast<unsigned long long>(uci.countLeaves(mainWorker().board, int(depth))));
   send(text);
 }
 
@@ -472,8 +474,9 @@ void restoreSettings(const SavedSettings& saved) {
 void sendBestMove(const SearchResult& result) {
   char move[8], ponder[8], text[48];
   moveToUciText(result.move, move);
-  const bool hasReply = pvLength[0] >= 2 && pvTable[0][0] == result.move && isMove(pvTable[0][1]);
-  if (hasReply) moveToUciText(pvTable[0][1], ponder);
+  const bool hasReply =
+      mainWorker().pvLength[0] >= 2 && mainWorker().pvTable[0][0] == result.move && isMove(mainWorker().pvTable[0][1]);
+  if (hasReply) moveToUciText(mainWorker().pvTable[0][1], ponder);
   std::snprintf(text, sizeof text, hasReply ? "bestmove %s ponder %s\n" : "bestmove %s\n", move, ponder);
   send(text);
 }
@@ -491,7 +494,7 @@ void runGo() {
   uci.waitingForStop = modes.analyzeMode && !uci.stopRequested;  // "stop" may have come with the "go"
   SearchResult result{kNoMove, -kInfinity};
   if (hasLegalMove()) {
-    pvLength[0] = 0;
+    mainWorker().pvLength[0] = 0;
     decideWithoutPartner(result);
   }
   while (uci.waitingForStop) pollInputAfterPause();
@@ -516,7 +519,7 @@ void ponderHit() {
   uci.waitingForStop = false;
   modes.analyzeMode = 0;
   gameBoard.turnStartTime = nowMs();
-  allocateTime();
+  allocateTime(mainWorker());
 }
 
 void stop() {

@@ -4,11 +4,11 @@
 #include "movegen/movegen.h"
 #include "position/attacks.h"
 
-int generateLegalMoves(Board& board, Move* out) {
+int generateLegalMoves(Board& board, Move* out, const PreferredSquares& preferred) {
   Move list[kMaxMoves];
   const int captures = generateCaptures(board, list);
   orderCaptures(board, list);
-  const int quiet = generateQuiet(board, list + captures);
+  const int quiet = generateQuiet(board, list + captures, preferred);
   const int total = captures + quiet + generateUnderPromotions(board, list + captures + quiet);
   const Color mover = board.sideToMove;
   int legal = 0;

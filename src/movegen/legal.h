@@ -2,9 +2,12 @@
 // variant's rule (crazyhouseMode).
 #pragma once
 
+#include "movegen/movegen.h"
 #include "position/board.h"
 
-int generateLegalMoves(Board& board, Move* out);  // no end marker; out holds kMaxMoves words
+// No end marker; out holds kMaxMoves words. The quiet moves come in the
+// order the preferred squares give them.
+int generateLegalMoves(Board& board, Move* out, const PreferredSquares& preferred = kNewGamePreference);
 bool isLegalMove(Board& board, Move move);
 inline int isInCheck(const Board& board, Color color) {
   return board.attackCount[otherColor(color)][board.kingSquare[color]];

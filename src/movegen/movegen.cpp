@@ -2,7 +2,19 @@
 
 #include "position/attacks.h"
 
-thread_local constinit Bitboard preferredSquares[2][2][7]{};
+namespace {
+constexpr Bitboard kCentre = (1ULL << 26) | (1ULL << 27) | (1ULL << 28) | (1ULL << 29) | (1ULL << 34) | (1ULL << 35) |
+                             (1ULL << 36) | (1ULL << 37);  // d3-d6, e3-e6
+
+constexpr PreferredSquares newGamePreference() {
+  PreferredSquares preferred{};
+  for (Color c : kColors)
+    for (int p = kPawn; p <= kKing; p++) preferred.squares[c][0][p] = kCentre;
+  return preferred;
+}
+}  // namespace
+
+const PreferredSquares kNewGamePreference = newGamePreference();
 
 namespace {
 
@@ -31,10 +43,10 @@ void sliderAndKnightCaptures(const Board& b, Move*& cursor, Color side, Bitboard
 
 // One pass of the quiet moves, keeping the targets inside (pass 1) or
 // outside (pass 2) the preferred squares of each piece kind.
-void quietPass(const Board& b, Move*& cursor, Color side, bool preferred) {
+void quietPass(const Board& b, Move*& cursor, Color side, const PreferredSquares& squares, bool preferred) {
   const Bitboard empty = emptySquares(b);
   auto keep = [&](PieceCode piece, int kind) {
-    const Bitboard pref = preferredSquares[side][kind][piece];
+    const Bitboard pref = squares.squares[side][kind][piece];
     return preferred ? pref : ~pref;
   };
   for (PieceCode piece : {kBishop, kRook, kQueen, kKnight}) {
@@ -148,11 +160,11 @@ int generateCaptures(const Board& b, Move* list) {
   return endList(list, cursor);
 }
 
-int generateQuiet(const Board& b, Move* list) {
+int generateQuiet(const Board& b, Move* list, const PreferredSquares& preferred) {
   Move* cursor = list;
   const Color side = b.sideToMove;
-  quietPass(b, cursor, side, true);
-  quietPass(b, cursor, side, false);
+  quietPass(b, cursor, side, preferred, true);
+  quietPass(b, cursor, side, preferred, false);
   const Square k = b.kingSquare[side];
   emitMoves(cursor, k, kKing, kingAttacks[k] & emptySquares(b));
   castlingMoves(b, cursor, side);

@@ -7,11 +7,16 @@
 #include "position/board.h"
 
 // Target squares the quiet-move generator emits first, [colour][kind 0 board,
-// 1 drop][piece]; the search's move history keeps them.
-extern thread_local constinit Bitboard preferredSquares[2][2][7];
+// 1 drop][piece]; each search thread's move history keeps its own.
+struct PreferredSquares {
+  Bitboard squares[2][2][7];
+};
+// A new game's: every board move to d3-d6 or e3-e6 first, no drop first.
+extern const PreferredSquares kNewGamePreference;
 
-int generateCaptures(const Board& board, Move* list);         // with promotions to queen and knight, en passant
-int generateQuiet(const Board& board, Move* list);            // board moves, drops, king steps, castling
+int generateCaptures(const Board& board, Move* list);  // with promotions to queen and knight, en passant
+// Board moves, drops, king steps, castling; the preferred squares' moves first.
+int generateQuiet(const Board& board, Move* list, const PreferredSquares& preferred = kNewGamePreference);
 int generateUnderPromotions(const Board& board, Move* list);  // promotions to rook and bishop
 
 // Shared with the evasion generators: append at *cursor, no end marker.

@@ -1,7 +1,6 @@
 #include "position/state.h"
 
 Board gameBoard;
-thread_local constinit Board searchBoard{};
 
 HashKey pieceSquareKey[2][7][64];
 HashKey holdingKey[2][7][17];

@@ -1,12 +1,10 @@
-// Global state of the position subsystem: the two Boards, the hash key
+// Global state of the position subsystem: the game's Board, the hash key
 // tables, the one random generator and the values the balances count in.
 #pragma once
 
 #include "position/board.h"
 
 extern Board gameBoard;  // follows the game
-// The search's whole-record copy of gameBoard; every search thread has its own.
-extern thread_local constinit Board searchBoard;
 
 extern HashKey pieceSquareKey[2][7][64];
 extern HashKey holdingKey[2][7][17];

@@ -9,6 +9,7 @@
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/worker.h"
 
 namespace {
 // However the root search changes a budget from the clock, it never takes
@@ -26,10 +27,15 @@ constexpr int kMoveTimeMarginShare = 20;  // a twentieth of a long move time
 
 // What the root search may change the running search's budget to; set with the budget.
 struct BudgetBounds {
-  double lowest = -std::numeric_limits<double>::infinity();
-  double highest = std::numeric_limits<double>::infinity();
+  double lowest = SearchControl{}.lowestBudget;
+  double highest = SearchControl{}.highestBudget;
 };
-BudgetBounds budgetBounds;
+
+void setBudget(SearchControl& control, double budget, BudgetBounds bounds) {
+  control.timeBudget = budget;
+  control.lowestBudget = bounds.lowest;
+  control.highestBudget = bounds.highest;
+}
 
 // Half of an increment is spent at once, as the clock gets it back with the
 // move; the other half covers the way of the move to the interface and a
@@ -61,7 +67,7 @@ int clockLeft(const Board& board, Color color) {
   return clockOf(board, color) - running;
 }
 
-bool timeUp() { return nowMs() - gameBoard.turnStartTime >= searchControl.timeBudget; }
+bool timeUp(const SearchControl& control) { return nowMs() - gameBoard.turnStartTime >= control.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -70,26 +76,24 @@ double moveTimeBudget(int moveTimeMs) {
 // A time per move gives every move that time, unless the clock holds less:
 // then the clock's budget wins. Without one, a depth limit or analysis
 // searches without a time limit.
-void allocateTime() {
-  const int own = clockOf(searchBoard, searchBoard.engineColor);
-  const int opp = clockOf(searchBoard, otherColor(searchBoard.engineColor));
+void allocateTime(Worker& w) {
+  const Board& b = w.board;
+  const int own = clockOf(b, b.engineColor);
+  const int opp = clockOf(b, otherColor(b.engineColor));
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
-    searchControl.timeBudget = kUnlimitedBudget;
-    budgetBounds = BudgetBounds{};
+    setBudget(w.control, kUnlimitedBudget, BudgetBounds{});
   } else if (moveTime > 0 && own >= moveTime) {
-    searchControl.timeBudget = moveTimeBudget(moveTime);
-    budgetBounds = {kSmallestBudget, searchControl.timeBudget};
+    setBudget(w.control, moveTimeBudget(moveTime), {kSmallestBudget, moveTimeBudget(moveTime)});
   } else if (moveTime > 0) {
-    searchControl.timeBudget = std::min(clockBudget(own, opp), moveTimeBudget(moveTime));
-    budgetBounds = {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))};
+    setBudget(w.control, std::min(clockBudget(own, opp), moveTimeBudget(moveTime)),
+              {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))});
   } else {
-    searchControl.timeBudget = clockBudget(own, opp);
-    budgetBounds = {kSmallestBudget, clockShare};
+    setBudget(w.control, clockBudget(own, opp), {kSmallestBudget, clockShare});
   }
 }
 
-void changeTimeBudget(double budget) {
-  searchControl.timeBudget = std::min(std::max(budget, budgetBounds.lowest), budgetBounds.highest);
+void changeTimeBudget(SearchControl& control, double budget) {
+  control.timeBudget = std::min(std::max(budget, control.lowestBudget), control.highestBudget);
 }

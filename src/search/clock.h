@@ -4,10 +4,13 @@
 #include "position/board.h"
 #include "position/walltime.h"
 
+struct SearchControl;
+struct Worker;
+
 int clockOf(const Board& board, Color color);
 int clockLeft(const Board& board, Color color);  // less the running turn when the colour is to move
-bool timeUp();                                   // the side to move on gameBoard has used its timeBudget
-void allocateTime();                             // sets timeBudget for the search about to start on searchBoard
+bool timeUp(const SearchControl& control);       // the side to move on gameBoard has used the search's budget
+void allocateTime(Worker& worker);               // sets the budget for the search about to start on the worker's board
 
 constexpr int kSmallestBudget = 20;  // milliseconds: no search is given less
 
@@ -19,4 +22,4 @@ double moveTimeBudget(int moveTimeMs);
 // clock to no more than a quarter of the engine's clock and no less than the
 // smallest budget, and under a time per move to no more than that move's
 // budget. Without a time limit ("sd", analysis) budget is taken as it is.
-void changeTimeBudget(double budget);
+void changeTimeBudget(SearchControl& control, double budget);

@@ -1,7 +1,5 @@
 #include "search/control.h"
 
-thread_local constinit SearchControl searchControl{};
-
 TimeControl timeControl;
 void resetTimeControl() { timeControl = TimeControl{}; }
 

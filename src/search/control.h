@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "position/game.h"
 
 // How a search runs and when it ends: the flags by which commands stop it,
-// restart it or have the decision move now, and its time budget.
+// restart it or have the decision move now, and its time budget. Each search
+// thread has its own; the commands taken during a search reach the main
+// search's.
 struct SearchControl {
   int32_t stopSearch = 0;
   int32_t pondering = 0;
@@ -16,8 +19,10 @@ struct SearchControl {
   int32_t moveNow = 0;      // leave the decision loop now
   int32_t searchAgain = 0;  // search the position again before moving
   double timeBudget = 0;    // milliseconds the current search may use; kUnlimitedBudget = unlimited
+  // What the root search may change the budget to; set with the budget.
+  double lowestBudget = -std::numeric_limits<double>::infinity();
+  double highestBudget = std::numeric_limits<double>::infinity();
 };
-extern thread_local constinit SearchControl searchControl;  // each search thread has its own
 
 // Time rules an interface sets beyond the two clocks.
 struct TimeControl {

@@ -8,19 +8,15 @@
 #include <cstdint>
 
 #include "position/consolelink.h"
+#include "search/worker.h"
 
 constexpr int32_t kSearchPollInterval = 20000;
-extern thread_local constinit int32_t searchPollCount;  // calls of pollInputFromSearch since its last real poll
-// What a real poll runs: the console link's poll, or on a helper search's
-// thread (search/threads.h) a look at its stop flag.
-using SearchPollFn = int (*)();
-extern thread_local constinit SearchPollFn searchPoll;
 
-inline void pollInputFromSearch() {
-  if (searchPollCount++ <= kSearchPollInterval) return;
-  searchPollCount = 0;
-  if (searchPoll)
-    searchPoll();
+inline void pollInputFromSearch(Worker& worker) {
+  if (worker.pollCount++ <= kSearchPollInterval) return;
+  worker.pollCount = 0;
+  if (worker.poll)
+    worker.poll(worker);
   else
     consoleLink.poll();
 }

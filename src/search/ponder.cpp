@@ -15,6 +15,7 @@
 #include "search/state.h"
 #include "search/strong_search.h"
 #include "search/threads.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -36,50 +37,52 @@ void sortByScore(Move* moves, int* scores, int count) {
   }
 }
 
-void printPonderLine(Move move, int score, int reduction) {
+void printPonderLine(const SearchControl& control, Move move, int score, int reduction) {
   char text[96], moveText[8];
   moveToText(move, moveText);
-  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, searchControl.iteration,
-                searchControl.iteration + reduction / 4);
+  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, control.iteration,
+                control.iteration + reduction / 4);
   consoleLink.output(text);
 }
 
 }  // namespace
 
-void ponder() {
-  searchControl.pondering = 1;
-  copyBoard(gameBoard, searchBoard);
-  searchBoard.inCheck[searchBoard.ply] = 0;
-  searchControl.stopSearch = 0;
-  searchControl.iteration = 1;
-  searchControl.timeBudget = kUnlimitedBudget;
-  static Move moves[kMaxMoves];
-  static int scores[kMaxMoves];
-  const int count = generateLegalMoves(searchBoard, moves);
+void ponder(Worker& w) {
+  SearchControl& control = w.control;
+  Board& b = w.board;
+  control.pondering = 1;
+  copyBoard(gameBoard, b);
+  b.inCheck[b.ply] = 0;
+  control.stopSearch = 0;
+  control.iteration = 1;
+  control.timeBudget = kUnlimitedBudget;
+  Move moves[kMaxMoves];
+  int scores[kMaxMoves];
+  const int count = generateLegalMoves(b, moves, w.history.preferred);
   for (int i = 0; i < count; i++) scores[i] = 0;
   int reduction = 0;
   const int limit = iterationLimit();
-  startHelperSearches();
-  while (!searchControl.stopSearch && searchControl.iteration < limit) {
-    if (searchControl.iteration > 5 && thinkingOutput.shown) printPonderLine(moves[0], scores[0], reduction);
+  startHelperSearches(w);
+  while (!control.stopSearch && control.iteration < limit) {
+    if (control.iteration > 5 && thinkingOutput.shown) printPonderLine(control, moves[0], scores[0], reduction);
     reduction = 0;
-    for (int i = 0; i < count && !searchControl.stopSearch; i++) {
+    for (int i = 0; i < count && !control.stopSearch; i++) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
-      if (i > 0 && searchControl.iteration > 3 && scores[i - 1] > scores[i] + 80) reduction -= 4;
-      makeMove(searchBoard, moves[i]);
-      const int score = -searchByStyle(-kInfinity, kInfinity, iterDepth(searchControl.iteration - 1) + reduction, 1);
-      unmakeMove(searchBoard);
-      if (!searchControl.stopSearch) scores[i] = score;
+      if (i > 0 && control.iteration > 3 && scores[i - 1] > scores[i] + 80) reduction -= 4;
+      makeMove(b, moves[i]);
+      const int score = -searchByStyle(w, -kInfinity, kInfinity, iterDepth(control.iteration - 1) + reduction, 1);
+      unmakeMove(b);
+      if (!control.stopSearch) scores[i] = score;
     }
-    if (searchControl.stopSearch) break;
+    if (control.stopSearch) break;
     sortByScore(moves, scores, count);
-    searchControl.iteration++;
+    control.iteration++;
   }
-  stopHelperSearches();
-  searchControl.pondering = 0;
+  stopHelperSearches(w);
+  control.pondering = 0;
   consoleLink.output("\n");
   // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
-  if (searchControl.iteration >= limit)
+  if (control.iteration >= limit)
     while (gameBoard.sideToMove != gameBoard.engineColor && modes.gameInProgress && !modes.forceMode &&
            !modes.analyzeMode && consoleLink.waitForInput()) {
     }

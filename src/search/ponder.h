@@ -2,4 +2,5 @@
 // deeper and deeper; what remains is the content of the tables.
 #pragma once
 
-void ponder();
+struct Worker;
+void ponder(Worker& worker);

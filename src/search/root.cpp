@@ -18,6 +18,7 @@
 #include "search/strong_root.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "search/worker.h"
 
 const ThinkingReport* thinkingReport = nullptr;
 
@@ -25,41 +26,40 @@ namespace {
 
 constexpr int kLineMoves = 9;  // moves shown of a line
 
-inline Move* rootMoves() { return moveStack[0]; }
-
-int percentFull() { return int(int64_t(searchCounters.ttFills) * 100 / transEntries); }
+int percentFull(const Worker& w) { return int(int64_t(w.counters.ttFills) * 100 / transEntries); }
 
 // The thinking output counts the nodes of every search thread.
-long long nodesShown() { return searchCounters.searchCount + helperNodes().searches; }
+long long nodesShown(const Worker& w) { return w.counters.searchCount + helperNodes(w).searches; }
 
 }  // namespace
 
 // The best line at the root: the move followed by the line found below it.
-void setRootLine(Move move) {
-  pvTable[0][0] = move;
-  std::memcpy(pvTable[0] + 1, pvTable[1], sizeof(Move) * size_t(pvLength[1]));
-  pvLength[0] = pvLength[1] + 1;
+void setRootLine(Worker& w, Move move) {
+  w.pvTable[0][0] = move;
+  std::memcpy(w.pvTable[0] + 1, w.pvTable[1], sizeof(Move) * size_t(w.pvLength[1]));
+  w.pvLength[0] = w.pvLength[1] + 1;
 }
 
 namespace {
 
 // A root entry's move is used only if it is one of the legal root moves:
 // a key collision can deliver a move of another position.
-int rootIndexOf(Move move, int count) {
+int rootIndexOf(Worker& w, Move move, int count) {
   for (int i = 0; i < count; i++)
-    if (rootMoves()[i] == move) return i;
+    if (rootMoves(w)[i] == move) return i;
   return -1;
 }
 
 }  // namespace
 
-void sortRootMoves(int count) {
+void sortRootMoves(Worker& w, int count) {
+  int32_t* scores = w.root.rootScores;
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (int i = 0; i + 1 < count; i++)
-      if (rootState.rootScores[i + 1] > rootState.rootScores[i]) {
-        std::swap(rootState.rootScores[i], rootState.rootScores[i + 1]);
-        std::swap(rootMoves()[i], rootMoves()[i + 1]);
+      if (scores[i + 1] > scores[i]) {
+        std::swap(scores[i], scores[i + 1]);
+        std::swap(rootMoves(w)[i], rootMoves(w)[i + 1]);
         swapped = true;
       }
   }
@@ -67,15 +67,15 @@ void sortRootMoves(int count) {
 
 namespace {
 
-// Makes the moves of the best line on searchBoard and writes their text,
-// closing with " .." after the ninth; returns how many moves were made.
-int writeLine(char* text, size_t size) {
+// Makes the moves of the best line on the worker's board and writes their
+// text, closing with " .." after the ninth; returns how many moves were made.
+int writeLine(Worker& w, char* text, size_t size) {
   text[0] = '\0';
   int made = 0;
-  while (made < pvLength[0]) {
+  while (made < w.pvLength[0]) {
     char move[8];
-    moveToText(pvTable[0][made], move);
-    makeMove(searchBoard, pvTable[0][made]);
+    moveToText(w.pvTable[0][made], move);
+    makeMove(w.board, w.pvTable[0][made]);
     std::strncat(text, move, size - std::strlen(text) - 1);
     std::strncat(text, " ", size - std::strlen(text) - 1);
     if (++made == kLineMoves) {
@@ -90,15 +90,15 @@ int writeLine(char* text, size_t size) {
 // previous line, pads the line to nine moves and, in analysis, lets a line
 // that follows within 200 ms overwrite the one before; the standard form
 // counts from the search's start and ends every line.
-void printThinkingLine(int score, const char* line, int now, int elapsed) {
+void printThinkingLine(const Worker& w, int score, const char* line, int now, int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
-  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", searchControl.iteration, score,
-                (standard ? now - rootState.searchStartTime : elapsed) / 10, nodesShown());
+  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", w.control.iteration, score,
+                (standard ? now - w.root.searchStartTime : elapsed) / 10, nodesShown(w));
   consoleLink.output(text);
   consoleLink.output(line);
   if (standard) return consoleLink.output("\n");
-  for (int i = pvLength[0]; i < kLineMoves; i++) consoleLink.output("     ");
+  for (int i = w.pvLength[0]; i < kLineMoves; i++) consoleLink.output("     ");
   consoleLink.output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
 }
 
@@ -115,7 +115,7 @@ const char* faceFor(int score) {
 }
 
 // The last line of a crazyhouse search goes to the server: a mate kibitz, or a graded whisper.
-void printFinalCrazyhouseLine(int score, const char* line) {
+void printFinalCrazyhouseLine(Worker& w, int score, const char* line) {
   char text[256];
   if (score > kMateBand) {
     if (score < kShortMate && modes.xboardMode) {
@@ -127,17 +127,17 @@ void printFinalCrazyhouseLine(int score, const char* line) {
   const char* face = faceFor(score);
   consoleLink.output("\n\n");
   if (modes.xboardMode) {
-    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, searchControl.iteration);
+    std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, w.control.iteration);
     consoleLink.output(text);
   }
   consoleLink.output(line);
   char breakdown[kEvalBreakdownSize];
-  evalBreakdown(searchBoard, breakdown);
+  evalBreakdown(w.board, breakdown);
   consoleLink.output(breakdown);
   consoleLink.output("\n");
 }
 
-void printSummary(const SearchResult& result) {
+void printSummary(const Worker& w, const SearchResult& result) {
   char move[8], text[512];
   moveToText(result.move, move);
   consoleLink.output("\n");
@@ -145,30 +145,30 @@ void printSummary(const SearchResult& result) {
   consoleLink.output(move);
   std::snprintf(text, sizeof text,
                 " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d (percent)\n",
-                result.score, searchControl.iteration - 1, searchCounters.searchCount, searchCounters.quiesceCount,
-                searchCounters.ttHits, percentFull());
+                result.score, w.control.iteration - 1, w.counters.searchCount, w.counters.quiesceCount,
+                w.counters.ttHits, percentFull(w));
   consoleLink.output(text);
   std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
-                int(searchControl.timeBudget), rootState.searchEndTime - rootState.searchStartTime);
+                int(w.control.timeBudget), w.root.searchEndTime - w.root.searchStartTime);
   consoleLink.output(text);
   consoleLink.output("\n\n");
 }
 
 // Uses the root position's table entry; returns the first iteration to run.
-int startFromTable(SearchResult& result, int count, int& skipFirst) {
-  const std::optional<TransEntry> entry = probeTrans(searchBoard);
+int startFromTable(Worker& w, SearchResult& result, int count, int& skipFirst) {
+  const std::optional<TransEntry> entry = probeTrans(w.board);
   if (!entry) return 1;
-  searchCounters.ttHits++;
-  const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(entry->move, count) : -1;
+  w.counters.ttHits++;
+  const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(w, entry->move, count) : -1;
   if (index < 0) {
     result.score = entry->score;
     return 1;
   }
   result.move = entry->move;
   result.score = entry->score;
-  pvLength[0] = pvLength[1] = 0;
-  rootState.bestFirstMove = entry->move;
-  std::swap(rootMoves()[0], rootMoves()[index]);
+  w.pvLength[0] = w.pvLength[1] = 0;
+  w.root.bestFirstMove = entry->move;
+  std::swap(rootMoves(w)[0], rootMoves(w)[index]);
   skipFirst = 1;
   const int first = entry->depth / 4 + 1;
   if (thinkingOutput.shown) {
@@ -184,209 +184,208 @@ int startFromTable(SearchResult& result, int count, int& skipFirst) {
 
 // A learned bonus shortens the search of a root move known to be good and
 // lengthens that of one known to be bad, four milliseconds a point.
-void spendLearnedBonus(int bonus) {
-  if (bonus != 0) changeTimeBudget(searchControl.timeBudget - 4 * bonus);
+void spendLearnedBonus(SearchControl& control, int bonus) {
+  if (bonus != 0) changeTimeBudget(control, control.timeBudget - 4 * bonus);
 }
 
 // A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling() { return clockOf(gameBoard, searchBoard.sideToMove) > 4 * searchControl.timeBudget; }
+bool clockAllowsDoubling(const Worker& w) { return clockOf(gameBoard, w.board.sideToMove) > 4 * w.control.timeBudget; }
 
 }  // namespace
 
-void reportBestLine(const SearchResult& result) {
+void reportBestLine(Worker& w, const SearchResult& result) {
   if (thinkingReport)
     thinkingReport->bestLineChanged(result);
   else
-    printThinking(result.score);
+    printThinking(w, result.score);
 }
 
-void reportIterationDone(const SearchResult& result) {
-  if (thinkingReport && !searchControl.stopSearch) thinkingReport->iterationDone(result);
+void reportIterationDone(Worker& w, const SearchResult& result) {
+  if (thinkingReport && !w.control.stopSearch) thinkingReport->iterationDone(result);
 }
 
-bool shouldStopAfterIteration(const SearchResult& result) {
-  const bool decided = result.score > kMateBand || result.score < -kMateBand || rootState.rootScores[1] < kMatedAtOnce;
-  return decided && !modes.analyzeMode && (!sitGo.sitting || searchControl.pondering);
+bool shouldStopAfterIteration(const Worker& w, const SearchResult& result) {
+  const bool decided = result.score > kMateBand || result.score < -kMateBand || w.root.rootScores[1] < kMatedAtOnce;
+  return decided && !modes.analyzeMode && (!sitGo.sitting || w.control.pondering);
 }
 
-int searchFirstRootMove(Move move, int depth, int previousScore) {
-  makeMove(searchBoard, move);
-  const int bonus = learnBonus(searchBoard);
-  spendLearnedBonus(bonus);
-  const int e = search(bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
-  unmakeMove(searchBoard);
-  if (searchControl.stopSearch) return 0;
-  makeMove(searchBoard, move);
-  const int f =
-      bonus - e >= previousScore + 1 ? search(-kInfinity, e, depth - 4, 1, 0) : search(e, kInfinity, depth - 4, 1, 0);
-  unmakeMove(searchBoard);
-  return searchControl.stopSearch ? 0 : bonus - f;
+int searchFirstRootMove(Worker& w, Move move, int depth, int previousScore) {
+  Board& b = w.board;
+  makeMove(b, move);
+  const int bonus = learnBonus(b);
+  spendLearnedBonus(w.control, bonus);
+  const int e = search(w, bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
+  unmakeMove(b);
+  if (w.control.stopSearch) return 0;
+  makeMove(b, move);
+  const int f = bonus - e >= previousScore + 1 ? search(w, -kInfinity, e, depth - 4, 1, 0)
+                                               : search(w, e, kInfinity, depth - 4, 1, 0);
+  unmakeMove(b);
+  return w.control.stopSearch ? 0 : bonus - f;
 }
 
-int searchRootMove(Move move, int depth, int bestScore) {
-  makeMove(searchBoard, move);
-  const int bonus = learnBonus(searchBoard);
-  spendLearnedBonus(bonus);
-  const bool tactical = isInCheck(searchBoard, searchBoard.sideToMove) ||
-                        moveCreatesThreat(searchBoard, toSquare(move)) ||
-                        moveAnswersThreat(searchBoard, fromSquare(move), toSquare(move));
+int searchRootMove(Worker& w, Move move, int depth, int bestScore) {
+  Board& b = w.board;
+  makeMove(b, move);
+  const int bonus = learnBonus(b);
+  spendLearnedBonus(w.control, bonus);
+  const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move)) ||
+                        moveAnswersThreat(b, fromSquare(move), toSquare(move));
   const int childDepth = depth - 4 + (tactical ? 0 : -2);
-  const int e = search(bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
-  unmakeMove(searchBoard);
-  if (searchControl.stopSearch) return 0;
+  const int e = search(w, bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
+  unmakeMove(b);
+  if (w.control.stopSearch) return 0;
   if (bonus - e <= bestScore) return bonus - e;
-  makeMove(searchBoard, move);
-  const int f = search(-kInfinity, e, childDepth, 1, 0);
-  unmakeMove(searchBoard);
-  return searchControl.stopSearch ? 0 : bonus - f;
+  makeMove(b, move);
+  const int f = search(w, -kInfinity, e, childDepth, 1, 0);
+  unmakeMove(b);
+  return w.control.stopSearch ? 0 : bonus - f;
 }
 
-void printThinking(int score) {
+void printThinking(Worker& w, int score) {
   const int now = nowMs();
-  const int elapsed = now - rootState.lastLineTime;
+  const int elapsed = now - w.root.lastLineTime;
   if (elapsed / 10 < 2 && !modes.analyzeMode) return;
-  const bool finalCrazyhouseLine = rules.crazyhouseMode && searchControl.stopSearch;
+  const bool finalCrazyhouseLine = rules.crazyhouseMode && w.control.stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     char line[256];
-    const int made = writeLine(line, sizeof line);
+    const int made = writeLine(w, line, sizeof line);
     if (finalCrazyhouseLine)
-      printFinalCrazyhouseLine(score, line);
+      printFinalCrazyhouseLine(w, score, line);
     else
-      printThinkingLine(score, line, now, elapsed);
-    for (int i = 0; i < made; i++) unmakeMove(searchBoard);
+      printThinkingLine(w, score, line, now, elapsed);
+    for (int i = 0; i < made; i++) unmakeMove(w.board);
   }
-  rootState.lastLineTime = rootState.statusTime = now;
+  w.root.lastLineTime = w.root.statusTime = now;
 }
 
-void printStatus() {
+void printStatus(Worker& w) {
   const int now = nowMs();
-  if (now - rootState.statusTime <= 4000 || rootState.statusTime - rootState.searchStartTime <= 200) return;
-  if (thinkingOutput.shown) printStatusLine();
-  rootState.statusTime = now;
+  if (now - w.root.statusTime <= 4000 || w.root.statusTime - w.root.searchStartTime <= 200) return;
+  if (thinkingOutput.shown) printStatusLine(w);
+  w.root.statusTime = now;
 }
 
-void printStatusLine() {
-  const Move move = rootMoves()[rootState.rootIndex];
+void printStatusLine(Worker& w) {
+  const Move move = rootMoves(w)[w.root.rootIndex];
   if (!isMove(move)) return;
   const int now = nowMs();
   const bool standard = thinkingOutput.standard;
   char text[128], moveText[8];
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "             %5d %8lld  searching: %s ..   ( HT: %2d percent )%s",
-                (now - (standard ? rootState.searchStartTime : rootState.lastLineTime)) / 10, nodesShown(), moveText,
-                percentFull(), standard ? "\n" : "\r");
+                (now - (standard ? w.root.searchStartTime : w.root.lastLineTime)) / 10, nodesShown(w), moveText,
+                percentFull(w), standard ? "\n" : "\r");
   consoleLink.output(text);
 }
 
-int beginRootSearch(SearchResult& result) {
-  rootState.searchStartTime = rootState.lastLineTime = nowMs();
-  rootState.selDepth = 0;
+int beginRootSearch(Worker& w, SearchResult& result) {
+  w.root.searchStartTime = w.root.lastLineTime = nowMs();
+  w.root.selDepth = 0;
   result.score = -kInfinity;
-  rootState.bestFirstMove = kNoMove;
-  rootState.bestFirstScore = -kInfinity;
-  searchBoard.inCheck[searchBoard.ply] = 0;
-  const int count = generateLegalMoves(searchBoard, rootMoves());
-  for (int i = 0; i < count || i < 2; i++) rootState.rootScores[i] = -kInfinity;
+  w.root.bestFirstMove = kNoMove;
+  w.root.bestFirstScore = -kInfinity;
+  w.board.inCheck[w.board.ply] = 0;
+  const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred);
+  for (int i = 0; i < count || i < 2; i++) w.root.rootScores[i] = -kInfinity;
   if (count == 1 && rules.crazyhouseMode && !modes.analyzeMode) {
-    result.move = rootMoves()[0];
+    result.move = rootMoves(w)[0];
     return 0;
   }
   if (count == 0) {
-    rootMoves()[0] = asNoMove(rootMoves()[0]);
-    rootState.rootIndex = 0;
-    result.move = rootMoves()[0];
+    rootMoves(w)[0] = asNoMove(rootMoves(w)[0]);
+    w.root.rootIndex = 0;
+    result.move = rootMoves(w)[0];
     if (thinkingOutput.shown) consoleLink.output("  0 -32000       0        0  #-0   \n");
     consoleLink.waitForInput();
     return 0;
   }
-  result.move = rootMoves()[0];
+  result.move = rootMoves(w)[0];
   return count;
 }
 
-void endRootSearch(SearchResult& result, bool limitReached) {
-  stopHelperSearches();
-  if (result.score <= kNoStandPat && isMove(rootState.bestFirstMove) && !modes.analyzeMode)
-    result.move = rootState.bestFirstMove;
-  if (!searchControl.searchAgain && !modes.analyzeMode && !modes.forceMode) {
-    if (!thinkingReport) printThinking(result.score);
-    rootState.searchEndTime = nowMs();
-    if (!thinkingReport) printSummary(result);
-    testTotals.totalTicks += rootState.searchEndTime - rootState.searchStartTime;
+void endRootSearch(Worker& w, SearchResult& result, bool limitReached) {
+  stopHelperSearches(w);
+  if (result.score <= kNoStandPat && isMove(w.root.bestFirstMove) && !modes.analyzeMode)
+    result.move = w.root.bestFirstMove;
+  if (!w.control.searchAgain && !modes.analyzeMode && !modes.forceMode) {
+    if (!thinkingReport) printThinking(w, result.score);
+    w.root.searchEndTime = nowMs();
+    if (!thinkingReport) printSummary(w, result);
+    testTotals.totalTicks += w.root.searchEndTime - w.root.searchStartTime;
   }
   // An analysis that has gone as deep as it may waits for a new position
   // instead of searching this one again.
   if (modes.analyzeMode && limitReached) {
-    searchControl.stopSearch = 0;
+    w.control.stopSearch = 0;
     consoleLink.waitForStopRequest();
-  } else if (modes.forceMode && searchControl.iteration >= 32) {
+  } else if (modes.forceMode && w.control.iteration >= 32) {
     consoleLink.waitForInput();
   }
 }
 
-void rootSearch(int maxIterations, SearchResult& result) {
-  if (strongStyle()) return strongRootSearch(maxIterations, result);
-  const int count = beginRootSearch(result);
+void rootSearch(Worker& w, int maxIterations, SearchResult& result) {
+  if (strongStyle()) return strongRootSearch(w, maxIterations, result);
+  const int count = beginRootSearch(w, result);
   if (count == 0) return;
   int skipFirst = 0;
-  const int first = startFromTable(result, count, skipFirst);
+  const int first = startFromTable(w, result, count, skipFirst);
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
   const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
-  if (!modes.analyzeMode) storeTrans(searchBoard, 32, kNoMove, contempt, -kInfinity, kInfinity);
-  allocateTime();
-  startHelperSearches();
+  if (!modes.analyzeMode) w.counters.ttFills += storeTrans(w.board, 32, kNoMove, contempt, -kInfinity, kInfinity);
+  allocateTime(w);
+  startHelperSearches(w);
 
   bool limitReached = false;  // the time or the depth limit ended the search
-  for (searchControl.iteration = first; searchControl.iteration < maxIterations || sitGo.sitting;
-       searchControl.iteration++) {
-    rootState.rootIndex = 0;
-    if (rules.crazyhouseMode && result.score <= kNoStandPat && searchControl.iteration > 5 && clockAllowsDoubling())
-      changeTimeBudget(searchControl.timeBudget * 2);
-    if (((timeUp() && searchControl.iteration >= 2) ||
-         (searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth)) &&
+  for (w.control.iteration = first; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
+    w.root.rootIndex = 0;
+    if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
+      changeTimeBudget(w.control, w.control.timeBudget * 2);
+    if (((timeUp(w.control) && w.control.iteration >= 2) ||
+         (searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth)) &&
         !sitGo.sitting) {
-      searchControl.stopSearch = 1;
+      w.control.stopSearch = 1;
       limitReached = true;
       break;
     }
-    const int depth = iterDepth(searchControl.iteration);
+    const int depth = iterDepth(w.control.iteration);
     int score;
     if (skipFirst) {
       skipFirst = 0;
       score = result.score;
     } else {
-      score = searchFirstRootMove(rootMoves()[0], depth, result.score);
+      score = searchFirstRootMove(w, rootMoves(w)[0], depth, result.score);
     }
-    if (searchControl.stopSearch) break;
+    if (w.control.stopSearch) break;
     result.score = score;
-    result.move = rootMoves()[0];
-    rootState.rootScores[0] = score;
-    if (score > rootState.bestFirstScore) {
-      rootState.bestFirstMove = rootMoves()[0];
-      rootState.bestFirstScore = score;
+    result.move = rootMoves(w)[0];
+    w.root.rootScores[0] = score;
+    if (score > w.root.bestFirstScore) {
+      w.root.bestFirstMove = rootMoves(w)[0];
+      w.root.bestFirstScore = score;
     }
-    setRootLine(rootMoves()[0]);
-    reportBestLine(result);
-    if (rules.crazyhouseMode && score + 80 < rootState.rootScores[1] && searchControl.iteration > 3 &&
-        clockAllowsDoubling())
-      changeTimeBudget(searchControl.timeBudget * 2);
-    for (rootState.rootIndex = 1; rootState.rootIndex < count; rootState.rootIndex++) {
-      const Move move = rootMoves()[rootState.rootIndex];
-      score = searchRootMove(move, depth, result.score);
-      if (searchControl.stopSearch) break;
-      rootState.rootScores[rootState.rootIndex] = score;
+    setRootLine(w, rootMoves(w)[0]);
+    reportBestLine(w, result);
+    if (rules.crazyhouseMode && score + 80 < w.root.rootScores[1] && w.control.iteration > 3 && clockAllowsDoubling(w))
+      changeTimeBudget(w.control, w.control.timeBudget * 2);
+    for (w.root.rootIndex = 1; w.root.rootIndex < count; w.root.rootIndex++) {
+      const Move move = rootMoves(w)[w.root.rootIndex];
+      score = searchRootMove(w, move, depth, result.score);
+      if (w.control.stopSearch) break;
+      w.root.rootScores[w.root.rootIndex] = score;
       if (score > result.score) {
         result.move = move;
         result.score = score;
-        setRootLine(move);
-        reportBestLine(result);
+        setRootLine(w, move);
+        reportBestLine(w, result);
       }
     }
-    sortRootMoves(count);
-    reportIterationDone(result);
-    if (shouldStopAfterIteration(result)) searchControl.stopSearch = 1;
-    if (searchControl.stopSearch) break;
+    sortRootMoves(w, count);
+    reportIterationDone(w, result);
+    if (shouldStopAfterIteration(w, result)) w.control.stopSearch = 1;
+    if (w.control.stopSearch) break;
   }
 
-  endRootSearch(result, limitReached || searchControl.iteration >= maxIterations);
+  endRootSearch(w, result, limitReached || w.control.iteration >= maxIterations);
 }

@@ -1,4 +1,4 @@
-// Iterative deepening at the root of searchBoard, and the thinking output.
+// Iterative deepening at the root of the worker's board, and the thinking output.
 #pragma once
 
 #include "position/types.h"
@@ -15,31 +15,32 @@ constexpr int iterDepth(int k) { return k <= 1 ? 0 : 4 * ((k < 31 ? k : 31) - 1)
 // A front end that writes thinking output of its own installs these; without
 // them (nullptr) the root search writes the console's thinking lines and summary.
 struct ThinkingReport {
-  void (*bestLineChanged)(const SearchResult& result);  // pvTable[0] holds the result's line
+  void (*bestLineChanged)(const SearchResult& result);  // the worker's pvTable[0] holds the result's line
   void (*iterationDone)(const SearchResult& result);    // every root move of the iteration was searched
 };
 extern const ThinkingReport* thinkingReport;
 
-// Searches searchBoard with the style in force.
-void rootSearch(int maxIterations, SearchResult& result);
+struct Worker;
+// Searches the worker's board with the style in force.
+void rootSearch(Worker& worker, int maxIterations, SearchResult& result);
 
 // What every root search shares: the start (the legal root moves in
 // moveStack[0]; 0 when there is nothing to search: no legal move, or a
 // single one in crazyhouse, whose result is then set), and the end (the
 // summary, and the waits of analysis and force mode; limitReached: the depth
 // or time limit ended the search).
-int beginRootSearch(SearchResult& result);
-void endRootSearch(SearchResult& result, bool limitReached);
-void setRootLine(Move move);
-void sortRootMoves(int count);  // by rootScores, highest first, stable
+int beginRootSearch(Worker& worker, SearchResult& result);
+void endRootSearch(Worker& worker, SearchResult& result, bool limitReached);
+void setRootLine(Worker& worker, Move move);
+void sortRootMoves(Worker& worker, int count);  // by rootScores, highest first, stable
 // A new best line, and a finished iteration: to the front end's report where
 // one is installed, else as the console's thinking line (a new best line only).
-void reportBestLine(const SearchResult& result);
-void reportIterationDone(const SearchResult& result);
+void reportBestLine(Worker& worker, const SearchResult& result);
+void reportIterationDone(Worker& worker, const SearchResult& result);
 // A mate found, a lost position or an only move ends the search.
-bool shouldStopAfterIteration(const SearchResult& result);
-int searchFirstRootMove(Move move, int depth, int previousScore);
-int searchRootMove(Move move, int depth, int bestScore);
-void printThinking(int score);
-void printStatus();      // the analysis status line, at most every four seconds
-void printStatusLine();  // the status line now ("." in analysis)
+bool shouldStopAfterIteration(const Worker& worker, const SearchResult& result);
+int searchFirstRootMove(Worker& worker, Move move, int depth, int previousScore);
+int searchRootMove(Worker& worker, Move move, int depth, int bestScore);
+void printThinking(Worker& worker, int score);
+void printStatus(Worker& worker);      // the analysis status line, at most every four seconds
+void printStatusLine(Worker& worker);  // the status line now ("." in analysis)

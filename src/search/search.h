@@ -1,11 +1,12 @@
-// The alpha-beta node procedure and the quiescence search, on searchBoard.
-// Depths are in quarter plies; height is the distance from the root in plies.
+// The alpha-beta node procedure and the quiescence search, on the worker's
+// board. Depths are in quarter plies; height is the distance from the root in plies.
 #pragma once
 
 #include "search/scores.h"
 
-int search(int alpha, int beta, int depth, int height, int afterNull);
-int quiesce(int alpha, int beta, int height);
+struct Worker;
+int search(Worker& worker, int alpha, int beta, int depth, int height, int afterNull);
+int quiesce(Worker& worker, int alpha, int beta, int height);
 
 struct Board;
 // The score of a node without a legal move: mated, or in bughouse, when a

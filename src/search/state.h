@@ -1,6 +1,6 @@
-// Global state of the search: parameters, control flags, counters, the
-// per-height move and line tables, the transposition and learn tables and
-// the move history table.
+// Global state of the search: parameters, the thinking output's settings,
+// the transposition and learn tables; and the records every search thread
+// keeps of its own (search/worker.h): counters and the root search's progress.
 #pragma once
 
 #include <cstdint>
@@ -44,15 +44,8 @@ struct SearchCounters {
   int32_t ttHits = 0;
   int32_t ttFills = 0;
 };
-extern thread_local constinit SearchCounters searchCounters;
 
-constexpr int kMaxHeight = 48;
-// Every search thread has its own move lists and lines by height, counters,
-// history and root state (and board, stacks and control flags); the tables
-// below them are shared.
-extern thread_local constinit Move moveStack[kMaxHeight][kMaxMoves];
-extern thread_local constinit Move pvTable[kMaxHeight][kMaxHeight];
-extern thread_local constinit int32_t pvLength[kMaxHeight];
+constexpr int kMaxHeight = 48;  // plies below the root the search's tables hold
 
 // Transposition and learn tables: [side to move][slot].
 struct TransEntry {
@@ -97,11 +90,6 @@ extern TableMarks tableMarks;
 void ageTables(int steps);    // a move played (+1) or taken back (-1)
 void markTablesForNewGame();  // no judgement of the game yet; the tables one age on
 
-// Move history: counters of quiet best moves; the
-// preferred target squares they lead to are the move generator's
-// (movegen/movegen.h).
-extern thread_local constinit uint64_t historyCount[2][2][7][64];  // [colour][0 board move, 1 drop][piece][to]
-
 // The root search's progress; each search sets what it uses as it starts.
 struct RootState {
   int32_t rootScores[kMaxMoves];  // score of each root move from its last search
@@ -111,4 +99,3 @@ struct RootState {
   int32_t selDepth;  // the greatest height the quiescence search has reached in this search
   int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
 };
-extern thread_local constinit RootState rootState;

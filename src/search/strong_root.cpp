@@ -15,10 +15,9 @@
 #include "search/strong_time.h"
 #include "search/threads.h"
 #include "search/trans.h"
+#include "search/worker.h"
 
 namespace {
-
-inline Move* rootMoves() { return moveStack[0]; }
 
 constexpr int kAspirationWindow = 30;
 constexpr int kAspirationFrom = 4;  // iterations before this one search with the full window
@@ -37,45 +36,45 @@ int elapsedInTurn() { return nowMs() - int(gameBoard.turnStartTime); }
 
 // One root move on the window: the first with the full window, the others
 // with a null window first, and again with the full one when they beat alpha.
-int searchRootMoveStrong(Move move, int index, int depth, int alpha, int beta) {
-  makeMove(searchBoard, move);
-  strongStack.move[0] = move;
-  const bool givesCheck = isInCheck(searchBoard, searchBoard.sideToMove);
+int searchRootMoveStrong(Worker& w, Move move, int index, int depth, int alpha, int beta) {
+  makeMove(w.board, move);
+  w.strongStack.move[0] = move;
+  const bool givesCheck = isInCheck(w.board, w.board.sideToMove);
   const int childDepth = depth - kPly + (givesCheck ? kPly / 2 : 0);
   int score;
   if (index == 0) {
-    score = -strongSearch(-beta, -alpha, childDepth, 1, false);
+    score = -strongSearch(w, -beta, -alpha, childDepth, 1, false);
   } else {
-    score = -strongSearch(-alpha - 1, -alpha, childDepth, 1, true);
-    if (score > alpha && score < beta && !searchControl.stopSearch)
-      score = -strongSearch(-beta, -alpha, childDepth, 1, false);
+    score = -strongSearch(w, -alpha - 1, -alpha, childDepth, 1, true);
+    if (score > alpha && score < beta && !w.control.stopSearch)
+      score = -strongSearch(w, -beta, -alpha, childDepth, 1, false);
   }
-  unmakeMove(searchBoard);
+  unmakeMove(w.board);
   return score;
 }
 
 // Every root move once on the window (alpha, beta); the best so far goes to
 // the result and the front of the list. Returns the best score (an upper
 // bound when it is alpha or less).
-int searchRootWindow(SearchResult& result, int count, int depth, int alpha, int beta, RootProgress& progress) {
+int searchRootWindow(Worker& w, SearchResult& result, int count, int depth, int alpha, int beta,
+                     RootProgress& progress) {
   int best = -kInfinity;
-  for (rootState.rootIndex = 0; rootState.rootIndex < count; rootState.rootIndex++) {
-    const Move move = rootMoves()[rootState.rootIndex];
-    const int score = searchRootMoveStrong(move, rootState.rootIndex, depth, alpha, beta);
-    if (searchControl.stopSearch) break;
-    rootState.rootScores[rootState.rootIndex] = score;
+  for (w.root.rootIndex = 0; w.root.rootIndex < count; w.root.rootIndex++) {
+    const Move move = rootMoves(w)[w.root.rootIndex];
+    const int score = searchRootMoveStrong(w, move, w.root.rootIndex, depth, alpha, beta);
+    if (w.control.stopSearch) break;
+    w.root.rootScores[w.root.rootIndex] = score;
     if (score <= best) continue;
     best = score;
     if (score <= alpha) continue;
-    if (rootState.rootIndex > 0) progress.bestMoveChanges++;
+    if (w.root.rootIndex > 0) progress.bestMoveChanges++;
     result.move = move;
     result.score = score;
-    setRootLine(move);
+    setRootLine(w, move);
     // The new best move leads the list, the others keep their order behind it.
-    std::rotate(rootMoves(), rootMoves() + rootState.rootIndex, rootMoves() + rootState.rootIndex + 1);
-    std::rotate(rootState.rootScores, rootState.rootScores + rootState.rootIndex,
-                rootState.rootScores + rootState.rootIndex + 1);
-    reportBestLine(result);
+    std::rotate(rootMoves(w), rootMoves(w) + w.root.rootIndex, rootMoves(w) + w.root.rootIndex + 1);
+    std::rotate(w.root.rootScores, w.root.rootScores + w.root.rootIndex, w.root.rootScores + w.root.rootIndex + 1);
+    reportBestLine(w, result);
     if (score >= beta) break;
     alpha = score;
   }
@@ -84,16 +83,16 @@ int searchRootWindow(SearchResult& result, int count, int depth, int alpha, int 
 
 // One iteration within an aspiration window around the last score that
 // widens on the side that failed.
-int searchIteration(SearchResult& result, int count, int depth, RootProgress& progress) {
+int searchIteration(Worker& w, SearchResult& result, int count, int depth, RootProgress& progress) {
   int window = kAspirationWindow;
   int alpha = -kInfinity, beta = kInfinity;
-  if (searchControl.iteration >= kAspirationFrom && std::abs(result.score) < kMateBand) {
+  if (w.control.iteration >= kAspirationFrom && std::abs(result.score) < kMateBand) {
     alpha = std::max(result.score - window, -kInfinity);
     beta = std::min(result.score + window, kInfinity);
   }
   for (;;) {
-    const int score = searchRootWindow(result, count, depth, alpha, beta, progress);
-    if (searchControl.stopSearch) return score;
+    const int score = searchRootWindow(w, result, count, depth, alpha, beta, progress);
+    if (w.control.stopSearch) return score;
     if (score <= alpha && alpha > -kInfinity) {
       beta = (alpha + beta) / 2;
       alpha = std::max(score - window, -kInfinity);
@@ -113,39 +112,39 @@ bool timeForAnotherIteration(const RootProgress& progress, int scoreDrop) {
 
 }  // namespace
 
-void strongRootSearch(int maxIterations, SearchResult& result) {
-  const int count = beginRootSearch(result);
+void strongRootSearch(Worker& w, int maxIterations, SearchResult& result) {
+  const int count = beginRootSearch(w, result);
   if (count == 0) return;
-  resetStrongStack();
-  ageStrongOrdering();
+  resetStrongStack(w.strongStack);
+  ageStrongOrdering(w.strongOrdering);
   RootProgress progress;
-  progress.budget = allocateStrongTime();
+  progress.budget = allocateStrongTime(w);
   result.score = 0;
-  startHelperSearches();
+  startHelperSearches(w);
   bool limitReached = false;
-  for (searchControl.iteration = 1; searchControl.iteration < maxIterations || sitGo.sitting;
-       searchControl.iteration++) {
-    rootState.rootIndex = 0;
+  for (w.control.iteration = 1; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
+    w.root.rootIndex = 0;
     const int scoreDrop = progress.previousScore - result.score;
-    if (!sitGo.sitting && searchControl.iteration >= 3 && (!timeForAnotherIteration(progress, scoreDrop) || timeUp())) {
-      searchControl.stopSearch = 1;
+    if (!sitGo.sitting && w.control.iteration >= 3 &&
+        (!timeForAnotherIteration(progress, scoreDrop) || timeUp(w.control))) {
+      w.control.stopSearch = 1;
       limitReached = true;
       break;
     }
-    if (!sitGo.sitting && searchParams.maxDepth != 0 && searchControl.iteration >= searchParams.maxDepth) {
-      searchControl.stopSearch = 1;
+    if (!sitGo.sitting && searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth) {
+      w.control.stopSearch = 1;
       limitReached = true;
       break;
     }
     progress.previousScore = result.score;
     progress.bestMoveChanges /= 2;
-    searchIteration(result, count, iterDepth(std::min(searchControl.iteration, 31)) + kPly, progress);
-    reportIterationDone(result);
-    if (searchControl.stopSearch) break;
-    if (shouldStopAfterIteration(result)) {
-      searchControl.stopSearch = 1;
+    searchIteration(w, result, count, iterDepth(std::min(w.control.iteration, 31)) + kPly, progress);
+    reportIterationDone(w, result);
+    if (w.control.stopSearch) break;
+    if (shouldStopAfterIteration(w, result)) {
+      w.control.stopSearch = 1;
       break;
     }
   }
-  endRootSearch(result, limitReached || searchControl.iteration >= maxIterations);
+  endRootSearch(w, result, limitReached || w.control.iteration >= maxIterations);
 }

@@ -14,16 +14,14 @@
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/makemove.h"
-#include "position/state.h"
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_state.h"
 #include "search/trans.h"
+#include "search/worker.h"
 
 namespace {
-
-inline Board& board() { return searchBoard; }
 
 // History scores stay within +-kHistoryLimit: each update moves a score by
 // its bonus, less the share of the bonus that the score already holds.
@@ -80,8 +78,8 @@ inline bool givesDirectCheck(const Board& b, Move move) {
   return piece != kKing && (pieceAttacks(b, piece, to) & king);
 }
 
-inline int32_t& historyEntry(Color side, Move move) {
-  return strongOrdering.history[side][isDrop(move) ? 1 : 0][movingPiece(move)][toSquare(move)];
+inline int32_t& historyEntry(StrongOrdering& ordering, Color side, Move move) {
+  return ordering.history[side][isDrop(move) ? 1 : 0][movingPiece(move)][toSquare(move)];
 }
 
 template <typename Score>
@@ -97,35 +95,36 @@ struct ContinuationEntries {
   int16_t* reply;
   int16_t* followUp;
 };
-inline int16_t* continuationEntry(int16_t (&table)[kMoveKinds][64][kMoveKinds][64], int earlierHeight, Move move) {
+inline int16_t* continuationEntry(const StrongStack& stack, int16_t (&table)[kMoveKinds][64][kMoveKinds][64],
+                                  int earlierHeight, Move move) {
   if (earlierHeight < 0) return nullptr;
-  const Move earlier = strongStack.move[earlierHeight];
+  const Move earlier = stack.move[earlierHeight];
   if (!isMove(earlier)) return nullptr;
   return &table[moveKind(earlier)][toSquare(earlier)][moveKind(move)][toSquare(move)];
 }
-inline ContinuationEntries continuationEntries(int height, Move move) {
-  return {continuationEntry(strongOrdering.replyHistory, height - 1, move),
-          continuationEntry(strongOrdering.followUpHistory, height - 2, move)};
+inline ContinuationEntries continuationEntries(Worker& w, int height, Move move) {
+  return {continuationEntry(w.strongStack, w.strongOrdering.replyHistory, height - 1, move),
+          continuationEntry(w.strongStack, w.strongOrdering.followUpHistory, height - 2, move)};
 }
 
 // A quiet move's standing: its own history and how it did after the moves before it.
-inline int quietHistory(Color side, int height, Move move) {
-  const ContinuationEntries c = continuationEntries(height, move);
-  return historyEntry(side, move) + (c.reply ? *c.reply : 0) + (c.followUp ? *c.followUp : 0);
+inline int quietHistory(Worker& w, Color side, int height, Move move) {
+  const ContinuationEntries c = continuationEntries(w, height, move);
+  return historyEntry(w.strongOrdering, side, move) + (c.reply ? *c.reply : 0) + (c.followUp ? *c.followUp : 0);
 }
 
-inline void addQuietHistory(Color side, int height, Move move, int bonus) {
-  addHistory(historyEntry(side, move), bonus);
-  const ContinuationEntries c = continuationEntries(height, move);
+inline void addQuietHistory(Worker& w, Color side, int height, Move move, int bonus) {
+  addHistory(historyEntry(w.strongOrdering, side, move), bonus);
+  const ContinuationEntries c = continuationEntries(w, height, move);
   if (c.reply) addHistory(*c.reply, bonus);
   if (c.followUp) addHistory(*c.followUp, bonus);
 }
 
-inline Move* counterSlot(int height) {
+inline Move* counterSlot(Worker& w, int height) {
   if (height == 0) return nullptr;
-  const Move previous = strongStack.move[height - 1];
+  const Move previous = w.strongStack.move[height - 1];
   if (!isMove(previous)) return nullptr;
-  return &strongOrdering.counterMoves[board().sideToMove][movingPiece(previous)][toSquare(previous)];
+  return &w.strongOrdering.counterMoves[w.board.sideToMove][movingPiece(previous)][toSquare(previous)];
 }
 
 // A check by a piece the defender cannot take for nothing is followed a
@@ -148,11 +147,11 @@ inline bool hasPiecesToPlay(const Board& b) {
   return false;
 }
 
-inline void recordLine(int height, Move move) {
-  const int k = pvLength[height + 1];
-  pvTable[height][0] = move;
-  std::copy(pvTable[height + 1], pvTable[height + 1] + k, pvTable[height] + 1);
-  pvLength[height] = k + 1;
+inline void recordLine(Worker& w, int height, Move move) {
+  const int k = w.pvLength[height + 1];
+  w.pvTable[height][0] = move;
+  std::copy(w.pvTable[height + 1], w.pvTable[height + 1] + k, w.pvTable[height] + 1);
+  w.pvLength[height] = k + 1;
 }
 
 // Hands out the moves of one node best first: the table's move, the captures
@@ -161,8 +160,12 @@ inline void recordLine(int height, Move move) {
 // last. In check all evasions come in one list, captures of the checker first.
 class MovePicker {
  public:
-  MovePicker(int height, Move tableMove, bool inCheck)
-      : height_(height), tableMove_(tableMove), list_(moveStack[height]), scores_(strongStack.moveScores[height]) {
+  MovePicker(Worker& worker, int height, Move tableMove, bool inCheck)
+      : worker_(worker),
+        height_(height),
+        tableMove_(tableMove),
+        list_(worker.moveStack[height]),
+        scores_(worker.strongStack.moveScores[height]) {
     stage_ = isMove(tableMove) ? Stage::kTableMove : inCheck ? Stage::kMakeEvasions : Stage::kMakeCaptures;
     inCheck_ = inCheck;
   }
@@ -191,7 +194,7 @@ class MovePicker {
           stage_ = Stage::kLosingCaptures;
           break;
         case Stage::kLosingCaptures:
-          if (losingIndex_ < losingCount_) return strongStack.losingCaptures[height_][losingIndex_++];
+          if (losingIndex_ < losingCount_) return worker_.strongStack.losingCaptures[height_][losingIndex_++];
           return kNoMove;
         case Stage::kMakeEvasions:
           makeEvasions();
@@ -230,20 +233,20 @@ class MovePicker {
   Move nextQuietCheck() {
     while (current_ < end_) {
       const Move m = list_[current_++];
-      if (m != tableMove_ && givesDirectCheck(board(), m)) return m;
+      if (m != tableMove_ && givesDirectCheck(worker_.board, m)) return m;
     }
     return kNoMove;
   }
 
   void makeCaptures() {
-    const Board& b = board();
+    const Board& b = worker_.board;
     const int count = generateCaptures(b, list_);
     int kept = 0;
     for (int i = 0; i < count; i++) {
       const Move m = list_[i];
       if (m == tableMove_) continue;
       if (b.squares[toSquare(m)] && staticExchange(b, b.sideToMove, m) < 0) {
-        strongStack.losingCaptures[height_][losingCount_++] = m;
+        worker_.strongStack.losingCaptures[height_][losingCount_++] = m;
         continue;
       }
       list_[kept] = m;
@@ -254,18 +257,18 @@ class MovePicker {
   }
 
   int quietScore(Move m, Color side, Move counter) const {
-    const Move* killers = strongStack.killers[height_];
+    const Move* killers = worker_.strongStack.killers[height_];
     if (m == killers[0]) return kKillerScore + 1;
     if (m == killers[1]) return kKillerScore;
     if (m == counter) return kCounterScore;
-    return quietHistory(side, height_, m);
+    return quietHistory(worker_, side, height_, m);
   }
 
   void makeQuiets() {
-    const Board& b = board();
+    const Board& b = worker_.board;
     Move* quiet = list_ + end_;
-    const int count = generateQuiet(b, quiet);
-    const Move* counter = counterSlot(height_);
+    const int count = generateQuiet(b, quiet, worker_.history.preferred);
+    const Move* counter = counterSlot(worker_, height_);
     const Move counterMove = counter ? *counter : kNoMove;
     for (int i = 0; i < count; i++) scores_[end_ + i] = quietScore(quiet[i], b.sideToMove, counterMove);
     current_ = end_;
@@ -273,15 +276,17 @@ class MovePicker {
   }
 
   void makeEvasions() {
-    Board& b = board();
+    Board& b = worker_.board;
     int count = generateEvasionCaptures(b, list_);
     for (int i = 0; i < count; i++) scores_[i] = kGoodCaptureScore + capturedValue(b, list_[i]) * 8;
     const int blocks = generateEvasionBlocks(b, list_ + count);
-    for (int i = count; i < count + blocks; i++) scores_[i] = historyEntry(b.sideToMove, list_[i]);
+    for (int i = count; i < count + blocks; i++)
+      scores_[i] = historyEntry(worker_.strongOrdering, b.sideToMove, list_[i]);
     current_ = 0;
     end_ = count + blocks;
   }
 
+  Worker& worker_;
   int height_;
   Move tableMove_;
   Move* list_;
@@ -295,17 +300,17 @@ class MovePicker {
 
 // A quiet move caused a cut-off: it becomes a killer and the counter move,
 // its history rises and that of the quiet moves tried before it falls.
-void rewardCutoff(Move move, int height, int depth, const Move* tried, int triedCount) {
-  const Color side = board().sideToMove;
+void rewardCutoff(Worker& w, Move move, int height, int depth, const Move* tried, int triedCount) {
+  const Color side = w.board.sideToMove;
   const int bonus = std::min(depth * depth / 4, 1600);
-  addQuietHistory(side, height, move, bonus);
-  for (int i = 0; i < triedCount; i++) addQuietHistory(side, height, tried[i], -bonus);
-  Move* killers = strongStack.killers[height];
+  addQuietHistory(w, side, height, move, bonus);
+  for (int i = 0; i < triedCount; i++) addQuietHistory(w, side, height, tried[i], -bonus);
+  Move* killers = w.strongStack.killers[height];
   if (killers[0] != move) {
     killers[1] = killers[0];
     killers[0] = move;
   }
-  if (Move* counter = counterSlot(height)) *counter = move;
+  if (Move* counter = counterSlot(w, height)) *counter = move;
 }
 
 // How far back a repetition is looked for: in crazyhouse no move is for
@@ -314,12 +319,13 @@ constexpr int kRepetitionReach = 48;
 
 // The position stood on the board before with the same side to move, since
 // the last null move of the search: the game may be drawn by repeating.
-bool repeatsEarlierPosition(const Board& b, int height) {
+bool repeatsEarlierPosition(const Worker& w, int height) {
+  const Board& b = w.board;
   const int oldest = std::max(1, b.ply - kRepetitionReach);
   for (int k = b.ply - 2, h = height - 2; k >= oldest; k -= 2, h -= 2) {
     // The moves from ply k on are those made at heights h and h + 1, if they lie in the search.
-    if (h + 1 >= 0 && !isMove(strongStack.move[h + 1])) return false;
-    if (h >= 0 && !isMove(strongStack.move[h])) return false;
+    if (h + 1 >= 0 && !isMove(w.strongStack.move[h + 1])) return false;
+    if (h >= 0 && !isMove(w.strongStack.move[h])) return false;
     if (b.history[k].hashKey == b.hashKey) return true;
   }
   return false;
@@ -338,39 +344,39 @@ bool tableCutoff(const TransEntry& entry, int depth, int alpha, int beta) {
 // A mate score comes one move nearer the root at every node it passes.
 inline int towardsRoot(int score) { return score <= -kMateBand ? score + 10 : score; }
 
-int nullMoveSearch(int beta, int depth, int height, bool cutNode) {
-  Board& b = board();
+int nullMoveSearch(Worker& w, int beta, int depth, int height, bool cutNode) {
+  Board& b = w.board;
   const int reduction = 3 * kPly + depth / 4;
-  strongStack.move[height] = kNoMove;
+  w.strongStack.move[height] = kNoMove;
   makeNullMove(b);
-  const int score = -strongSearch(-beta, 1 - beta, depth - reduction, height + 1, !cutNode);
+  const int score = -strongSearch(w, -beta, 1 - beta, depth - reduction, height + 1, !cutNode);
   unmakeNullMove(b);
   return score;
 }
 
 }  // namespace
 
-int searchByStyle(int alpha, int beta, int depth, int height) {
-  if (!strongStyle()) return search(alpha, beta, depth, height, 1);
-  strongStack.move[height - 1] = board().moveHistory[board().ply - 1];
-  return strongSearch(alpha, beta, depth, height, false);
+int searchByStyle(Worker& w, int alpha, int beta, int depth, int height) {
+  if (!strongStyle()) return search(w, alpha, beta, depth, height, 1);
+  w.strongStack.move[height - 1] = w.board.moveHistory[w.board.ply - 1];
+  return strongSearch(w, alpha, beta, depth, height, false);
 }
 
-int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
-  Board& b = board();
-  pvLength[height] = 0;
-  if (depth < kPly) return strongQuiesce(alpha, beta, height, true);
-  pollInputFromSearch();
-  searchCounters.searchCount++;
-  if (searchControl.stopSearch) return 0;
+int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cutNode) {
+  Board& b = w.board;
+  w.pvLength[height] = 0;
+  if (depth < kPly) return strongQuiesce(w, alpha, beta, height, true);
+  pollInputFromSearch(w);
+  w.counters.searchCount++;
+  if (w.control.stopSearch) return 0;
   if (height >= kMaxHeight - 2) return strongEval(b);
-  if (repeatsEarlierPosition(b, height)) return 0;
+  if (repeatsEarlierPosition(w, height)) return 0;
   const bool pvNode = beta - alpha > 1;
   const int alpha0 = alpha;
 
   Move tableMove = kNoMove;
   if (const std::optional<TransEntry> entry = probeTrans(b)) {
-    searchCounters.ttHits++;
+    w.counters.ttHits++;
     if (isPseudoLegalMove(b, entry->move)) tableMove = entry->move;
     if (!pvNode && tableCutoff(*entry, depth, alpha, beta)) return entry->score;
   }
@@ -378,30 +384,30 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
   const bool inCheck = isInCheck(b, b.sideToMove);
   b.inCheck[b.ply] = inCheck;
   const int staticScore = inCheck ? -kInfinity : strongEval(b);
-  strongStack.staticScore[height] = staticScore;
-  const bool improving = !inCheck && height >= 2 && staticScore > strongStack.staticScore[height - 2];
-  strongStack.killers[height + 1][0] = strongStack.killers[height + 1][1] = kNoMove;
+  w.strongStack.staticScore[height] = staticScore;
+  const bool improving = !inCheck && height >= 2 && staticScore > w.strongStack.staticScore[height - 2];
+  w.strongStack.killers[height + 1][0] = w.strongStack.killers[height + 1][1] = kNoMove;
 
   if (!inCheck && !pvNode && std::abs(beta) < kMateBand) {
     // Far below alpha near the leaves: only a capture could help.
     if (depth <= 2 * kPly && staticScore + kRazorMargin * depth / kPly < alpha) {
-      const int score = strongQuiesce(alpha, alpha + 1, height, true);
+      const int score = strongQuiesce(w, alpha, alpha + 1, height, true);
       if (score <= alpha) return score;
     }
     // Far above beta near the leaves: the opponent's move cannot bring it down.
     if (depth <= 6 * kPly && staticScore - kFutilityMargin * depth / kPly * (improving ? 1 : 2) / 2 >= beta)
       return staticScore;
-    if (depth >= 2 * kPly && staticScore >= beta && height > 0 && isMove(strongStack.move[height - 1]) &&
+    if (depth >= 2 * kPly && staticScore >= beta && height > 0 && isMove(w.strongStack.move[height - 1]) &&
         hasPiecesToPlay(b)) {
-      const int score = nullMoveSearch(beta, depth, height, cutNode);
-      if (searchControl.stopSearch) return 0;
+      const int score = nullMoveSearch(w, beta, depth, height, cutNode);
+      if (w.control.stopSearch) return 0;
       if (score >= beta) return score >= kMateBand ? beta : score;
     }
   }
   // Without a move from the table a deep node is searched a ply less.
   if (!isMove(tableMove) && depth >= 4 * kPly && (pvNode || cutNode)) depth -= kPly;
 
-  MovePicker picker(height, tableMove, inCheck);
+  MovePicker picker(w, height, tableMove, inCheck);
   Move tried[64];
   int triedCount = 0, moveCount = 0;
   int best = -kInfinity;
@@ -435,12 +441,12 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
     prefetchTrans(b);
     moveCount++;
     const bool givesCheck = isInCheck(b, b.sideToMove);
-    const int extension = givesCheck && height < 2 * searchControl.iteration ? checkExtension(b, toSquare(move)) : 0;
+    const int extension = givesCheck && height < 2 * w.control.iteration ? checkExtension(b, toSquare(move)) : 0;
     const int newDepth = depth - kPly + extension;
-    strongStack.move[height] = move;
+    w.strongStack.move[height] = move;
     int score;
     if (moveCount == 1) {
-      score = -strongSearch(-beta, -alpha, newDepth, height + 1, !pvNode && !cutNode);
+      score = -strongSearch(w, -beta, -alpha, newDepth, height + 1, !pvNode && !cutNode);
     } else {
       int reduction = 0;
       if (depth >= 3 * kPly && quiet) {
@@ -449,22 +455,22 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
         if (cutNode) reduction += kPly;
         if (improving) reduction -= kPly / 2;
         if (givesCheck) reduction -= kPly;
-        if (move == strongStack.killers[height][0] || move == strongStack.killers[height][1]) reduction -= kPly;
-        reduction -= quietHistory(otherColor(b.sideToMove), height, move) * kPly / 16384;
+        if (move == w.strongStack.killers[height][0] || move == w.strongStack.killers[height][1]) reduction -= kPly;
+        reduction -= quietHistory(w, otherColor(b.sideToMove), height, move) * kPly / 16384;
         reduction = std::clamp(reduction, 0, newDepth - kPly);
       }
-      score = -strongSearch(-alpha - 1, -alpha, newDepth - reduction, height + 1, true);
-      if (score > alpha && reduction > 0) score = -strongSearch(-alpha - 1, -alpha, newDepth, height + 1, !cutNode);
-      if (score > alpha && score < beta) score = -strongSearch(-beta, -alpha, newDepth, height + 1, false);
+      score = -strongSearch(w, -alpha - 1, -alpha, newDepth - reduction, height + 1, true);
+      if (score > alpha && reduction > 0) score = -strongSearch(w, -alpha - 1, -alpha, newDepth, height + 1, !cutNode);
+      if (score > alpha && score < beta) score = -strongSearch(w, -beta, -alpha, newDepth, height + 1, false);
     }
     unmakeMove(b);
-    if (searchControl.stopSearch) return 0;
+    if (w.control.stopSearch) return 0;
     if (score > best) {
       best = score;
       if (score > alpha) {
         bestMove = move;
         alpha = score;
-        recordLine(height, move);
+        recordLine(w, height, move);
         if (score >= beta) break;
       }
     }
@@ -474,17 +480,17 @@ int strongSearch(int alpha, int beta, int depth, int height, bool cutNode) {
   if (moveCount == 0) best = scoreWithoutMoves(b);
   best = towardsRoot(best);
   if (best >= beta && isMove(bestMove) && !isTactical(b, bestMove))
-    rewardCutoff(bestMove, height, depth, tried, triedCount);
-  storeTrans(b, depth, bestMove, best, alpha0, beta);
+    rewardCutoff(w, bestMove, height, depth, tried, triedCount);
+  w.counters.ttFills += storeTrans(b, depth, bestMove, best, alpha0, beta);
   return best;
 }
 
-int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
-  Board& b = board();
-  pvLength[height] = 0;
-  pollInputFromSearch();
-  searchCounters.quiesceCount++;
-  if (searchControl.stopSearch) return 0;
+int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
+  Board& b = w.board;
+  w.pvLength[height] = 0;
+  pollInputFromSearch(w);
+  w.counters.quiesceCount++;
+  if (w.control.stopSearch) return 0;
   if (height >= kMaxHeight - 1) return strongEval(b);
   if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
     return entry->score;
@@ -497,8 +503,8 @@ int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
     alpha = std::max(alpha, best);
   }
   const int standPat = best;
-  Move* list = moveStack[height];
-  int32_t* scores = strongStack.moveScores[height];
+  Move* list = w.moveStack[height];
+  int32_t* scores = w.strongStack.moveScores[height];
   int count = 0;
   if (inCheck) {
     count = generateEvasionCaptures(b, list);
@@ -534,9 +540,9 @@ int strongQuiesce(int alpha, int beta, int height, bool withChecks) {
       continue;
     }
     legal++;
-    const int score = -strongQuiesce(-beta, -alpha, height + 1, false);
+    const int score = -strongQuiesce(w, -beta, -alpha, height + 1, false);
     unmakeMove(b);
-    if (searchControl.stopSearch) return 0;
+    if (w.control.stopSearch) return 0;
     if (score > best) {
       best = score;
       if (score > alpha) {

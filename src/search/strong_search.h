@@ -1,4 +1,4 @@
-// The selective search of the strong style, on searchBoard: principal
+// The selective search of the strong style, on the worker's board: principal
 // variation search with null-move, futility and exchange pruning, late-move
 // reductions and a quiescence search that answers checks. Depths are in
 // quarter plies, height is the distance from the root; scores follow the
@@ -11,9 +11,10 @@ constexpr int kPly = 4;
 
 // cutNode: the node is expected to fail high (its parent searches it with a
 // null window after a better sibling).
-int strongSearch(int alpha, int beta, int depth, int height, bool cutNode);
+struct Worker;
+int strongSearch(Worker& worker, int alpha, int beta, int depth, int height, bool cutNode);
 // withChecks: the first ply of the quiescence, which also tries checks.
-int strongQuiesce(int alpha, int beta, int height, bool withChecks);
+int strongQuiesce(Worker& worker, int alpha, int beta, int height, bool withChecks);
 
 // A search below the root by the style in force: the default search, or the strong one.
-int searchByStyle(int alpha, int beta, int depth, int height);
+int searchByStyle(Worker& worker, int alpha, int beta, int depth, int height);

@@ -2,27 +2,24 @@
 
 #include <cstring>
 
-thread_local constinit StrongOrdering strongOrdering{};
-thread_local constinit StrongStack strongStack{};
+void resetStrongOrdering(StrongOrdering& ordering) { std::memset(&ordering, 0, sizeof ordering); }
 
-void resetStrongOrdering() { std::memset(&strongOrdering, 0, sizeof strongOrdering); }
-
-void ageStrongOrdering() {
-  for (auto& side : strongOrdering.history)
+void ageStrongOrdering(StrongOrdering& ordering) {
+  for (auto& side : ordering.history)
     for (auto& kind : side)
       for (auto& piece : kind)
         for (int32_t& value : piece) value /= 2;
-  for (auto* table : {&strongOrdering.replyHistory, &strongOrdering.followUpHistory})
+  for (auto* table : {&ordering.replyHistory, &ordering.followUpHistory})
     for (auto& earlierKind : *table)
       for (auto& earlierTo : earlierKind)
         for (auto& kind : earlierTo)
           for (int16_t& value : kind) value = int16_t(value / 2);
 }
 
-void resetStrongStack() {
+void resetStrongStack(StrongStack& stack) {
   for (int h = 0; h < kMaxHeight; h++) {
-    strongStack.move[h] = kNoMove;
-    strongStack.staticScore[h] = 0;
-    strongStack.killers[h][0] = strongStack.killers[h][1] = kNoMove;
+    stack.move[h] = kNoMove;
+    stack.staticScore[h] = 0;
+    stack.killers[h][0] = stack.killers[h][1] = kNoMove;
   }
 }

@@ -1,5 +1,6 @@
 // State of the strong style's search: the move-ordering tables it learns
-// from its own cut-offs and the per-height stack of a running search.
+// from its own cut-offs and the per-height stack of a running search. Every
+// search thread keeps its own (search/worker.h).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,9 @@ struct StrongOrdering {
   int16_t replyHistory[kMoveKinds][64][kMoveKinds][64];
   int16_t followUpHistory[kMoveKinds][64][kMoveKinds][64];
 };
-extern thread_local constinit StrongOrdering strongOrdering;  // each search thread has its own
-void resetStrongOrdering();
+void resetStrongOrdering(StrongOrdering& ordering);
 // Between searches the history fades, so that the next position's cut-offs soon weigh more.
-void ageStrongOrdering();
+void ageStrongOrdering(StrongOrdering& ordering);
 
 // What one search keeps by height: the move made there, the static score,
 // the two killer moves, and the scores and losing captures of its move list.
@@ -33,5 +33,4 @@ struct StrongStack {
   int32_t moveScores[kMaxHeight][kMaxMoves];
   Move losingCaptures[kMaxHeight][kMaxMoves];
 };
-extern thread_local constinit StrongStack strongStack;
-void resetStrongStack();
+void resetStrongStack(StrongStack& stack);

@@ -8,6 +8,7 @@
 #include "search/control.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ constexpr double kLargestStretch = 4.0;
 constexpr double kIncrementShare = 0.9;  // the increment comes back after the move, almost all of it usable
 constexpr int kBughouseTargetMs = 190;   // bughouse rewards quick moves: a fifth of a second, as a rule
 
-int movesToPlan() {
+int movesToPlan(const Board& b) {
   const int perSession = timeControl.movesPerSession;
   if (perSession <= 0) return kPlannedMoves;
-  const int played = (searchBoard.ply - 1) / 2;
+  const int played = (b.ply - 1) / 2;
   return std::max(perSession - played % perSession, 1);
 }
 
-StrongBudget budgetFromClock(int own) {
+StrongBudget budgetFromClock(const Board& b, int own) {
   const double usable = std::max(0.0, own - kSafetyMs - kSafetyShare * own);
   const double increment = kIncrementShare * timeControl.incrementMs;
   const double limit = std::max<double>(kSmallestBudget, std::min(kLargestShare * usable + increment, usable));
@@ -39,25 +40,26 @@ StrongBudget budgetFromClock(int own) {
     const double target = partner.wantsFast || partner.dead ? kBughouseTargetMs / 2 : kBughouseTargetMs;
     return {std::min(target, limit), std::min(target, limit)};
   }
-  const double target = usable / movesToPlan() + increment;
+  const double target = usable / movesToPlan(b) + increment;
   return {std::min(target, limit), std::max<double>(kSmallestBudget, std::min(kLargestStretch * target, limit))};
 }
 
 }  // namespace
 
-StrongBudget allocateStrongTime() {
-  const int own = clockOf(searchBoard, searchBoard.engineColor);
+StrongBudget allocateStrongTime(Worker& w) {
+  const Board& b = w.board;
+  const int own = clockOf(b, b.engineColor);
   const int moveTime = timeControl.moveTimeMs;
   StrongBudget budget;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
     budget = {kUnlimitedBudget, kUnlimitedBudget};
   } else {
-    budget = budgetFromClock(own);
+    budget = budgetFromClock(b, own);
     // A time per move is both target and limit, unless the clock holds less.
     if (moveTime > 0)
       budget = {std::min(budget.limitMs, moveTimeBudget(moveTime)), std::min(budget.limitMs, moveTimeBudget(moveTime))};
   }
-  searchControl.timeBudget = budget.limitMs;
+  w.control.timeBudget = budget.limitMs;
   return budget;
 }
 

@@ -8,8 +8,9 @@ struct StrongBudget {
   double limitMs;   // where every search stops: set as timeBudget
 };
 
-// Sets timeBudget to the hard limit for the search about to start on searchBoard.
-StrongBudget allocateStrongTime();
+struct Worker;
+// Sets the budget to the hard limit for the search about to start on the worker's board.
+StrongBudget allocateStrongTime(Worker& worker);
 
 // The target stretched by how unsettled the search is: the best move changed
 // in the last iterations, or the score fell below that of the iteration before.

@@ -128,14 +128,13 @@ std::optional<TransEntry> probeTrans(const Board& board) {
   return entry;
 }
 
-void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
+bool storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
   TransSlot& slot = transSlot(board);
   TransEntry entry = loadEntry(slot);
   const bool current = entryAge(entry) == tableMarks.ageCounter;
-  searchCounters.ttFills += !current;
   // Within one age a deeper entry gives way only to an exact or a mate score.
   const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBand && score < kMateBand;
-  if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return;
+  if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return false;
 
   // A mate score that failed high or low is kept as exact, good at any depth.
   int bound = kBoundExact;
@@ -157,6 +156,7 @@ void storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   entry.score = int16_t(score);
   entry.move = isMove(move) ? move : asNoMove(entry.move);
   storeEntry(slot, entry);
+  return !current;
 }
 
 // Every entry is rewritten as two 64-bit words, AND with the bits that stay

@@ -33,8 +33,10 @@ int allocTables(uint64_t bytes);
 
 // A copy of the board's position's entry, made current, or none.
 std::optional<TransEntry> probeTrans(const Board& board);
-// alpha and beta are the window the node was searched with; they decide the bound.
-void storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta);
+// alpha and beta are the window the node was searched with; they decide the
+// bound. True when the entry took a slot that held none of the current age
+// (the searches count these fills).
+bool storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta);
 void clearTrans();
 
 // The learned bonus of the board's position (crazyhouse with learning on only).

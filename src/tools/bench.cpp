@@ -18,6 +18,7 @@
 #include "search/root.h"
 #include "search/state.h"
 #include "search/strong_state.h"
+#include "search/threads.h"
 #include "search/trans.h"
 
 namespace {
@@ -119,17 +120,18 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
     std::exit(1);
   }
   clearTrans();
-  historyReset();
-  resetStrongOrdering();
+  historyReset(mainWorker().history);
+  resetStrongOrdering(mainWorker().strongOrdering);
   searchParams.maxDepth = depth;
-  searchCounters.searchCount = searchCounters.quiesceCount = searchCounters.ttHits = searchCounters.ttFills = 0;
-  searchControl.stopSearch = 0;
-  copyBoard(gameBoard, searchBoard);
+  mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = mainWorker().counters.ttHits =
+      mainWorker().counters.ttFills = 0;
+  mainWorker().control.stopSearch = 0;
+  copyBoard(gameBoard, mainWorker().board);
   SearchResult result{kNoMove, 0};
-  rootSearch(32, result);
+  rootSearch(mainWorker(), 32, result);
   char move[8];
   moveToText(result.move, move);
-  const uint64_t nodes = uint64_t(searchCounters.searchCount) + uint64_t(searchCounters.quiesceCount);
+  const uint64_t nodes = uint64_t(mainWorker().counters.searchCount) + uint64_t(mainWorker().counters.quiesceCount);
   std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes),
                position.fen);
   return nodes;

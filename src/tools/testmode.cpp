@@ -1,5 +1,6 @@
 #include "tools/testmode.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int kSpeedRounds = 10000;
+constexpr int kFileFaultStatus = 1;
+constexpr int kUsageStatus = 2;
 
 // playMove refuses every move from ply kMaxGamePly on, and the game starts at
 // ply 1, so a replayed game never has more moves than this.
@@ -36,14 +39,32 @@ void outputNumber(const char* format, long long value) {
   output(text);
 }
 
+void reportFileFault(const char* what, const char* name, const char* why) {
+  char text[2 * kLineSize];
+  std::snprintf(text, sizeof text, "%s %s: %s\n", what, name, why);
+  output(text);
+}
+
+// The game file, open at its start, or nullptr after a one-line report: the
+// file cannot be opened or read, or it holds no move of board A (a
+// crazyhouse PGN numbers its moves "1." and has none).
 FILE* openGameFile(const char* name) {
   FILE* file = std::fopen(name, "r");
   if (!file) {
-    output("Cannot open ");
-    output(name);
-    output("\n");
+    reportFileFault("Cannot open the game file", name, std::strerror(errno));
+    return nullptr;
   }
-  return file;
+  char text[kLineSize];
+  const bool moveFound = readMove(file, 'A', text) == 0 && std::strcmp(text, kGameOver) != 0;
+  const int readError = std::ferror(file) ? errno : 0;
+  if (moveFound && std::fseek(file, 0, SEEK_SET) == 0) return file;
+  std::fclose(file);
+  if (readError) {
+    reportFileFault("Cannot read the game file", name, std::strerror(readError));
+  } else {
+    reportFileFault("No game in", name, "no move of board A in it (a bughouse game file numbers them 1A. 1a. 2A. ...)");
+  }
+  return nullptr;
 }
 
 void outputMoveNumberIfWhiteToMove() {
@@ -105,18 +126,19 @@ void outputSearchTotals() {
                (1LL * testTotals.totalSearches + testTotals.totalQuiesces) / (testTotals.totalTicks + 1LL));
 }
 
-void replayAndSuggest(FILE* file, const WantedPosition& wanted) {
+// False when a move of the file was refused.
+bool replayAndSuggest(FILE* file, const WantedPosition& wanted) {
   char text[kLineSize];
   for (;;) {
     outputMoveNumberIfWhiteToMove();
     if (readMove(file, 'A', text) == -1) {
       output("  EOF \n\n");
-      return;
+      return true;
     }
-    if (!isGameOver(text) && !isMove(playFileMove(text))) return;
+    if (!isGameOver(text) && !isMove(playFileMove(text))) return false;
     if (isGameOver(text) || isMate(gameBoard)) {
       outputSearchTotals();
-      return;
+      return true;
     }
     output(text);
     output(" ");
@@ -125,10 +147,12 @@ void replayAndSuggest(FILE* file, const WantedPosition& wanted) {
   }
 }
 
-// Plays the file's moves on gameBoard and keeps them in storedMoves; their count.
-int storeGame(FILE* file) {
+// Plays the file's moves on gameBoard and keeps them in storedMoves; their
+// count. refused tells whether a move of the file was refused.
+int storeGame(FILE* file, bool& refused) {
   char text[kLineSize];
   int count = 0;
+  refused = false;
   while (count < kMaxStoredMoves) {
     if (readMove(file, 'A', text) == -1) {
       output("  EOF \n\n");
@@ -137,7 +161,7 @@ int storeGame(FILE* file) {
     if (isGameOver(text)) break;
     outputMoveNumberIfWhiteToMove();
     const Move move = playFileMove(text);
-    if (!isMove(move)) break;
+    if ((refused = !isMove(move))) break;
     storedMoves[count++] = move;
     output(text);
     output(" ");
@@ -194,26 +218,29 @@ void measureSpeed(int count) {
 
 }  // namespace
 
-void runTestMode(int argc, char** argv) {
+int runTestMode(int argc, char** argv) {
   if (argc < 3 || argc > 5) {
     output("Usage:\n");
     output("tarnwick test <input file> <positionNr*> <Color*>  * = optional");
-    return;
+    return kUsageStatus;
   }
   FILE* file = openGameFile(argv[2]);
-  if (!file) return;
-  replayAndSuggest(file, wantedPositionOf(argc, argv));
+  if (!file) return kFileFaultStatus;
+  const bool replayed = replayAndSuggest(file, wantedPositionOf(argc, argv));
   std::fclose(file);
+  return replayed ? 0 : kFileFaultStatus;
 }
 
-void runSpeedTest(int argc, char** argv) {
+int runSpeedTest(int argc, char** argv) {
   if (argc != 3) {
     output("Usage:\n");
     output("tarnwick speedtest <input file>");
-    return;
+    return kUsageStatus;
   }
   FILE* file = openGameFile(argv[2]);
-  if (!file) return;
-  measureSpeed(storeGame(file));
+  if (!file) return kFileFaultStatus;
+  bool refused;
+  measureSpeed(storeGame(file, refused));
   std::fclose(file);
+  return refused ? kFileFaultStatus : 0;
 }

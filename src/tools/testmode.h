@@ -5,7 +5,10 @@
 // over the game's positions. Both expect the engine's start-up to have run.
 #pragma once
 
+// Both give the exit status: 0, 1 when the file cannot be opened or read,
+// holds no move of board A or has a move that cannot be played (the moves
+// before it are still replayed or measured), 2 for the usage.
 // argv: program name, "test", file[, move number, colour ("BLACK" or other)].
-void runTestMode(int argc, char** argv);
+int runTestMode(int argc, char** argv);
 // argv: program name, "speedtest", file.
-void runSpeedTest(int argc, char** argv);
+int runSpeedTest(int argc, char** argv);
