@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_process.h"
 
@@ -38,6 +39,7 @@ const std::string kSitRequest = "tellics ptell sit (my opponent is waiting for s
 const std::string kBothSitGo = "tellics ptell go (we both sit)\n";
 const std::string kShortTimeGo = "tellics ptell go (your time is short)\n";
 const std::string kCannotWinGo = "tellics ptell go (I cannot win first)\n";
+const std::string kGoHeard = "tellics ptell OK, I go on\n";  // a person's "go" is acknowledged
 const std::string kSjengDead = "ptell I am forcedly mated (dead). Tell me 'go' to start moving into it.";
 
 // A bughouse game in force mode after the moves (and the holding line).
@@ -123,31 +125,86 @@ TEST(Bughouse, AMatedEngineSitsAndTellsItsPartnerToGoUntilThePartnerSaysGo) {
   EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
   // It waits: the lines it takes meanwhile bring no move.
   EXPECT_EQ(game.sync("holding [RQ] [P]"), "");
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), "");
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), kGoHeard);
 }
 
-TEST(Bughouse, InTroubleTheEngineAsksItsPartnerToSitAndSearchesAgainWithoutTheAssumedPieces) {
-  Conversation game(forcedGame(kBlackInTrouble));
-  // Without the pawn and knight assumed for white the trouble is gone, so
-  // the second search of the same decision tells the partner to go on.
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kTroubleTell + kOkTell);
-  // Told to go, the partner plays on: the same position is trouble again.
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\ngo")), kTroubleTell + kOkTell);
-  // A partner that sits sends nothing to white: no trouble.
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\nptell sitting\ngo")), "");
-  // A partner's "go" is one move without assumed pieces; the next decision assumes them again.
-  EXPECT_EQ(game.sync("ptell cancel"), "");
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\nptell go\ngo")), "");
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("force\nundo\ngo")), kTroubleTell + kOkTell);
+// Each decision tells the partner one thing. In trouble, the engine searches
+// again without the pawn and knight assumed for white; that search finds no
+// mate, so the partner's sit saves the engine: it asks once, and the "go" of
+// the second search (which assumed the sit) never follows in the same breath.
+TEST(Bughouse, InTroubleTheEngineAsksItsPartnerToSitOnceAndGoesOnlyWhenTheTroubleIsGone) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> decisions;  // the lines that start each decision of the engine's, black
+    std::vector<std::string> tells;      // what each tells before its move
+  };
+  const std::string again = "force\nundo\ngo";
+  const Case cases[] = {
+      {"asked once", {"go", again, again}, {kTroubleTell, "", ""}},
+      // Its answer "sitting" keeps the request as it was: still no "go" while the trouble lasts.
+      {"the sit answered", {"go", "ptell sitting\n" + again}, {kTroubleTell, ""}},
+      {"a partner that sits on its own", {"ptell sitting\ngo"}, {""}},
+      // "go" is one move without assumed pieces; the next decision assumes them again.
+      {"the partner's go", {"ptell go\ngo", again}, {kGoHeard, kTroubleTell}},
+      // The engine takes white's side, which stands well even if black gets pieces: the sit ends.
+      {"the trouble gone", {"go", "force\nundo\nundo\ngo"}, {kTroubleTell, kOkTell}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Conversation game(forcedGame(kBlackInTrouble));
+    for (size_t i = 0; i < c.decisions.size(); i++)
+      EXPECT_EQ(tellsBeforeMove(game.untilMove(c.decisions[i])), c.tells[i]) << "decision " << i + 1;
+  }
 }
 
-TEST(Bughouse, TroubleThatStaysWithoutTheAssumedPiecesEndsInSittingAndTheNextSafeMoveSaysGo) {
+// Mated even if the partner sits: the engine sits and tells it to go, and
+// does not first ask it to sit. Later, when the engine stands well, there is
+// no sit to end.
+TEST(Bughouse, TroubleThatStaysWithoutTheAssumedPiecesEndsInSittingWithoutASitRequest) {
   Conversation game(forcedGame(kBlackLost));
-  EXPECT_EQ(game.untilText("go", kMatedTells), kTroubleTell + kMatedTells);
+  EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
   EXPECT_EQ(game.sync(), "");  // sitting
   EXPECT_EQ(tellsBeforeMove(game.untilMove("?")), "");
-  // The engine takes white's side, which stands well: the partner may go on.
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kOkTell);
+  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+}
+
+// The fault seen on a server: the engine had asked its partner to sit, was
+// mated at its next turn and sat, telling the partner to go; the partner's
+// "sitting", its answer to the earlier request, then ended the engine's sit
+// as if both sat, and the engine moved into the mate.
+TEST(Bughouse, APartnersSittingThatAnswersOurRequestIsNoStandstill) {
+  struct Case {
+    const char* answer;
+    bool endsOurSit;
+    std::string goHeard;  // the answer to the "go" that ends the sit: none to another engine
+  };
+  const Case cases[] = {
+      {"ptell sitting", false, kGoHeard},
+      {"ptell I sit, tell me 'go' to continue", false, ""},
+      {"ptell Ok, I sit next move. Tell me when to go.", false, ""},
+      {"ptell go", true, kGoHeard},  // control: a "go" ends it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Conversation game(forcedGame(kBlackInTrouble));
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kTroubleTell);
+    // The game taken back to its start and played into a mate that no sit of the partner's stops.
+    std::string takeBack = "force";
+    for (int ply = 0; ply < 10; ply++) takeBack += "\nundo";
+    EXPECT_EQ(
+        game.sync(takeBack + "\n" +
+                  forcedGame(kBlackMated, kWhiteHoldsRookAndQueen).substr(std::string("variant bughouse\n").size())),
+        "");
+    EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
+    if (c.endsOurSit) {
+      EXPECT_EQ(tellsBeforeMove(game.untilMove(c.answer)), c.goHeard);
+      continue;
+    }
+    EXPECT_EQ(game.sync(c.answer), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(game.sync(), "");  // still sitting
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), c.goHeard);
+  }
 }
 
 TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo) {
@@ -171,7 +228,7 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
   EXPECT_EQ(game.sync("holding [P] []"), "");
   settle();
   const std::string move = game.untilMove("ptell go");
-  EXPECT_TRUE(move == "move P@g3\n" || move == "move P@f2\n") << move;  // either blocks the check
+  EXPECT_TRUE(move == kGoHeard + "move P@g3\n" || move == kGoHeard + "move P@f2\n") << move;  // either blocks
 }
 
 // An engine that waits for a piece or for its partner sleeps until a line
@@ -224,7 +281,7 @@ TEST(Bughouse, ThePartnersSitGoAndSuggestedMovesDecideWhenAndWhatTheEngineMoves)
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(game.sync(), "");
     const std::string tells = game.untilMove(c.ending);
-    EXPECT_EQ(tellsBeforeMove(tells), "");
+    EXPECT_EQ(tellsBeforeMove(tells), c.ending == std::string("ptell go") ? kGoHeard : "");
     if (!c.move.empty()) {
       EXPECT_EQ(tells, "move " + c.move + "\n");
     }

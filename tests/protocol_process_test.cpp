@@ -30,6 +30,7 @@ const std::string kGeneralHelp =
     "tellics ptell I understand the following commands:  sitting/frozen, sit, go/move, flag and abort. Also If you "
     "tell me a move then I'll play it. Tell me help <the command> for help on that command.\n"
     "tellics ptell I also understand dead (or I am forcedly mated), x, fast, slow, move [MOVE], time N and otim N.\n";
+const std::string kGoHeard = "tellics ptell OK, I go on\n";
 const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
 
 struct Step {
@@ -49,6 +50,7 @@ std::string joined(const std::string& words) {
 }
 
 std::string illegal(const std::string& line) { return "Illegal move: " + line + "\n"; }
+const std::string kNoVariant = "tellusererror This game has no variant: Tarnwick plays only crazyhouse and bughouse\n";
 
 TEST(Protocol, MoveLinesAreReadInEveryNotationAndTestedAgainstTheGame) {
   struct Case {
@@ -100,8 +102,35 @@ TEST(Protocol, MoveLinesAreReadInEveryNotationAndTestedAgainstTheGame) {
 TEST(Protocol, MovesOutsideAGameAreIllegal) {
   Session session;
   runSteps(session, {{"e2e4", illegal("e2e4")},
-                     {"new\ne2e4", illegal("e2e4")},
+                     {"new\ne2e4", kNoVariant + illegal("e2e4")},
                      {"reset\nresign\ne2e4", " \n0-1 {White Resigns}\n" + illegal("e2e4")}});
+}
+
+// "new" without "variant" is a game of normal chess: its first line (a move,
+// "go", a clock) hears at once why the engine does not play, and so does a
+// partner; a variant named after "new" starts the game as always.
+TEST(Protocol, AGameWithoutAVariantIsToldAtOnce) {
+  const std::string partnerHears =
+      "tellics ptell My interface started this game without its variant, so I cannot play it: I play only crazyhouse "
+      "and bughouse\n";
+  struct Case {
+    const char* lines;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"new\ngo", kNoVariant},
+      {"new\ntime 6000\notim 6000\ngo", kNoVariant},
+      {"new\ngo\ngo\ne2e4", kNoVariant + illegal("e2e4")},  // said once
+      {"partner bob\nnew\ngo",
+       kGreeting + "tellics set formula f4 && f1 \ntellics unseek\n" + kNoVariant + partnerHears},
+      {"new\nvariant crazyhouse\nforce\ne2e4\ntime 6000", " \n"},
+      {"new\nreset\ntime 6000\nforce", " \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Session session;
+    EXPECT_EQ(session.answer(c.lines), c.answer);
+  }
 }
 
 // The answer is a line of its own: what follows starts a new line.
@@ -226,7 +255,9 @@ TEST(Protocol, PartnerTellsAreAnsweredByTheirFirstWord) {
                {"ptell OK, sitting", ""},
                {"ptell flag", "tellics flag\n"},
                {"ptell abort", "tellics abort\n"},
-               {"ptell go\nptell cancel\nptell sitting\nptell e2e4\nptell Nf3", ""},
+               // A person's "go" is acknowledged as its "sit" is; a program's is not (below).
+               {"ptell go", kGoHeard},
+               {"ptell cancel\nptell sitting\nptell e2e4\nptell Nf3", ""},
                // A crazyhouse game has no partner board: only help is answered.
                {"reset", " \n"},
                {"ptell sit\nptell thanks\nptell flag\nptell hello", ""},
@@ -258,6 +289,8 @@ TEST(Protocol, OtherEnginesPartnerWordsAreTakenWithShortAnswersOrNone) {
                 "ptell Sorry, but I don't understand that command.\nptell ---q\nptell You can trade freely.",
                 ""},
                {"ptell I sit, tell me 'go' to continue\nptell Ok, I sit next move. Tell me when to go.", ""},
+               // A program that greeted or told its clock gets no acknowledgement of its "go".
+               {"ptell go", ""},
                {"ptell Ok", "tellics ptell Sorry , I didn't understand Ok \n"},
                {"ptell move e9e4", "tellics ptell Sorry, I cannot read the move e9e4\n"},
                {"ptell help dead",

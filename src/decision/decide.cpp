@@ -22,6 +22,9 @@ namespace {
 uint32_t gameChanges;  // see GameTurn
 
 constexpr int kInTrouble = -kMateBand;  // mated if the opponent gets the pieces it may get
+// About four queens behind without a mate in sight: a board that a sit of the
+// partner does not save; the team wins on the other board or not at all.
+constexpr int kLostScore = 1500;
 // About a queen ahead: enough to hope to win before a dead partner's flag falls.
 constexpr int kWinningScore = 400;
 // A partner told to go needs some time left to play on.
@@ -32,6 +35,8 @@ constexpr int kFlagMarginMs = 1000;
 // A dead partner told to go may make one move and sit again, as it is still
 // mated; it hears "go" again while the reason holds, but not more often than this.
 constexpr int kRetellDeadPartnerMs = 2000;
+// A partner's "sitting" this soon after our request to sit is its answer.
+constexpr int kSitAnswerMs = 10000;
 // A sit at our turn ends with this much left on our clock: a move may still
 // save what the flag would surely lose.
 constexpr int kOwnClockReserveMs = 3000;
@@ -40,6 +45,20 @@ constexpr int kOwnClockReserveMs = 3000;
 constexpr int kUnheededGoes = 2;
 
 int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
+
+// The partner's clock should it begin to sit now: as told, or estimated as
+// notePartnerBeginsToSit estimates it.
+int partnerClockIfItSat() {
+  if (partner.clock == kClockTold) return partnerClockLeft();
+  return (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+}
+
+// A partner that sits for our board with this much on its clock must go on,
+// unless our thinking opponent's flag falls first.
+bool partnerMustGoOn(int partnerClockMs) {
+  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockMs) return false;
+  return partnerClockMs <= kPartnerReserveMs;
+}
 
 // Our clock now. A decision restarts the turn's budget when it searches
 // again, so within one it counts from the moment the turn began.
@@ -79,6 +98,20 @@ void assumePiecesForOpponent() {
   for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(mainWorker().board, opponent, piece);
 }
 
+// What one decision has learned so far, so that it tells the partner one
+// thing: a sit it asks for is told only once a search without the assumed
+// pieces shows that the sit saves us, and never together with a "go".
+struct DecisionTalk {
+  bool piecesAssumed = false;  // the last search gave the opponent a pawn and a knight
+  bool sitTried = false;       // in trouble, the last search was made as if the partner sat
+};
+
+// In the strong style a mate that only the assumed pieces give is trouble
+// that the partner's sit may save, not yet a mate to sit through.
+bool matedWhateverThePartnerDoes(const SearchResult& result, const DecisionTalk& talk, bool noMove) {
+  return result.score <= kMatedSoon && (noMove || !(strongStyle() && talk.piecesAssumed));
+}
+
 void announceSittingForAPiece(const SearchResult& result) {
   char move[8], text[256];
   moveToText(result.move, move);
@@ -90,44 +123,64 @@ void announceSittingForAPiece(const SearchResult& result) {
   sitGo.announcedSitting = 1;
 }
 
-// Mated, we sit and tell the partner to go. Should it sit on all the same,
-// the polls of the wait break the standstill.
+// Mated, we sit and tell the partner to go, which ends a sit we asked for.
+// Should it sit on all the same, the polls of the wait break the standstill.
 void sitMated(const SearchResult& result) {
   consoleLink.output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
   noteGoTold();
+  sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   partner.lastScore = result.score;
   sitGo.sitting = 1;
   while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && sitGo.sitting)
     consoleLink.pollAfterPause();
 }
 
-void talkToPartnerAboutTheResult(const SearchResult& result) {
-  if (!isLegalMove(gameBoard, result.move)) {
-    if (!sitGo.announcedSitting) announceSittingForAPiece(result);
-    // No piece comes from a board that stands still.
-    if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
-    consoleLink.waitForInput();
-    mainWorker().control.searchAgain = 1;
-    stampTurnStart(gameBoard);
-  }
-  if (result.score > kInTrouble && sitGo.askedPartnerToSit) {
-    consoleLink.output("tellics ptell go (I am ok)\n");
-    // The partner plays on again, so pieces may come again.
-    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
-  }
-  if (result.score <= kMatedSoon) {
+void waitForAPiece(const SearchResult& result) {
+  if (!sitGo.announcedSitting) announceSittingForAPiece(result);
+  // No piece comes from a board that stands still.
+  if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
+  consoleLink.waitForInput();
+  mainWorker().control.searchAgain = 1;
+  stampTurnStart(gameBoard);
+}
+
+void askPartnerToSitForOurTrouble() {
+  notePartnerBeginsToSit();
+  askPartnerToSit("tellics ptell sit (I am in trouble)\n");
+}
+
+// A partner that sits for us hears "go" once a search that gave the opponent
+// the pieces finds no mate; from a board lost all the same it hears the bare
+// "go", for then its own board is where the team can win.
+void releaseSittingPartner(const SearchResult& result) {
+  consoleLink.output(result.score > -kLostScore ? "tellics ptell go (I am ok)\n" : "tellics ptell go\n");
+  // The partner plays on again, so pieces may come again.
+  sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
+}
+
+void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk) {
+  const bool noMove = !isLegalMove(gameBoard, result.move);
+  if (noMove) waitForAPiece(result);
+  const bool triedSit = talk.sitTried;
+  talk.sitTried = false;
+  if (matedWhateverThePartnerDoes(result, talk, noMove)) {
     if (!sitGo.sitting) sitMated(result);
-  } else if (result.score <= kInTrouble && !partnerWaits() && !partner.timeShort) {
-    notePartnerBeginsToSit();
+  } else if (result.score <= kInTrouble && talk.piecesAssumed && (sitGo.askedPartnerToSit || canAskPartnerToSit())) {
+    // Would the partner's sit save us? The same position again, as if it sat.
+    talk.sitTried = true;
+    sitGo.partnerSitting = 1;
     mainWorker().control.searchAgain = 1;
     stampTurnStart(gameBoard);
-    consoleLink.output("tellics ptell sit (I am in trouble)\n");
-    sitGo.partnerSitting = 1;
-    sitGo.askedPartnerToSit = 1;
+  } else if (triedSit && !sitGo.askedPartnerToSit) {
+    askPartnerToSitForOurTrouble();
+  } else if (result.score > kInTrouble && talk.piecesAssumed && sitGo.askedPartnerToSit) {
+    releaseSittingPartner(result);
   }
 }
 
-void endBughouseDecision() {
+void endBughouseDecision(const DecisionTalk& talk) {
+  // A sit tried but not told of (the decision ended before the search did) is none.
+  if (talk.sitTried && !sitGo.askedPartnerToSit) sitGo.partnerSitting = 0;
   if (sitGo.partnerSitting && !sitGo.askedPartnerToSit) {
     if (++sitGo.frozenMoveCount > 5) {
       consoleLink.output("tellics ptell go (watch our time)\n");
@@ -151,6 +204,24 @@ void countGameChange() { gameChanges++; }
 
 bool partnerWaits() { return sitGo.partnerSitting || partner.dead; }
 
+// Never a sit that the next look at the partner's clock would end at once.
+bool canAskPartnerToSit() {
+  return !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort && !partnerMustGoOn(partnerClockIfItSat());
+}
+
+void askPartnerToSit(const char* line) {
+  consoleLink.output(line);
+  sitGo.askedPartnerToSit = 1;
+  partner.sitUnanswered = 1;
+  partner.sitAskedAtMs = nowMs();
+}
+
+bool answersOurSit() {
+  if (!partner.sitUnanswered || nowMs() - partner.sitAskedAtMs > kSitAnswerMs) return false;
+  partner.sitUnanswered = 0;
+  return true;
+}
+
 void notePartnerBeginsToSit() {
   if (partner.sits || partner.dead || sitGo.askedPartnerToSit || partner.clock == kClockTold) return;
   partner.clockMs = (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
@@ -166,7 +237,7 @@ void judgeSittingPartner() {
   if (!partner.dead && !sitGo.askedPartnerToSit) return;
   if (partner.clock == kClockUnknown) return;
   if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockLeft()) return;
-  if (partnerClockLeft() <= kPartnerReserveMs) {
+  if (partnerMustGoOn(partnerClockLeft())) {
     tellPartnerToGo("tellics ptell go (your time is short)\n");
     sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
     partner.timeShort = 1;
@@ -208,12 +279,22 @@ void beginDecision() {
   mainWorker().counters.ttHits = mainWorker().counters.ttFills = 0;
 }
 
-// One search of gameBoard's position; in bughouse the opponent may get a
-// pawn and a knight meanwhile, unless the partner sits or has said "go".
-void searchGamePosition(SearchResult& result) {
+// Whether the decision's next search gives the opponent a pawn and a knight:
+// in bughouse, unless the partner sits, is dead or has said "go", or the
+// search asks what a sit of the partner would save. A partner that sits at
+// our request is no reason: whether we are still in trouble without its sit
+// is what the search has to tell.
+bool opponentMayGetPieces(const DecisionTalk& talk) {
+  if (rules.crazyhouseMode || sitGo.partnerSaidGo || talk.sitTried) return false;
+  return sitGo.askedPartnerToSit ? !partner.dead : !partnerWaits();
+}
+
+// One search of gameBoard's position.
+void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
   copyBoard(gameBoard, mainWorker().board);
   sitGo.partnerMove = kNoMove;
-  if (!rules.crazyhouseMode && !partnerWaits() && !sitGo.partnerSaidGo) assumePiecesForOpponent();
+  talk.piecesAssumed = opponentMayGetPieces(talk);
+  if (talk.piecesAssumed) assumePiecesForOpponent();
   mainWorker().control.moveNow = mainWorker().control.searchAgain = mainWorker().control.stopSearch =
       sitGo.partnerSaidGo = 0;
   rootSearch(mainWorker(), 32, result);
@@ -223,7 +304,8 @@ void searchGamePosition(SearchResult& result) {
 
 void decideWithoutPartner(SearchResult& result) {
   beginDecision();
-  searchGamePosition(result);
+  DecisionTalk talk;
+  searchGamePosition(result, talk);
   historyAge(mainWorker().history);
 }
 
@@ -235,16 +317,17 @@ void decideMove(Move& move) {
   partner.deciding = 1;
   partner.unheededGoes = 0;
   if (!rules.crazyhouseMode) breakStandstill();
+  DecisionTalk talk;
   do {
-    searchGamePosition(result);
+    searchGamePosition(result, talk);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
-    if (!rules.crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result);
+    if (!rules.crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result, talk);
   } while (mainWorker().control.searchAgain && !mainWorker().control.moveNow &&
            !isLegalMove(gameBoard, sitGo.partnerMove));
-  if (!rules.crazyhouseMode && !modes.analyzeMode) endBughouseDecision();
+  if (!rules.crazyhouseMode && !modes.analyzeMode) endBughouseDecision(talk);
   if (!rules.crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
     judgeSittingPartner();

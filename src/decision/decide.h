@@ -32,6 +32,14 @@ void decideWithoutPartner(SearchResult& result);
 void addSearchCountsToTotals();
 // The partner will send no pieces: it sits, or it is mated by force and sits.
 bool partnerWaits();
+// We may ask the partner to sit: it does not sit already, and its clock
+// would not make us tell it to go on at once.
+bool canAskPartnerToSit();
+// Tells the partner the line, a request to sit, and notes that we asked.
+void askPartnerToSit(const char* line);
+// The partner says it sits: true when that answers our request to sit, made
+// a short time ago and not answered before.
+bool answersOurSit();
 // The partner begins to sit (on its own, dead or at our request) and its
 // clock runs from now on. Unless it has told us its clock, it is taken as the
 // mean of the two clocks on our board: both boards have run as long, so the

@@ -93,6 +93,20 @@ void writeLine(const char* format, const char* first, const char* second = "") {
 
 void illegalMove(const Words& words) { writeLine("Illegal move: %s\n", words.line); }
 
+// An interface names the variant right after "new"; one that does not (it
+// did not recognise the variant a server announced) plays normal chess. The
+// first line of that game hears why the engine will not play it, once, and
+// so does the partner waiting on the other board.
+void noteGameWithoutVariant() {
+  if (!protocol.variantAwaited) return;
+  protocol.variantAwaited = false;
+  output("tellusererror This game has no variant: Tarnwick plays only crazyhouse and bughouse\n");
+  if (modes.partnerPresent)
+    output(
+        "tellics ptell My interface started this game without its variant, so I cannot play it: I play only "
+        "crazyhouse and bughouse\n");
+}
+
 // The game's position has changed: a running search stops, and an analysis
 // goes on with the side now to move.
 void positionChanged() {
@@ -106,6 +120,7 @@ void positionChanged() {
 void playMoveLine(const Words& words) {
   if (protocol.version >= 2 && !looksLikeMove(words.word[0]))
     return writeLine("Error (unknown command): %s\n", words.line);
+  if (!protocol.editing) noteGameWithoutVariant();
   if (!modes.gameInProgress || protocol.editing) return illegalMove(words);
   const Move move = parseMove(gameBoard, words.word[0]);
   if (!isLegalMove(gameBoard, move)) return illegalMove(words);
@@ -262,6 +277,7 @@ void changePartner(const Words& words) {
   if (*name == '\a') name++;
   if (std::strcmp(name, registries.partnerName) == 0) return;
   std::snprintf(registries.partnerName, sizeof registries.partnerName, "%s", name);
+  registries.partnerIsEngine = false;
   modes.partnerPresent = 1;
   partnerHelp("intro");
   output("tellics set formula f4 && f1 \n");
@@ -293,10 +309,12 @@ void setRatings(const Words& words) {
 }
 
 void setEngineClock(const Words& words) {
+  noteGameWithoutVariant();
   gameBoard.clock[gameBoard.engineColor] = clockFromCentiseconds(argument(words));
 }
 
 void setOpponentClock(const Words& words) {
+  noteGameWithoutVariant();
   gameBoard.clock[otherColor(gameBoard.engineColor)] = clockFromCentiseconds(argument(words));
 }
 
@@ -313,6 +331,7 @@ void engineTakesBlack(const Words&) { takeColors(kWhite, kBlack); }
 void engineTakesWhite(const Words&) { takeColors(kBlack, kWhite); }
 
 void go(const Words&) {
+  noteGameWithoutVariant();
   if (!modes.gameInProgress) return;
   modes.forceMode = 0;
   modes.analyzeMode = 0;
@@ -409,7 +428,7 @@ constexpr Command kCommands[] = {
     {"hard", [](const Words&) { modes.ponderEnabled = 1; }},
     {"easy", [](const Words&) { modes.ponderEnabled = 0; }},
     {"result", endGameWithResult, true},
-    {"new", doNothing},
+    {"new", [](const Words&) { protocol.variantAwaited = true; }},
     {"accept", doNothing},
     {"variant", [](const Words& words) { startNewGame(words.word[1]); }},
     {"reset", [](const Words& words) { startNewGame(words.word[1]); }},
@@ -546,6 +565,7 @@ bool chooseStyle(const char* name) {
 }
 
 void startNewGame(const char* variantWord) {
+  protocol.variantAwaited = false;
   if (modes.xboardMode && !modes.analyzeMode) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);

@@ -35,6 +35,8 @@ constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
 // wishes about trades ("---q", "You can trade freely."): none needs an answer.
 // (Refusals, "Sorry ...", are never answered anyway.)
 constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "---", "You can trade"};
+// The greetings among them that only programs send.
+constexpr const char* kEngineGreetings[] = {"Hello! I am", "Greetings", "For help"};
 
 template <std::size_t N>
 bool startsWithOneOf(const char* text, const char* const (&openings)[N]) {
@@ -83,8 +85,11 @@ void takePartnerClock(const char* centiseconds) {
   partner.clock = kClockTold;
 }
 
-// No pieces will come to this board; if we sit too, we go on.
+// No pieces will come to this board; if we sit too, we go on. But a partner
+// that sits because we asked it to is no standstill: a sit of ours goes on,
+// and what the decision knows of the partner's sit stays as our request left it.
 void partnerSits() {
+  if (answersOurSit()) return;
   notePartnerBeginsToSit();
   sitGo.partnerSitting = partner.sits = 1;
   stopSitting();
@@ -103,6 +108,8 @@ void takeMoveRequest(const char* text) {
 // (and "x" when no longer), fast and slow play, "move", their clocks and their
 // greetings, which need no answer.
 int otherEnginesWord(const char* word, const char* topic, const char* message) {
+  if (startsWithOneOf(message, kEngineGreetings) || startsWithOneOf(message, kSitAnswers))
+    registries.partnerIsEngine = true;
   if (startsWithOneOf(message, kSitAnswers)) {
     partnerSits();
   } else if (startsWithOneOf(message, kSilentOpenings)) {
@@ -124,8 +131,10 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
     takeMoveRequest(topic);
   } else if (same(word, "time")) {
     takePartnerClock(topic);
+    registries.partnerIsEngine = true;
     return 1;
   } else if (same(word, "otim") || same(word, "partner") || (same(word, "Hi.") && same(topic, "Thanks"))) {
+    registries.partnerIsEngine = true;
     return 1;  // its opponent's clock, which stands while it sits; another engine's or Tarnwick's greeting
   } else {
     return -1;
@@ -164,6 +173,8 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     sitGo.partnerSaidGo = 1;
     stopSitting();
     requestStop();
+    // A person wants to see that it was heard, as "sit" is answered "sitting".
+    if (!registries.partnerIsEngine) output("tellics ptell OK, I go on\n");
   } else if (same(word, "flag")) {
     output("tellics flag\n");
   } else if (same(word, "cancel")) {

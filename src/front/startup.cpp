@@ -81,10 +81,9 @@ extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
   mainWorker().control.timeBudget = kSlowOpponentMs;
-  if (timeUp(mainWorker().control) && !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort) {
+  if (timeUp(mainWorker().control) && canAskPartnerToSit()) {
     notePartnerBeginsToSit();
-    sitGo.askedPartnerToSit = 1;
-    output("tellics ptell sit (my opponent is waiting for something)\n");
+    askPartnerToSit("tellics ptell sit (my opponent is waiting for something)\n");
   }
   mainWorker().control.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }

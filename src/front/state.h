@@ -20,6 +20,9 @@ struct ProtocolState {
   int32_t deferredPongCount = 0;
   // Between "edit" and ".": the squares being set up, as FEN letters (0 for
   // an empty square), and the colour of the pieces the next lines place.
+  // "new" came and no "variant" or "reset" since: a game line now belongs to
+  // a game of normal chess, which the engine does not play.
+  bool variantAwaited = false;
   bool editing = false;
   char editSquares[64] = {};
   Color editColor = kWhite;
@@ -38,6 +41,9 @@ struct ConfiguredParameter {
 };
 struct Registries {
   char partnerName[kLineSize] = {};
+  // The partner has shown itself to be a program (by its greeting or its
+  // clock tells): it needs no acknowledgement of a "go".
+  bool partnerIsEngine = false;
   char personalityNames[kMaxPersonalities][kLineSize] = {};
   int32_t personalityCount = 0;
   bool configuring = false;  // the configuration file or the command-line options are running

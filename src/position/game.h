@@ -55,6 +55,10 @@ struct PartnerRecord {
   int32_t lastScore;     // our latest search score, judged between our moves
   int32_t deciding;      // a decision runs; our turn began at ourTurnStartMs
   int32_t ourTurnStartMs;
+
+  // We asked it to sit at sitAskedAtMs and it has not said since that it sits.
+  int32_t sitUnanswered;
+  int32_t sitAskedAtMs;
 };
 extern PartnerRecord partner;
 void resetPartner();
