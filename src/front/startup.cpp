@@ -232,7 +232,7 @@ void mainLoopCycle() {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
-    ponder(mainWorker());
+    ponder(mainWorker(), styleInForce());
   }
 }
 

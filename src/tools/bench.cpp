@@ -18,6 +18,7 @@
 #include "search/root.h"
 #include "search/state.h"
 #include "search/strong_state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -106,7 +107,7 @@ bool parseArguments(int argc, char** argv, int* depth) {
   }
   if (next < argc) {
     if (std::strcmp(argv[next], "strong") != 0) return false;
-    styleSetting.style = PlayStyle::kStrong;
+    styleSetting.style = findStyle(argv[next]);
     next++;
   }
   return next == argc;
@@ -128,7 +129,7 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   mainWorker().control.stopSearch = 0;
   copyBoard(gameBoard, mainWorker().board);
   SearchResult result{kNoMove, 0};
-  rootSearch(mainWorker(), 32, result);
+  rootSearch(mainWorker(), styleInForce(), 32, result);
   char move[8];
   moveToText(result.move, move);
   const uint64_t nodes = uint64_t(mainWorker().counters.searchCount) + uint64_t(mainWorker().counters.quiesceCount);
