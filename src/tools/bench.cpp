@@ -1,7 +1,5 @@
 #include "tools/bench.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "platform/platform.h"
 #include "position/fen.h"
 #include "position/state.h"
 #include "search/control.h"
@@ -149,8 +148,8 @@ int runBench(int argc, char** argv) {
   }
   // The engine's own lines (table report, thinking) go to standard output; the bench shows only its own.
   std::fflush(stdout);
-  FILE* report = fdopen(dup(1), "w");
-  if (!report || !std::freopen("/dev/null", "w", stdout)) {
+  FILE* report = duplicateStandardOutput();
+  if (!report || !std::freopen(kNullDevice, "w", stdout)) {
     std::fprintf(stderr, "bench: cannot set up the output\n");
     return 1;
   }
