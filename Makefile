@@ -8,7 +8,7 @@ JOBS := $(shell nproc)
 # directory keeps the compiler it was first made with when none is given.
 ENGINE_CXX ?= $(shell command -v clang++ 2>/dev/null)
 
-.PHONY: build engine run test install sanitize tsan fuzz
+.PHONY: build engine run test install windows windows-test sanitize tsan fuzz
 
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(if $(ENGINE_CXX),-DCMAKE_CXX_COMPILER=$(ENGINE_CXX))
 
@@ -37,6 +37,18 @@ test:
 PREFIX ?= /usr/local
 install: engine
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# tarnwick.exe for 64-bit Windows, cross-built with Debian's mingw-w64 into
+# build-windows: for any x86-64 machine, the C++ runtime linked in, one file.
+windows:
+	cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DTARNWICK_PORTABLE=ON -DTARNWICK_TESTS=OFF
+	cmake --build build-windows -j$(JOBS) --target tarnwick
+
+# tarnwick.exe under wine: the xboard and UCI dialogues with both line ends,
+# its files, a short match (tests/windows_check.py).
+windows-test: windows
+	python3 tests/windows_check.py build-windows/tarnwick.exe
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # with the default compiler and for any x86-64 machine, so that the code

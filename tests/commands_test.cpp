@@ -17,8 +17,11 @@
 #include "position/placement.h"
 #include "position/state.h"
 #include "position/verify.h"
+#include "search/classic_root.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/strong_root.h"
+#include "search/style.h"
 #include "search/threads.h"
 
 namespace {
@@ -147,20 +150,20 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
 TEST_F(CommandTest, StyleAndStyleOptionChooseTheSearch) {
   struct Case {
     const char* line;
-    PlayStyle before, after;
+    const Style *before, *after;
     const char* answer;
   };
   const Case cases[] = {
-      {"style strong", PlayStyle::kClassic, PlayStyle::kStrong, ""},
-      {"style classic", PlayStyle::kStrong, PlayStyle::kClassic, ""},
-      {"style Strong", PlayStyle::kClassic, PlayStyle::kClassic, "Error (unknown style): Strong\n"},
-      {"style", PlayStyle::kStrong, PlayStyle::kStrong, "Error (unknown style): \n"},
-      {"option Style=strong", PlayStyle::kClassic, PlayStyle::kStrong, ""},
-      {"option Style=classic", PlayStyle::kStrong, PlayStyle::kClassic, ""},
-      {"option Style=fast", PlayStyle::kStrong, PlayStyle::kStrong, "Error (unknown style): fast\n"},
-      {"option Style", PlayStyle::kStrong, PlayStyle::kStrong, "Error (unknown option): Style\n"},
-      {"option Styles=strong", PlayStyle::kClassic, PlayStyle::kClassic, "Error (unknown option): Styles=strong\n"},
-      {"option Hash=64", PlayStyle::kClassic, PlayStyle::kClassic, "Error (unknown option): Hash=64\n"},
+      {"style strong", &classicStyle(), &strongStyle(), ""},
+      {"style classic", &strongStyle(), &classicStyle(), ""},
+      {"style Strong", &classicStyle(), &classicStyle(), "Error (unknown style): Strong\n"},
+      {"style", &strongStyle(), &strongStyle(), "Error (unknown style): \n"},
+      {"option Style=strong", &classicStyle(), &strongStyle(), ""},
+      {"option Style=classic", &strongStyle(), &classicStyle(), ""},
+      {"option Style=fast", &strongStyle(), &strongStyle(), "Error (unknown style): fast\n"},
+      {"option Style", &strongStyle(), &strongStyle(), "Error (unknown option): Style\n"},
+      {"option Styles=strong", &classicStyle(), &classicStyle(), "Error (unknown option): Styles=strong\n"},
+      {"option Hash=64", &classicStyle(), &classicStyle(), "Error (unknown option): Hash=64\n"},
   };
   for (const Case& c : cases) {
     styleSetting.style = c.before;

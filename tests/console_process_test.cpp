@@ -80,11 +80,18 @@ TEST(ConsoleProcess, QuitAfterStartUpWritesBannerAndLogsBothDirections) {
 }
 
 TEST(ConsoleProcess, EveryFormOfTheQuitCommandEndsWithStatusZero) {
-  for (const std::string line : {"quit", "exit", "  quit \t", "quit now please", "quit\r"}) {
+  struct Case {
+    std::string line, record;
+  };
+  const Case cases[] = {{"quit", "quit"},           {"exit", "exit"},
+                        {"  quit \t", "  quit \t"}, {"quit now please", "quit now please"},
+                        {"quit\r", "quit"},  // the Windows end of a line
+                        {"quit \r", "quit "},       {"quit\r\r", "quit\r"}};
+  for (const Case& c : cases) {
     EngineProcess engine;
-    engine.send(line);
-    EXPECT_EQ(engine.waitForExit(), 0) << "line: " << line;
-    EXPECT_TRUE(endsWith(engine.log(), "< " + line + "\n")) << "line: " << line;
+    engine.send(c.line);
+    EXPECT_EQ(engine.waitForExit(), 0) << "line: " << c.line;
+    EXPECT_TRUE(endsWith(engine.log(), "< " + c.record + "\n")) << "line: " << c.line << "\nlog: " << engine.log();
   }
 }
 
@@ -115,16 +122,20 @@ TEST(ConsoleProcess, OverlongLineIsRejectedWholeAndTheNextLineArrivesIntact) {
   struct Case {
     std::string line;
     bool rejected;
+    std::string end = "\n";
   };
   const Case cases[] = {
       {std::string(511, ' '), false},
       {std::string(512, ' '), true},
       {std::string(2000, 'x'), true},
       {std::string(511, 'y') + "quit", true},  // its tail must not run as a command
+      {std::string(511, ' '), false, "\r\n"},  // the end of the line is no part of it
+      {std::string(512, ' '), true, "\r\n"},
+      {std::string(510, ' ') + "\r", false, "\r\n"},
   };
   for (const Case& c : cases) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.sendRaw(c.line + "\n\t\nquit\n"));
+    ASSERT_TRUE(engine.sendRaw(c.line + c.end + "\t" + c.end + "quit" + c.end));
     ASSERT_EQ(engine.waitForExit(), 0) << "length " << c.line.size();
     const std::string record = "< " + c.line.substr(0, 511) + "\n";
     const std::string tail = record + (c.rejected ? std::string("> ") + kLongLineNotice : "") + "< \t\n< quit\n";
@@ -142,6 +153,54 @@ TEST(ConsoleProcess, OverlongLinesSentTogetherAreEachRejected) {
   ASSERT_EQ(engine.waitForExit(), 0);
   EXPECT_EQ(occurrences(engine.output(), kLongLineNotice), 3u) << engine.output();
   EXPECT_EQ(engine.output().find("Illegal move"), std::string::npos) << engine.output();
+}
+
+// An interface on Windows ends its lines with "\r\n": the engine takes them
+// as lines ended by "\n", in both protocols, whatever the pipe splits.
+TEST(ConsoleProcess, LinesEndedByCarriageReturnAndLineFeedAreTakenAsWithLineFeedAlone) {
+  const std::vector<std::string> xboard = {"xboard",
+                                           "protover 2",
+                                           "variant crazyhouse",
+                                           "force",
+                                           "e2e4",
+                                           "d7d5",
+                                           "e4d5",
+                                           "e9e9",
+                                           "ping 1",
+                                           "setboard 6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1",
+                                           "N@f7",
+                                           "ping 2",
+                                           "quit"};
+  const std::vector<std::string> uci = {"uci",
+                                        "setoption name Style value strong",
+                                        "position fen 6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1 moves N@f7",
+                                        "go perft 2",
+                                        "position startpos moves e2e4 e7e5 g1f3",
+                                        "go perft 1",
+                                        "quit"};
+  for (const auto& lines : {xboard, uci}) {
+    std::string withLineFeeds, withBoth;
+    for (const std::string& line : lines) {
+      withLineFeeds += line + "\n";
+      withBoth += line + "\r\n";
+    }
+    EngineProcess unix, windows;
+    ASSERT_TRUE(unix.sendRaw(withLineFeeds));
+    // In two writes, the second beginning between the "\r" and the "\n" of
+    // the middle line, once the line before it has been taken.
+    const size_t middle = lines.size() / 2;
+    size_t split = 0;
+    for (size_t i = 0; i <= middle; i++) split += lines[i].size() + 2;
+    ASSERT_TRUE(windows.sendRaw(withBoth.substr(0, split - 1)));
+    ASSERT_TRUE(windows.waitForLog("< " + lines[middle - 1] + "\n"));
+    ASSERT_TRUE(windows.sendRaw(withBoth.substr(split - 1)));
+    ASSERT_EQ(unix.waitForExit(), 0);
+    ASSERT_EQ(windows.waitForExit(), 0);
+    EXPECT_EQ(windows.output(), unix.output()) << lines[0];
+    EXPECT_EQ(windows.log(), unix.log()) << lines[0];
+    EXPECT_EQ(windows.log().find('\r'), std::string::npos) << windows.log();
+    EXPECT_EQ(windows.output().find('\r'), std::string::npos) << windows.output();
+  }
 }
 
 TEST(ConsoleProcess, NulByteDoesNotSplitALine) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -212,17 +213,118 @@ TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
   EXPECT_GT(positive, 3000);  // the positions do put kings in danger
 }
 
-// Every term read from a position, hand-checked: material -200, positional
-// +2 (king g1) -1 (king a8), control (3 - 11) x 1, white's king danger 20
-// times black's multiplier 2, black's king danger 2 times white's 2.
-TEST_F(EvalTest, EvalAddsTheTermsForTheSideToMove) {
-  evalWeights.bcfactor = 1;
-  evalWeights.nkfactor = 1;
-  loadPosition(board, "k4r2/8/8/8/8/8/8/6K1[] w - - 0 1");
-  EXPECT_EQ(controlScore(board), -8);
-  EXPECT_EQ(eval(board), -200 + 1 - 8 - 2 * 20 + 2 * 2);
-  loadPosition(board, "k4r2/8/8/8/8/8/8/6K1[] b - - 0 1");
-  EXPECT_EQ(eval(board), 243);
+// Factors from both ends of the ranges start-up draws them from, and between:
+// what the score is for must hold whatever they are.
+struct Factors {
+  int de, bc, nk;
+};
+constexpr Factors kFactorRange[] = {{1, 3, 5}, {2, 6, 9}, {3, 9, 14}};
+
+// Each pair differs in one thing that should favour the side to move in the
+// first position: more material, a better placed piece, a safer king, or
+// pieces in hand beside an exposed enemy king.
+TEST_F(EvalTest, TheSideToMoveScoresHigherWhereItStandsBetter) {
+  struct Case {
+    const char* better;
+    const char* worse;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"k7/8/8/8/8/8/8/6KR[] w - - 0 1", "k7/8/8/8/8/8/8/6K1[] w - - 0 1", "a rook more on the board"},
+      {"k7/8/8/8/8/8/8/6K1[R] w - - 0 1", "k7/8/8/8/8/8/8/6K1[] w - - 0 1", "a rook more in hand"},
+      {"k4r2/8/8/8/8/8/8/6K1[] b - - 0 1", "k7/8/8/8/8/8/8/6K1[] b - - 0 1", "black to move, a rook more"},
+      {"k7/8/8/8/8/8/8/6K1[] w - - 0 1", "k7/8/8/8/8/8/8/6K1[q] w - - 0 1", "a queen less in the opponent's hand"},
+      {"k7/8/8/8/4N3/8/8/6K1[] w - - 0 1", "k7/8/8/8/8/8/8/N5K1[] w - - 0 1",
+       "a knight in the centre, not in a corner"},
+      {"6k1/8/8/8/8/8/5PPP/6K1[qr] w - - 0 1", "6k1/8/8/8/8/8/PPP5/6K1[qr] w - - 0 1",
+       "its king behind its pawns while the opponent holds pieces to drop"},
+      {"6k1/ppp5/8/8/8/8/5PPP/6K1[QR] w - - 0 1", "6k1/5ppp/8/8/8/8/5PPP/6K1[QR] w - - 0 1",
+       "pieces in hand against an enemy king without its pawns"},
+      {"6k1/5ppp/8/8/8/8/PPP5/6K1[qr] b - - 0 1", "6k1/ppp5/8/8/8/8/5PPP/6K1[qr] b - - 0 1",
+       "black to move, holding pieces: its king sheltered and white's open, against the other way round"},
+  };
+  for (const Factors f : kFactorRange)
+    for (bool crazyhouse : {true, false}) {
+      initEngineTables(f.de);
+      evalWeights.bcfactor = f.bc;
+      evalWeights.nkfactor = f.nk;
+      for (const Case& c : cases) {
+        loadPosition(board, c.worse, crazyhouse);
+        const int worse = eval(board);
+        loadPosition(board, c.better, crazyhouse);
+        EXPECT_GT(eval(board), worse) << c.why << " (factors " << f.de << " " << f.bc << " " << f.nk
+                                      << (crazyhouse ? ", crazyhouse)" : ", bughouse)");
+      }
+    }
+}
+
+// Each weight scales its own term of the score: raised, it moves the score
+// towards the side that term favours in the position, and that side only.
+TEST_F(EvalTest, EachWeightMovesTheScoreTowardsTheSideItsTermFavours) {
+  struct Case {
+    const char* fen;
+    const char* weight;
+    int32_t* value;
+    int32_t low, high;
+    int direction;  // +1: the side to move gains as the weight grows, -1: it loses
+    const char* why;
+  };
+  const Case cases[] = {
+      {"k7/8/8/8/8/8/8/4Q1K1[] w - - 0 1", "qvalue", &pieceValue[kQueen], 390, 600, +1, "a queen more"},
+      {"k7/8/8/8/8/8/8/6K1[r] w - - 0 1", "rvalue", &pieceValue[kRook], 200, 400, -1, "a rook in black's hand"},
+      {"k7/8/8/8/8/8/8/6K1[r] b - - 0 1", "rvalue", &pieceValue[kRook], 200, 400, +1, "black to move, its rook"},
+      {"k7/8/8/8/4N3/8/8/6K1[] w - - 0 1", "bcfactor", &evalWeights.bcfactor, 3, 9, +1,
+       "a centralised knight controls the centre"},
+      {"k7/8/8/8/4n3/8/8/6K1[] w - - 0 1", "bcfactor", &evalWeights.bcfactor, 3, 9, -1, "the same knight black's"},
+      {"k7/8/8/8/8/8/8/6K1[q] w - - 0 1", "nkfactor", &evalWeights.nkfactor, 5, 14, -1,
+       "black's queen in hand against white's lone king"},
+      {"6k1/8/8/8/8/8/8/6K1[Q] b - - 0 1", "nkfactor", &evalWeights.nkfactor, 5, 14, -1,
+       "black to move, white's queen against its lone king"},
+      {"6k1/8/8/8/4P3/8/8/6K1[] w - - 0 1", "defactor", &evalWeights.defactor, 1, 3, +1,
+       "a pawn in the centre, the kings alike"},
+  };
+  auto scoreWith = [&](const Case& c, int32_t value) {
+    initEngineTables(2);
+    evalWeights.bcfactor = 6;
+    evalWeights.nkfactor = 9;
+    if (c.value == &evalWeights.defactor) initEngineTables(value);  // the tables are built with it
+    *c.value = value;
+    loadPosition(board, c.fen);  // material is counted with the piece values as they are now
+    return eval(board);
+  };
+  for (const Case& c : cases) {
+    const int low = scoreWith(c, c.low), high = scoreWith(c, c.high);
+    EXPECT_EQ(high > low   ? 1
+              : high < low ? -1
+                           : 0,
+              c.direction)
+        << c.weight << " " << c.low << " -> " << c.high << ": " << low << " -> " << high << ", " << c.why;
+  }
+}
+
+// A piece in hand weighs the danger to the king it can be dropped against:
+// the same queen gains its owner more beside an exposed enemy king than
+// beside a sheltered one, and costs the defender more when its own king is
+// the exposed one.
+TEST_F(EvalTest, APieceInHandWeighsTheDangerToTheEnemyKing) {
+  auto gain = [&](const std::string& placement, const char* hand) {
+    loadPosition(board, placement + "[] w - - 0 1");
+    const int without = eval(board);
+    loadPosition(board, placement + "[" + hand + "] w - - 0 1");
+    return eval(board) - without;
+  };
+  const std::string blackOpen = "6k1/ppp5/8/8/8/8/5PPP/6K1", blackSheltered = "6k1/5ppp/8/8/8/8/5PPP/6K1";
+  const std::string whiteOpen = "6k1/5ppp/8/8/8/8/PPP5/6K1";
+  for (const Factors f : kFactorRange) {
+    initEngineTables(f.de);
+    evalWeights.bcfactor = f.bc;
+    evalWeights.nkfactor = f.nk;
+    SCOPED_TRACE(testing::Message() << "factors " << f.de << " " << f.bc << " " << f.nk);
+    EXPECT_GT(gain(blackOpen, "Q"), gain(blackSheltered, "Q")) << "white's queen against black's king";
+    EXPECT_LT(gain(whiteOpen, "q"), gain(blackSheltered, "q")) << "black's queen against white's king";
+    EXPECT_GT(gain(blackSheltered, "Q"), 0);
+    EXPECT_LT(gain(blackSheltered, "q"), 0);
+  }
 }
 
 TEST_F(EvalTest, FlippingTheSideToMoveNegates) {
@@ -304,27 +406,43 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
   }
 }
 
-TEST_F(EvalTest, BreakdownIsFromTheEnginesSide) {
-  evalWeights.bcfactor = 1;
-  evalWeights.nkfactor = 1;
+// The breakdown shows what the score is made of, from the engine's side: its
+// five terms add up to the engine's score (crazyhouse has no hand penalty),
+// they change sign with the engine's colour, and the danger to the engine's
+// own king is a cost, the danger to the other king a gain.
+TEST_F(EvalTest, TheBreakdownShowsTheTermsOfTheScoreFromTheEnginesSide) {
   char text[kEvalBreakdownSize];
-  struct Case {
-    const char* fen;
-    Color engine;
-    const char* line;
-  };
-  const Case cases[] = {
-      {kInitialFen, kWhite, "(M: +0 D: +0 C: +0 KW: +0 KB: +0 )"},
-      {"k4r2/8/8/8/8/8/8/6K1[] w - - 0 1", kWhite, "(M: -200 D: +1 C: -8 KW: -40 KB: +4 )"},
-      {"k4r2/8/8/8/8/8/8/6K1[] w - - 0 1", kBlack, "(M: +200 D: -1 C: +8 KW: +40 KB: -4 )"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[Q] b KQkq - 0 1", kBlack, "(M: -390 D: +0 C: +0 KW: +0 KB: +0 )"},
-  };
-  for (const Case& c : cases) {
-    loadPosition(board, c.fen);
-    board.engineColor = c.engine;
-    evalBreakdown(board, text);
-    EXPECT_STREQ(text, c.line) << c.fen;
+  loadPosition(board, kInitialFen);
+  evalBreakdown(board, text);
+  EXPECT_STREQ(text, "(M: +0 D: +0 C: +0 KW: +0 KB: +0 )");
+
+  std::vector<std::string> fens = randomPositions(300);
+  fens.insert(fens.end(), std::begin(kGamePositions), std::end(kGamePositions));
+  evalWeights.bcfactor = 7;
+  evalWeights.nkfactor = 11;
+  int dangerShown = 0;
+  for (const std::string& fen : fens) {
+    loadPosition(board, fen);
+    int terms[2][5];  // by engine colour: M D C KW KB
+    for (Color engine : kColors) {
+      board.engineColor = engine;
+      evalBreakdown(board, text);
+      if (std::string(text) == "#") break;  // a mated side
+      int* t = terms[engine];
+      char end = 0;
+      ASSERT_EQ(std::sscanf(text, "(M: %d D: %d C: %d KW: %d KB: %d %c", &t[0], &t[1], &t[2], &t[3], &t[4], &end), 6)
+          << text;
+      EXPECT_EQ(end, ')') << text;
+      const int engineScore = board.sideToMove == engine ? eval(board) : -eval(board);
+      EXPECT_EQ(t[0] + t[1] + t[2] + t[3] + t[4], engineScore) << fen << " engine " << engine << ": " << text;
+    }
+    if (std::string(text) == "#") continue;
+    for (int i = 0; i < 5; i++) EXPECT_EQ(terms[kBlack][i], -terms[kWhite][i]) << fen << " term " << i;
+    EXPECT_LE(terms[kWhite][3], 0) << fen << ": the danger to white's own king";
+    EXPECT_GE(terms[kWhite][4], 0) << fen << ": the danger to black's king";
+    dangerShown += terms[kWhite][3] < 0 && terms[kWhite][4] > 0;
   }
+  EXPECT_GT(dangerShown, 10) << "too few positions with both kings in danger to tell them apart";
 }
 
 TEST_F(EvalTest, BreakdownOfAMatedSideIsHash) {

@@ -195,7 +195,7 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
-      rootSearch(mainWorker(), 32, result);
+      rootSearch(mainWorker(), styleInForce(), 32, result);
     }
     const std::optional<TransEntry> root = probeTrans(mainWorker().board);
     ASSERT_TRUE(root);

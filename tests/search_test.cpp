@@ -62,7 +62,7 @@ class SearchTest : public ::testing::Test {
   SearchResult searchToDepth(int depth) {
     searchParams.maxDepth = depth;
     SearchResult result{kNoMove, 0};
-    rootSearch(mainWorker(), 32, result);
+    rootSearch(mainWorker(), styleInForce(), 32, result);
     return result;
   }
   // The search's output; assertions stay outside the capture so that their reports are seen.

@@ -14,11 +14,14 @@
 #include "front/state.h"
 #include "position/board.h"
 #include "position/state.h"
+#include "search/classic_root.h"
 #include "search/control.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_root.h"
 #include "search/strong_state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
@@ -33,7 +36,7 @@ struct Solution {
 
 // Searches with cleared tables and growing depth limits until the move
 // chosen is a best one (and, for a mate, scored as a mate).
-Solution solve(const Tactic& t, PlayStyle style) {
+Solution solve(const Tactic& t, const Style* style) {
   styleSetting.style = style;
   Solution s;
   for (int depth = 2; depth <= 10; depth++) {
@@ -57,8 +60,8 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
       mainWorker().control.pondering = 0;
   long classicNodes = 0, strongNodes = 0;
   for (const Tactic& t : tactics()) {
-    const Solution classic = solve(t, PlayStyle::kClassic);
-    const Solution strong = solve(t, PlayStyle::kStrong);
+    const Solution classic = solve(t, &classicStyle());
+    const Solution strong = solve(t, &strongStyle());
     ASSERT_GT(classic.depth, 0) << t.note;
     EXPECT_GT(strong.depth, 0) << t.note << ": not solved in " << t.fen;
     classicNodes += classic.nodes;

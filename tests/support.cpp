@@ -87,7 +87,7 @@ SearchResult searchTactic(const Tactic& t, int depth) {
   searchParams.maxDepth = depth;
   SearchResult result{kNoMove, 0};
   OutputCapture quiet;
-  rootSearch(mainWorker(), 32, result);
+  rootSearch(mainWorker(), styleInForce(), 32, result);
   return result;
 }
 

@@ -42,7 +42,7 @@ TEST(Tactics, FoundAtModestDepth) {
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
-      rootSearch(mainWorker(), 32, result);
+      rootSearch(mainWorker(), styleInForce(), 32, result);
     }
     char move[8];
     moveToText(result.move, move);

@@ -17,9 +17,12 @@
 #include "front/state.h"
 #include "movegen/legal.h"
 #include "position/state.h"
+#include "search/classic_root.h"
 #include "search/control.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/strong_root.h"
+#include "search/style.h"
 #include "search/trans.h"
 #include "support.h"
 
@@ -123,12 +126,12 @@ TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
   modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
       mainWorker().control.pondering = 0;
   setSearchThreads(4);
-  for (const PlayStyle style : {PlayStyle::kClassic, PlayStyle::kStrong}) {
+  for (const Style* style : {&classicStyle(), &strongStyle()}) {
     styleSetting.style = style;
     for (const Tactic& t : tactics()) {
-      SCOPED_TRACE(t.note + (style == PlayStyle::kStrong ? " (strong)" : " (classic)"));
+      SCOPED_TRACE(t.note + (style == &strongStyle() ? " (strong)" : " (classic)"));
       bool solved = false;
-      for (int depth = 2; depth <= (style == PlayStyle::kStrong ? 12 : 10) && !solved; depth++) {
+      for (int depth = 2; depth <= (style == &strongStyle() ? 12 : 10) && !solved; depth++) {
         const Move move = searchTactic(t, depth).move;
         ASSERT_TRUE(isLegalMove(gameBoard, move)) << depth;
         char text[8];

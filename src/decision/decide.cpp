@@ -15,6 +15,7 @@
 #include "search/root.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 
 namespace {
@@ -106,10 +107,11 @@ struct DecisionTalk {
   bool sitTried = false;       // in trouble, the last search was made as if the partner sat
 };
 
-// In the strong style a mate that only the assumed pieces give is trouble
-// that the partner's sit may save, not yet a mate to sit through.
+// In a style that asks it, a mate that only the assumed pieces give is
+// trouble that the partner's sit may save, not yet a mate to sit through.
 bool matedWhateverThePartnerDoes(const SearchResult& result, const DecisionTalk& talk, bool noMove) {
-  return result.score <= kMatedSoon && (noMove || !(strongStyle() && talk.piecesAssumed));
+  return result.score <= kMatedSoon &&
+         (noMove || !(styleInForce().mateByAssumedPiecesIsTrouble() && talk.piecesAssumed));
 }
 
 void announceSittingForAPiece(const SearchResult& result) {
@@ -297,7 +299,7 @@ void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
   if (talk.piecesAssumed) assumePiecesForOpponent();
   mainWorker().control.moveNow = mainWorker().control.searchAgain = mainWorker().control.stopSearch =
       sitGo.partnerSaidGo = 0;
-  rootSearch(mainWorker(), 32, result);
+  rootSearch(mainWorker(), styleInForce(), 32, result);
 }
 
 }  // namespace

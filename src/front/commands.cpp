@@ -26,6 +26,7 @@
 #include "search/learnfile.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -130,6 +131,17 @@ void playMoveLine(const Words& words) {
   positionChanged();
 }
 
+// The styles as the option of the features, the one in force marked.
+void announceStyleOption() {
+  std::string line = "feature option=\"Style -combo";
+  for (const Style* style : styles()) {
+    line += style == styles().front() ? " " : " /// ";
+    if (style == &styleInForce()) line += '*';
+    line += style->name();
+  }
+  output((line + "\"\n").c_str());
+}
+
 // "protover N": from version 2 on, the interface learns at once what the
 // engine does beyond version 1, and the thinking lines take the standard form.
 void negotiateProtocol(const Words& words) {
@@ -137,8 +149,7 @@ void negotiateProtocol(const Words& words) {
   if (version < 2) return;
   protocol.version = version;
   thinkingOutput.standard = 1;
-  output(strongStyle() ? "feature option=\"Style -combo classic /// *strong\"\n"
-                       : "feature option=\"Style -combo *classic /// strong\"\n");
+  announceStyleOption();
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
       "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n",
@@ -553,14 +564,10 @@ void setHoldingsFromText(const char* text) {
 }
 
 bool chooseStyle(const char* name) {
-  if (std::strcmp(name, "strong") == 0) {
-    styleSetting.style = PlayStyle::kStrong;
-    useFixedParameters();
-  } else if (std::strcmp(name, "classic") == 0) {
-    styleSetting.style = PlayStyle::kClassic;
-  } else {
-    return false;
-  }
+  const Style* style = findStyle(name);
+  if (!style) return false;
+  styleSetting.style = style;
+  if (style->usesFixedParameters()) useFixedParameters();
   return true;
 }
 

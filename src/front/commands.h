@@ -32,6 +32,6 @@ void setHoldingsFromText(const char* text);
 // "variant" and "reset": "bughouse" starts a bughouse game, any other word crazyhouse.
 void startNewGame(const char* variantWord);
 
-// "strong" plays with the selective search, without random parameter draws;
-// "classic" with the default search. False for any other name.
+// The style of that name plays from now on (search/style.h), with the fixed
+// parameters if it asks for them; false for a name of none.
 bool chooseStyle(const char* name);

@@ -1,7 +1,5 @@
 #include "front/console.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +12,7 @@
 #include "decision/decide.h"
 #include "front/commands.h"
 #include "front/partner.h"
+#include "platform/platform.h"
 #include "position/consolelink.h"
 #include "search/clock.h"
 #include "search/control.h"
@@ -43,11 +42,12 @@ char inputRing[kRingSize];
 int writePosition;
 int readPosition;
 int bytesStored;
-int receivedLength;     // characters of the line now arriving
-int receivedMark = -1;  // ring position of the mark of the line now arriving, -1 before its first byte
-int32_t linesWaiting;   // complete lines not yet taken; -1 once the reader must end
-bool inputEnded;        // no line follows the waiting ones
-std::mutex inputLock;   // guards everything above
+int receivedLength;       // characters of the line now arriving
+int receivedMark = -1;    // ring position of the mark of the line now arriving, -1 before its first byte
+bool carriageReturnHeld;  // the last byte read was "\r": it ends the line if "\n" follows
+int32_t linesWaiting;     // complete lines not yet taken; -1 once the reader must end
+bool inputEnded;          // no line follows the waiting ones
+std::mutex inputLock;     // guards everything above
 std::condition_variable spaceFreed;
 std::condition_variable lineArrived;
 bool readerStarted;
@@ -67,7 +67,7 @@ void writeTruncatedLineNotice() {
 
 void writeToStandardOutput(const char* text, size_t length) {
   while (length > 0) {
-    const ssize_t written = write(STDOUT_FILENO, text, length);
+    const long written = writeStandardOutput(text, length);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) {
       perror("output()");
@@ -107,7 +107,7 @@ bool storeByte(char byte, std::unique_lock<std::mutex>& lock) {
 }
 
 // Called with inputLock held; false once the reader must end.
-bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
+bool receiveLineByte(char byte, std::unique_lock<std::mutex>& lock) {
   if (byte == '\0') return true;  // a terminator inside a line would split it in two
   if (receivedMark < 0) {
     receivedMark = writePosition;
@@ -129,11 +129,26 @@ bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
   return true;
 }
 
+// A line may end in "\r\n", as Windows interfaces write it, or in "\n"
+// alone; both are one end of a line. A "\r" is held back until the next
+// byte shows which it is, so that it never counts towards the line's length.
+bool receiveByte(char byte, std::unique_lock<std::mutex>& lock) {
+  if (carriageReturnHeld) {
+    carriageReturnHeld = false;
+    if (byte != '\n' && !receiveLineByte('\r', lock)) return false;
+  }
+  if (byte == '\r') {
+    carriageReturnHeld = true;
+    return true;
+  }
+  return receiveLineByte(byte, lock);
+}
+
 // No more input: a last line without its end-of-line character is complete
 // all the same.
 void endInput() {
   std::unique_lock lock(inputLock);
-  if (receivedMark >= 0 && !receiveByte('\n', lock)) return;
+  if ((receivedMark >= 0 || carriageReturnHeld) && !receiveByte('\n', lock)) return;
   inputEnded = true;
   lineArrived.notify_one();
 }
@@ -146,9 +161,9 @@ bool readerMustEnd() {
 // Reads what has arrived on standard input, at most size bytes, waiting for
 // some; 0 at the end of input or on a read error, after which nothing more
 // can be read.
-ssize_t readInput(char* bytes, size_t size) {
+long readInput(char* bytes, size_t size) {
   for (;;) {
-    const ssize_t got = read(STDIN_FILENO, bytes, size);
+    const long got = readStandardInput(bytes, size);
     if (got >= 0) return got;
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return 0;
@@ -162,10 +177,10 @@ ssize_t readInput(char* bytes, size_t size) {
 void readerThread() {
   char bytes[kRingSize];
   while (!readerMustEnd()) {
-    const ssize_t got = readInput(bytes, sizeof bytes);
+    const long got = readInput(bytes, sizeof bytes);
     if (got == 0) return endInput();
     std::unique_lock lock(inputLock);
-    for (ssize_t i = 0; i < got; i++)
+    for (long i = 0; i < got; i++)
       if (!receiveByte(bytes[i], lock)) return;
   }
 }

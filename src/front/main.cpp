@@ -5,11 +5,13 @@
 #include "front/startup.h"
 #include "front/uci.h"
 #include "front/usage.h"
+#include "platform/platform.h"
 #include "tools/bench.h"
 #include "tools/perft.h"
 #include "tools/testmode.h"
 
 int main(int argc, char** argv) {
+  prepareStandardStreams();
   if (const int status = answerInformationRequest(argc, argv); status >= 0) return status;
   // The developer tools run without the engine's start-up: no banner, no log, no configuration.
   if (argc > 1 && !std::strcmp(argv[1], "perft")) return runPerft(argc - 1, argv + 1);

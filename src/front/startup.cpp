@@ -1,7 +1,5 @@
 #include "front/startup.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +15,7 @@
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/state.h"
+#include "platform/platform.h"
 #include "position/attacks.h"
 #include "position/hashkeys.h"
 #include "position/random.h"
@@ -74,20 +73,10 @@ void readStartUpConfiguration() {
   endConfiguration();
 }
 
-extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
-
 // An interrupt from the interface does not end the engine; SIGTERM ends it
 // like "quit" once the main thread polls; a vanished reader of standard
 // output shows up as a failed write, not as a silent death by SIGPIPE.
-void installSignalHandlers() {
-  signal(SIGINT, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = onTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-}
+extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
 
 // While the bughouse opponent has been thinking for 10 seconds, ask the
 // partner once to sit, so that the opponent gets no pieces to drop.
@@ -180,7 +169,7 @@ void startUp() {
   installConsoleLink();
   openLog();
   writeBanner();
-  installSignalHandlers();
+  installSignalHandlers(onTerminationSignal);
   seedRandom(uint32_t(std::time(nullptr) + 2));
   setDefaultParameters();
   buildAttackTables();
@@ -245,7 +234,7 @@ void mainLoopCycle() {
     judgeSittingPartner();  // its clock runs while our opponent thinks
     reviewOurWishes();
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
-    ponder(mainWorker());
+    ponder(mainWorker(), styleInForce());
   }
 }
 

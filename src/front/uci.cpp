@@ -20,6 +20,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -146,6 +147,13 @@ void writeAsInfoStrings(const char* text) {
   }
 }
 
+// The styles as a combo option, the one in force its default.
+std::string styleOption() {
+  std::string line = std::string("option name Style type combo default ") + styleInForce().name();
+  for (const Style* style : styles()) line += std::string(" var ") + style->name();
+  return line + "\n";
+}
+
 void sendHandshake() {
   char id[128], hash[128], threads[96], overhead[96];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
@@ -155,13 +163,12 @@ void sendHandshake() {
                 kMaxSearchThreads);
   std::snprintf(overhead, sizeof overhead, "option name Move Overhead type spin default %d min 0 max %d\n",
                 kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
+  const std::string style = styleOption();
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
                            static_cast<const char*>(hash), "option name Ponder type check default false\n",
-                           "option name Clear Hash type button\n", static_cast<const char*>(threads),
-                           strongStyle() ? "option name Style type combo default strong var classic var strong\n"
-                                         : "option name Style type combo default classic var classic var strong\n",
+                           "option name Clear Hash type button\n", static_cast<const char*>(threads), style.c_str(),
                            static_cast<const char*>(overhead), "uciok\n"})
     send(line);
 }
@@ -303,10 +310,20 @@ void setMoveOverhead(std::string_view value) {
     uci.moveOverheadMs = int32_t(ms);
 }
 
+// "Style must be classic or strong: ", with every style's name.
+std::string styleOptionError() {
+  std::string text = "Style must be ";
+  for (const Style* style : styles()) {
+    if (style != styles().front()) text += style == styles().back() ? " or " : ", ";
+    text += style->name();
+  }
+  return text + ": ";
+}
+
 void setStyle(std::string_view value) {
   char name[16];
   std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
-  if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString("Style must be classic or strong: ", value);
+  if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString(styleOptionError().c_str(), value);
 }
 
 struct Option {

@@ -1,13 +1,13 @@
 #include "search/learnfile.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/version.h"
@@ -64,9 +64,12 @@ int writeLearnFile(const FileName& name) {
   FILE* file = std::fopen(tempName, "wb");
   if (!file) return lastError();
   int error = 0;
-  if (!writeEntries(file) || std::fflush(file) != 0 || fsync(fileno(file)) != 0) error = lastError();
+  if (!writeEntries(file) || std::fflush(file) != 0)
+    error = lastError();
+  else
+    error = flushFileToDisk(file);
   if (std::fclose(file) != 0 && error == 0) error = lastError();
-  if (error == 0 && std::rename(tempName, name.text) != 0) error = lastError();
+  if (error == 0) error = replaceFile(tempName, name.text);
   if (error != 0) std::remove(tempName);
   return error;
 }

@@ -13,7 +13,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "search/strong_search.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/worker.h"
 
@@ -47,7 +47,8 @@ void printPonderLine(const SearchControl& control, Move move, int score, int red
 
 }  // namespace
 
-void ponder(Worker& w) {
+void ponder(Worker& w, const Style& style) {
+  w.style = &style;
   SearchControl& control = w.control;
   Board& b = w.board;
   control.pondering = 1;
@@ -70,7 +71,8 @@ void ponder(Worker& w) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
       if (i > 0 && control.iteration > 3 && scores[i - 1] > scores[i] + 80) reduction -= 4;
       makeMove(b, moves[i]);
-      const int score = -searchByStyle(w, -kInfinity, kInfinity, iterDepth(control.iteration - 1) + reduction, 1);
+      const int score =
+          -style.searchPonderedReply(w, -kInfinity, kInfinity, iterDepth(control.iteration - 1) + reduction);
       unmakeMove(b);
       if (!control.stopSearch) scores[i] = score;
     }

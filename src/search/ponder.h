@@ -2,5 +2,6 @@
 // deeper and deeper; what remains is the content of the tables.
 #pragma once
 
+class Style;
 struct Worker;
-void ponder(Worker& worker);
+void ponder(Worker& worker, const Style& style);

@@ -15,7 +15,7 @@
 #include "search/control.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "search/strong_root.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "search/worker.h"
@@ -39,18 +39,6 @@ void setRootLine(Worker& w, Move move) {
   std::memcpy(w.pvTable[0] + 1, w.pvTable[1], sizeof(Move) * size_t(w.pvLength[1]));
   w.pvLength[0] = w.pvLength[1] + 1;
 }
-
-namespace {
-
-// A root entry's move is used only if it is one of the legal root moves:
-// a key collision can deliver a move of another position.
-int rootIndexOf(Worker& w, Move move, int count) {
-  for (int i = 0; i < count; i++)
-    if (rootMoves(w)[i] == move) return i;
-  return -1;
-}
-
-}  // namespace
 
 void sortRootMoves(Worker& w, int count) {
   int32_t* scores = w.root.rootScores;
@@ -154,43 +142,6 @@ void printSummary(const Worker& w, const SearchResult& result) {
   consoleLink.output("\n\n");
 }
 
-// Uses the root position's table entry; returns the first iteration to run.
-int startFromTable(Worker& w, SearchResult& result, int count, int& skipFirst) {
-  const std::optional<TransEntry> entry = probeTrans(w.board);
-  if (!entry) return 1;
-  w.counters.ttHits++;
-  const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(w, entry->move, count) : -1;
-  if (index < 0) {
-    result.score = entry->score;
-    return 1;
-  }
-  result.move = entry->move;
-  result.score = entry->score;
-  w.pvLength[0] = w.pvLength[1] = 0;
-  w.root.bestFirstMove = entry->move;
-  std::swap(rootMoves(w)[0], rootMoves(w)[index]);
-  skipFirst = 1;
-  const int first = entry->depth / 4 + 1;
-  if (thinkingOutput.shown) {
-    char move[8], text[64];
-    moveToText(entry->move, move);
-    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
-    consoleLink.output(text);
-    consoleLink.output(move);
-    consoleLink.output(" <already searched>\n");
-  }
-  return first;
-}
-
-// A learned bonus shortens the search of a root move known to be good and
-// lengthens that of one known to be bad, four milliseconds a point.
-void spendLearnedBonus(SearchControl& control, int bonus) {
-  if (bonus != 0) changeTimeBudget(control, control.timeBudget - 4 * bonus);
-}
-
-// A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling(const Worker& w) { return clockOf(gameBoard, w.board.sideToMove) > 4 * w.control.timeBudget; }
-
 }  // namespace
 
 void reportBestLine(Worker& w, const SearchResult& result) {
@@ -207,39 +158,6 @@ void reportIterationDone(Worker& w, const SearchResult& result) {
 bool shouldStopAfterIteration(const Worker& w, const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || w.root.rootScores[1] < kMatedAtOnce;
   return decided && !modes.analyzeMode && (!sitGo.sitting || w.control.pondering);
-}
-
-int searchFirstRootMove(Worker& w, Move move, int depth, int previousScore) {
-  Board& b = w.board;
-  makeMove(b, move);
-  const int bonus = learnBonus(b);
-  spendLearnedBonus(w.control, bonus);
-  const int e = search(w, bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
-  unmakeMove(b);
-  if (w.control.stopSearch) return 0;
-  makeMove(b, move);
-  const int f = bonus - e >= previousScore + 1 ? search(w, -kInfinity, e, depth - 4, 1, 0)
-                                               : search(w, e, kInfinity, depth - 4, 1, 0);
-  unmakeMove(b);
-  return w.control.stopSearch ? 0 : bonus - f;
-}
-
-int searchRootMove(Worker& w, Move move, int depth, int bestScore) {
-  Board& b = w.board;
-  makeMove(b, move);
-  const int bonus = learnBonus(b);
-  spendLearnedBonus(w.control, bonus);
-  const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move)) ||
-                        moveAnswersThreat(b, fromSquare(move), toSquare(move));
-  const int childDepth = depth - 4 + (tactical ? 0 : -2);
-  const int e = search(w, bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
-  unmakeMove(b);
-  if (w.control.stopSearch) return 0;
-  if (bonus - e <= bestScore) return bonus - e;
-  makeMove(b, move);
-  const int f = search(w, -kInfinity, e, childDepth, 1, 0);
-  unmakeMove(b);
-  return w.control.stopSearch ? 0 : bonus - f;
 }
 
 void printThinking(Worker& w, int score) {
@@ -324,68 +242,10 @@ void endRootSearch(Worker& w, SearchResult& result, bool limitReached) {
   }
 }
 
-void rootSearch(Worker& w, int maxIterations, SearchResult& result) {
-  if (strongStyle()) return strongRootSearch(w, maxIterations, result);
+void rootSearch(Worker& w, const Style& style, int maxIterations, SearchResult& result) {
+  w.style = &style;
   const int count = beginRootSearch(w, result);
   if (count == 0) return;
-  int skipFirst = 0;
-  const int first = startFromTable(w, result, count, skipFirst);
-  // A rating difference beyond the scores (up to the whole int range) is
-  // negated without overflow and kept within them rather than wrapped.
-  const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
-  if (!modes.analyzeMode) w.counters.ttFills += storeTrans(w.board, 32, kNoMove, contempt, -kInfinity, kInfinity);
-  allocateTime(w);
-  startHelperSearches(w);
-
-  bool limitReached = false;  // the time or the depth limit ended the search
-  for (w.control.iteration = first; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
-    w.root.rootIndex = 0;
-    if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
-      changeTimeBudget(w.control, w.control.timeBudget * 2);
-    if (((timeUp(w.control) && w.control.iteration >= 2) ||
-         (searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth)) &&
-        !sitGo.sitting) {
-      w.control.stopSearch = 1;
-      limitReached = true;
-      break;
-    }
-    const int depth = iterDepth(w.control.iteration);
-    int score;
-    if (skipFirst) {
-      skipFirst = 0;
-      score = result.score;
-    } else {
-      score = searchFirstRootMove(w, rootMoves(w)[0], depth, result.score);
-    }
-    if (w.control.stopSearch) break;
-    result.score = score;
-    result.move = rootMoves(w)[0];
-    w.root.rootScores[0] = score;
-    if (score > w.root.bestFirstScore) {
-      w.root.bestFirstMove = rootMoves(w)[0];
-      w.root.bestFirstScore = score;
-    }
-    setRootLine(w, rootMoves(w)[0]);
-    reportBestLine(w, result);
-    if (rules.crazyhouseMode && score + 80 < w.root.rootScores[1] && w.control.iteration > 3 && clockAllowsDoubling(w))
-      changeTimeBudget(w.control, w.control.timeBudget * 2);
-    for (w.root.rootIndex = 1; w.root.rootIndex < count; w.root.rootIndex++) {
-      const Move move = rootMoves(w)[w.root.rootIndex];
-      score = searchRootMove(w, move, depth, result.score);
-      if (w.control.stopSearch) break;
-      w.root.rootScores[w.root.rootIndex] = score;
-      if (score > result.score) {
-        result.move = move;
-        result.score = score;
-        setRootLine(w, move);
-        reportBestLine(w, result);
-      }
-    }
-    sortRootMoves(w, count);
-    reportIterationDone(w, result);
-    if (shouldStopAfterIteration(w, result)) w.control.stopSearch = 1;
-    if (w.control.stopSearch) break;
-  }
-
+  const bool limitReached = style.iterate(w, count, maxIterations, result);
   endRootSearch(w, result, limitReached || w.control.iteration >= maxIterations);
 }

@@ -20,13 +20,14 @@ struct ThinkingReport {
 };
 extern const ThinkingReport* thinkingReport;
 
+class Style;
 struct Worker;
-// Searches the worker's board with the style in force.
-void rootSearch(Worker& worker, int maxIterations, SearchResult& result);
+// Searches the worker's board in the style.
+void rootSearch(Worker& worker, const Style& style, int maxIterations, SearchResult& result);
 
-// What every root search shares: the start (the legal root moves in
-// moveStack[0]; 0 when there is nothing to search: no legal move, or a
-// single one in crazyhouse, whose result is then set), and the end (the
+// What the root search of every style shares: the start (the legal root
+// moves in moveStack[0]; 0 when there is nothing to search: no legal move, or
+// a single one in crazyhouse, whose result is then set), and the end (the
 // summary, and the waits of analysis and force mode; limitReached: the depth
 // or time limit ended the search).
 int beginRootSearch(Worker& worker, SearchResult& result);
@@ -39,8 +40,6 @@ void reportBestLine(Worker& worker, const SearchResult& result);
 void reportIterationDone(Worker& worker, const SearchResult& result);
 // A mate found, a lost position or an only move ends the search.
 bool shouldStopAfterIteration(const Worker& worker, const SearchResult& result);
-int searchFirstRootMove(Worker& worker, Move move, int depth, int previousScore);
-int searchRootMove(Worker& worker, Move move, int depth, int bestScore);
 void printThinking(Worker& worker, int score);
 void printStatus(Worker& worker);      // the analysis status line, at most every four seconds
 void printStatusLine(Worker& worker);  // the status line now ("." in analysis)

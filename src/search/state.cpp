@@ -1,9 +1,12 @@
 #include "search/state.h"
 
+#include "search/style.h"
+
 SearchParameters searchParams;
 
 StyleSetting styleSetting;
 void resetStyleSetting() { styleSetting = StyleSetting{}; }
+const Style& styleInForce() { return styleSetting.style ? *styleSetting.style : defaultStyle(); }
 
 ThinkingOutput thinkingOutput;
 void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }

@@ -20,14 +20,14 @@ struct SearchParameters {
 };
 extern SearchParameters searchParams;
 
-// Which search plays: the default one, or the selective one of the strong style.
-enum class PlayStyle : int32_t { kClassic, kStrong };
+// The style the searches play in (search/style.h): the default one, or the one chosen.
+class Style;
 struct StyleSetting {
-  PlayStyle style = PlayStyle::kClassic;
+  const Style* style = nullptr;  // nullptr: the default style
 };
 extern StyleSetting styleSetting;
 void resetStyleSetting();
-inline bool strongStyle() { return styleSetting.style == PlayStyle::kStrong; }
+const Style& styleInForce();
 
 // How the thinking output is written.
 struct ThinkingOutput {

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval/strong_eval.h"
 #include "movegen/legal.h"
 #include "position/game.h"
 #include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search/strong_search.h"
 #include "search/strong_state.h"
 #include "search/strong_time.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "search/worker.h"
@@ -110,11 +113,7 @@ bool timeForAnotherIteration(const RootProgress& progress, int scoreDrop) {
   return elapsedInTurn() < kNewIterationShare * target;
 }
 
-}  // namespace
-
-void strongRootSearch(Worker& w, int maxIterations, SearchResult& result) {
-  const int count = beginRootSearch(w, result);
-  if (count == 0) return;
+bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result) {
   resetStrongStack(w.strongStack);
   ageStrongOrdering(w.strongOrdering);
   RootProgress progress;
@@ -146,5 +145,35 @@ void strongRootSearch(Worker& w, int maxIterations, SearchResult& result) {
       break;
     }
   }
-  endRootSearch(w, result, limitReached || w.control.iteration >= maxIterations);
+  return limitReached;
 }
+
+// The strong style: the selective node search and its quiescence, the
+// strong evaluation and the strong time use.
+class StrongStyle final : public Style {
+ public:
+  const char* name() const override { return "strong"; }
+  int evaluate(const Board& board) const override { return strongEval(board); }
+  bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
+    return iterateStrong(w, count, maxIterations, result);
+  }
+  int searchBelowRoot(Worker& w, int alpha, int beta, int depth, bool cutNode) const override {
+    w.strongStack.move[0] = w.board.moveHistory[w.board.ply - 1];
+    return strongSearch(w, alpha, beta, depth, 1, cutNode);
+  }
+  int searchPonderedReply(Worker& w, int alpha, int beta, int depth) const override {
+    return searchBelowRoot(w, alpha, beta, depth, false);
+  }
+  void beginHelperSearch(Worker& w) const override {
+    resetStrongStack(w.strongStack);
+    ageStrongOrdering(w.strongOrdering);
+  }
+  bool usesFixedParameters() const override { return true; }
+  bool mateByAssumedPiecesIsTrouble() const override { return true; }
+};
+
+const StrongStyle kStrongStyle;
+
+}  // namespace
+
+const Style& strongStyle() { return kStrongStyle; }

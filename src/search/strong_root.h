@@ -1,8 +1,7 @@
-// Iterative deepening of the strong style at the root of the worker's board, with
-// aspiration windows and the strong time use; the same thinking output and
-// result as the default root search.
+// The strong style at the root: iterative deepening with aspiration
+// windows and the strong time use; the same thinking output and result as
+// the default root search.
 #pragma once
 
-#include "search/root.h"
-
-void strongRootSearch(Worker& worker, int maxIterations, SearchResult& result);
+class Style;
+const Style& strongStyle();

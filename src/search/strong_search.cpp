@@ -14,21 +14,16 @@
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/makemove.h"
+#include "search/move_picker.h"
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_ordering.h"
 #include "search/strong_state.h"
 #include "search/trans.h"
 #include "search/worker.h"
 
 namespace {
-
-// History scores stay within +-kHistoryLimit: each update moves a score by
-// its bonus, less the share of the bonus that the score already holds.
-constexpr int kHistoryLimit = 16384;
-constexpr int kKillerScore = 1 << 29;       // quiet moves: the killers, then the counter move,
-constexpr int kCounterScore = 1 << 28;      // then by history
-constexpr int kGoodCaptureScore = 1 << 30;  // evasions: captures of the checker before the rest
 
 // Reductions of late quiet moves, in quarter plies, by remaining plies and move number.
 struct ReductionTable {
@@ -53,79 +48,6 @@ inline int lateMoveLimit(int depth, bool improving) {
 constexpr int kFutilityMargin = 90;  // centipawns a remaining ply
 constexpr int kRazorMargin = 240;
 constexpr int kDeltaMargin = 150;  // quiescence: a capture that cannot lift the score this near alpha is skipped
-
-inline bool isCapture(const Board& b, Move move) {
-  if (isDrop(move)) return false;
-  if (b.squares[toSquare(move)]) return true;
-  return movingPiece(move) == kPawn && fileOf(fromSquare(move)) != fileOf(toSquare(move));  // en passant
-}
-
-inline bool isTactical(const Board& b, Move move) { return isCapture(b, move) || promotionPiece(move) != 0; }
-
-inline int capturedValue(const Board& b, Move move) {
-  const PieceCode victim = b.squares[toSquare(move)];
-  return pieceValue[victim ? victim : kPawn] + (promotionPiece(move) ? pieceValue[promotionPiece(move)] : 0);
-}
-
-// The moved or dropped piece attacks the enemy king from its target square
-// (discovered checks are not seen).
-inline bool givesDirectCheck(const Board& b, Move move) {
-  const Color side = b.sideToMove;
-  const Square to = toSquare(move);
-  const PieceCode piece = promotionPiece(move) ? promotionPiece(move) : movingPiece(move);
-  const Bitboard king = squareMask[b.kingSquare[otherColor(side)]];
-  if (piece == kPawn) return pawnAttacks(side, to) & king;
-  return piece != kKing && (pieceAttacks(b, piece, to) & king);
-}
-
-inline int32_t& historyEntry(StrongOrdering& ordering, Color side, Move move) {
-  return ordering.history[side][isDrop(move) ? 1 : 0][movingPiece(move)][toSquare(move)];
-}
-
-template <typename Score>
-inline void addHistory(Score& entry, int bonus) {
-  entry = Score(entry + bonus - entry * std::abs(bonus) / kHistoryLimit);
-}
-
-inline int moveKind(Move move) { return movingPiece(move) + (isDrop(move) ? 7 : 0); }
-
-// The reply and follow-up history entries of a move at this height, or
-// nullptr where the earlier move is missing (the root, a null move).
-struct ContinuationEntries {
-  int16_t* reply;
-  int16_t* followUp;
-};
-inline int16_t* continuationEntry(const StrongStack& stack, int16_t (&table)[kMoveKinds][64][kMoveKinds][64],
-                                  int earlierHeight, Move move) {
-  if (earlierHeight < 0) return nullptr;
-  const Move earlier = stack.move[earlierHeight];
-  if (!isMove(earlier)) return nullptr;
-  return &table[moveKind(earlier)][toSquare(earlier)][moveKind(move)][toSquare(move)];
-}
-inline ContinuationEntries continuationEntries(Worker& w, int height, Move move) {
-  return {continuationEntry(w.strongStack, w.strongOrdering.replyHistory, height - 1, move),
-          continuationEntry(w.strongStack, w.strongOrdering.followUpHistory, height - 2, move)};
-}
-
-// A quiet move's standing: its own history and how it did after the moves before it.
-inline int quietHistory(Worker& w, Color side, int height, Move move) {
-  const ContinuationEntries c = continuationEntries(w, height, move);
-  return historyEntry(w.strongOrdering, side, move) + (c.reply ? *c.reply : 0) + (c.followUp ? *c.followUp : 0);
-}
-
-inline void addQuietHistory(Worker& w, Color side, int height, Move move, int bonus) {
-  addHistory(historyEntry(w.strongOrdering, side, move), bonus);
-  const ContinuationEntries c = continuationEntries(w, height, move);
-  if (c.reply) addHistory(*c.reply, bonus);
-  if (c.followUp) addHistory(*c.followUp, bonus);
-}
-
-inline Move* counterSlot(Worker& w, int height) {
-  if (height == 0) return nullptr;
-  const Move previous = w.strongStack.move[height - 1];
-  if (!isMove(previous)) return nullptr;
-  return &w.strongOrdering.counterMoves[w.board.sideToMove][movingPiece(previous)][toSquare(previous)];
-}
 
 // A check by a piece the defender cannot take for nothing is followed a
 // whole ply further, any other check half a ply (after the move, on its target).
@@ -153,150 +75,6 @@ inline void recordLine(Worker& w, int height, Move move) {
   std::copy(w.pvTable[height + 1], w.pvTable[height + 1] + k, w.pvTable[height] + 1);
   w.pvLength[height] = k + 1;
 }
-
-// Hands out the moves of one node best first: the table's move, the captures
-// that do not lose material (most valuable victim first), the quiet moves and
-// drops (killers, counter move, then by history), and the losing captures
-// last. In check all evasions come in one list, captures of the checker first.
-class MovePicker {
- public:
-  MovePicker(Worker& worker, int height, Move tableMove, bool inCheck)
-      : worker_(worker),
-        height_(height),
-        tableMove_(tableMove),
-        list_(worker.moveStack[height]),
-        scores_(worker.strongStack.moveScores[height]) {
-    stage_ = isMove(tableMove) ? Stage::kTableMove : inCheck ? Stage::kMakeEvasions : Stage::kMakeCaptures;
-    inCheck_ = inCheck;
-  }
-
-  // From now on only the quiet moves that give check, in list order (the late quiet moves are pruned).
-  void keepOnlyQuietChecks() { checksOnly_ = true; }
-
-  Move next() {
-    for (;;) {
-      switch (stage_) {
-        case Stage::kTableMove: stage_ = inCheck_ ? Stage::kMakeEvasions : Stage::kMakeCaptures; return tableMove_;
-        case Stage::kMakeCaptures:
-          makeCaptures();
-          stage_ = Stage::kGoodCaptures;
-          break;
-        case Stage::kGoodCaptures:
-          if (Move m = pickBest(); isMove(m)) return m;
-          stage_ = Stage::kMakeQuiets;
-          break;
-        case Stage::kMakeQuiets:
-          makeQuiets();
-          stage_ = Stage::kQuiets;
-          break;
-        case Stage::kQuiets:
-          if (Move m = checksOnly_ ? nextQuietCheck() : pickBest(); isMove(m)) return m;
-          stage_ = Stage::kLosingCaptures;
-          break;
-        case Stage::kLosingCaptures:
-          if (losingIndex_ < losingCount_) return worker_.strongStack.losingCaptures[height_][losingIndex_++];
-          return kNoMove;
-        case Stage::kMakeEvasions:
-          makeEvasions();
-          stage_ = Stage::kEvasions;
-          break;
-        case Stage::kEvasions: return pickBest();
-      }
-    }
-  }
-
- private:
-  enum class Stage {
-    kTableMove,
-    kMakeCaptures,
-    kGoodCaptures,
-    kMakeQuiets,
-    kQuiets,
-    kLosingCaptures,
-    kMakeEvasions,
-    kEvasions
-  };
-
-  Move pickBest() {
-    while (current_ < end_) {
-      int best = current_;
-      for (int i = current_ + 1; i < end_; i++)
-        if (scores_[i] > scores_[best]) best = i;
-      std::swap(list_[current_], list_[best]);
-      std::swap(scores_[current_], scores_[best]);
-      const Move m = list_[current_++];
-      if (m != tableMove_) return m;
-    }
-    return kNoMove;
-  }
-
-  Move nextQuietCheck() {
-    while (current_ < end_) {
-      const Move m = list_[current_++];
-      if (m != tableMove_ && givesDirectCheck(worker_.board, m)) return m;
-    }
-    return kNoMove;
-  }
-
-  void makeCaptures() {
-    const Board& b = worker_.board;
-    const int count = generateCaptures(b, list_);
-    int kept = 0;
-    for (int i = 0; i < count; i++) {
-      const Move m = list_[i];
-      if (m == tableMove_) continue;
-      if (b.squares[toSquare(m)] && staticExchange(b, b.sideToMove, m) < 0) {
-        worker_.strongStack.losingCaptures[height_][losingCount_++] = m;
-        continue;
-      }
-      list_[kept] = m;
-      scores_[kept++] = capturedValue(b, m) * 8 - pieceValue[movingPiece(m)];
-    }
-    current_ = 0;
-    end_ = kept;
-  }
-
-  int quietScore(Move m, Color side, Move counter) const {
-    const Move* killers = worker_.strongStack.killers[height_];
-    if (m == killers[0]) return kKillerScore + 1;
-    if (m == killers[1]) return kKillerScore;
-    if (m == counter) return kCounterScore;
-    return quietHistory(worker_, side, height_, m);
-  }
-
-  void makeQuiets() {
-    const Board& b = worker_.board;
-    Move* quiet = list_ + end_;
-    const int count = generateQuiet(b, quiet, worker_.history.preferred);
-    const Move* counter = counterSlot(worker_, height_);
-    const Move counterMove = counter ? *counter : kNoMove;
-    for (int i = 0; i < count; i++) scores_[end_ + i] = quietScore(quiet[i], b.sideToMove, counterMove);
-    current_ = end_;
-    end_ += count;
-  }
-
-  void makeEvasions() {
-    Board& b = worker_.board;
-    int count = generateEvasionCaptures(b, list_);
-    for (int i = 0; i < count; i++) scores_[i] = kGoodCaptureScore + capturedValue(b, list_[i]) * 8;
-    const int blocks = generateEvasionBlocks(b, list_ + count);
-    for (int i = count; i < count + blocks; i++)
-      scores_[i] = historyEntry(worker_.strongOrdering, b.sideToMove, list_[i]);
-    current_ = 0;
-    end_ = count + blocks;
-  }
-
-  Worker& worker_;
-  int height_;
-  Move tableMove_;
-  Move* list_;
-  int32_t* scores_;
-  Stage stage_;
-  bool inCheck_ = false;
-  bool checksOnly_ = false;
-  int current_ = 0, end_ = 0;
-  int losingCount_ = 0, losingIndex_ = 0;
-};
 
 // A quiet move caused a cut-off: it becomes a killer and the counter move,
 // its history rises and that of the quiet moves tried before it falls.
@@ -355,12 +133,6 @@ int nullMoveSearch(Worker& w, int beta, int depth, int height, bool cutNode) {
 }
 
 }  // namespace
-
-int searchByStyle(Worker& w, int alpha, int beta, int depth, int height) {
-  if (!strongStyle()) return search(w, alpha, beta, depth, height, 1);
-  w.strongStack.move[height - 1] = w.board.moveHistory[w.board.ply - 1];
-  return strongSearch(w, alpha, beta, depth, height, false);
-}
 
 int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cutNode) {
   Board& b = w.board;

@@ -15,6 +15,3 @@ struct Worker;
 int strongSearch(Worker& worker, int alpha, int beta, int depth, int height, bool cutNode);
 // withChecks: the first ply of the quiescence, which also tries checks.
 int strongQuiesce(Worker& worker, int alpha, int beta, int height, bool withChecks);
-
-// A search below the root by the style in force: the default search, or the strong one.
-int searchByStyle(Worker& worker, int alpha, int beta, int depth, int height);

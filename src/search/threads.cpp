@@ -9,8 +9,8 @@
 #include "position/makemove.h"
 #include "search/poll.h"
 #include "search/root.h"
-#include "search/search.h"
-#include "search/strong_search.h"
+#include "search/scores.h"
+#include "search/style.h"
 
 namespace {
 
@@ -31,20 +31,16 @@ bool skipsIteration(int index, int iteration) {
   return ((iteration + kSkipPhase[row]) / kSkipSize[row]) % 2 == 1;
 }
 
-int searchChild(Worker& w, int alpha, int beta, int depth, bool cutNode) {
-  if (strongStyle()) return strongSearch(w, alpha, beta, depth, 1, cutNode);
-  return search(w, alpha, beta, depth, 1, 0);
-}
-
 // Every root move once, the first with the full window and the others with
 // a null window first; the best move goes to the front for the next depth.
 void searchRootMoves(Worker& w, Move* moves, int count, int depth) {
   int alpha = -kInfinity;
   for (int i = 0; i < count; i++) {
     makeMove(w.board, moves[i]);
-    w.strongStack.move[0] = moves[i];
-    int score = i == 0 ? -kInfinity : -searchChild(w, -alpha - 1, -alpha, depth, true);
-    if (i == 0 || (score > alpha && !w.control.stopSearch)) score = -searchChild(w, -kInfinity, -alpha, depth, false);
+    const Style& style = *w.style;
+    int score = i == 0 ? -kInfinity : -style.searchBelowRoot(w, -alpha - 1, -alpha, depth, true);
+    if (i == 0 || (score > alpha && !w.control.stopSearch))
+      score = -style.searchBelowRoot(w, -kInfinity, -alpha, depth, false);
     unmakeMove(w.board);
     if (w.control.stopSearch) return;
     if (score > alpha) {
@@ -81,14 +77,14 @@ int ThreadPool::pollHelper(Worker& w) {
 
 void ThreadPool::runHelperSearch(Worker& w) {
   copyBoard(*root_, w.board);
+  w.style = rootStyle_;
   w.control = SearchControl{};
   w.control.timeBudget = kUnlimitedBudget;
   // A resumed search counts on from where the helper stopped.
   w.counters = SearchCounters{};
   w.counters.searchCount = int32_t(counts_[w.index].searches.load(std::memory_order_relaxed));
   w.counters.quiesceCount = int32_t(counts_[w.index].quiesces.load(std::memory_order_relaxed));
-  resetStrongStack(w.strongStack);
-  ageStrongOrdering(w.strongOrdering);
+  w.style->beginHelperSearch(w);
   pollHelper(w);
   Move* moves = rootMoves(w);
   const int count = generateLegalMoves(w.board, moves, w.history.preferred);
@@ -174,6 +170,7 @@ void ThreadPool::startHelpers() {
   std::unique_lock lock(lock_);
   copyBoard(mainWorker().board, *root_);
   rootPly_ = mainWorker().board.ply;
+  rootStyle_ = mainWorker().style;
   for (HelperCounts& counts : counts_) counts.searches = counts.quiesces = 0;
   started_ = true;
   beginHelpers();

@@ -90,6 +90,7 @@ class ThreadPool {
   std::atomic<bool> stop_{false};
   int rootPly_ = 0;
   std::unique_ptr<Board> root_;
+  const Style* rootStyle_ = nullptr;
   HelperCounts counts_[kMaxSearchThreads];
 };
 

@@ -1,8 +1,5 @@
 #include "search/trans.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -10,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/state.h"
@@ -58,31 +56,13 @@ LearnEntry& learnSlot(const Board& board) {
   return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }
 
-// The transposition table is probed all over at random, so it is asked for
-// in 2 MB pages where the system offers them: one address translation then
-// covers 512 times as much of it. Anonymous memory comes zeroed and costs
-// nothing until a page is first used, which keeps start-up and "hash" fast.
-constexpr size_t kHugePageBytes = size_t(2) << 20;
-
+// The table's memory comes zeroed and costs nothing until a page is first
+// used, which keeps start-up and "hash" fast.
 TransSlot* allocateTransArray(uint64_t entries) {
-  const size_t bytes = entries * sizeof(TransSlot), padded = bytes + kHugePageBytes;
-  void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  // Keep the part that starts on a huge-page boundary.
-  const uintptr_t start = uintptr_t(mapped);
-  const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
-  if (aligned > start) munmap(mapped, aligned - start);
-  const size_t tail = padded - (aligned - start) - bytes;
-  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // refused: ordinary pages serve
-#endif
-  return reinterpret_cast<TransSlot*>(aligned);
+  return static_cast<TransSlot*>(allocateTableMemory(entries * sizeof(TransSlot)));
 }
 
-void releaseTransArray(TransSlot* array, uint64_t entries) {
-  if (array) munmap(array, entries * sizeof(TransSlot));
-}
+void releaseTransArray(TransSlot* array, uint64_t entries) { releaseTableMemory(array, entries * sizeof(TransSlot)); }
 
 void releaseTransTables() {
   for (int side = 0; side < 2; side++) {
@@ -101,16 +81,11 @@ bool ensureLearnTables() {
   return learnTable[kWhite] && learnTable[kBlack];
 }
 
-uint64_t physicalMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
-}
-
 // Tables beyond the machine's memory are refused: the allocation itself may
 // be granted lazily, and filling it would then end the process. The entry
 // count is set first so that a failure releases what was allocated.
 bool allocateZeroedTables(uint64_t entries) {
-  if (2 * sizeof(TransSlot) * entries + kLearnBytes > physicalMemory()) return false;
+  if (2 * sizeof(TransSlot) * entries + kLearnBytes > physicalMemoryBytes()) return false;
   transEntries = uint32_t(entries);
   bool allocated = ensureLearnTables();
   for (int side = 0; side < 2; side++) {

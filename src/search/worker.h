@@ -13,6 +13,7 @@
 #include "search/state.h"
 #include "search/strong_state.h"
 
+class Style;
 class ThreadPool;
 struct Worker;
 // What a real poll of the search runs instead of the console's: a helper's
@@ -21,6 +22,7 @@ using SearchPollFn = int (*)(Worker& worker);
 
 struct Worker {
   Board board;
+  const Style* style;  // the running search's, chosen as it began
   SearchControl control;
   SearchCounters counters;
   alignas(4096) Move moveStack[kMaxHeight][kMaxMoves];

@@ -1,7 +1,5 @@
 #include "tools/bench.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "platform/platform.h"
 #include "position/fen.h"
 #include "position/state.h"
 #include "search/control.h"
@@ -19,6 +18,7 @@
 #include "search/root.h"
 #include "search/state.h"
 #include "search/strong_state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -107,7 +107,7 @@ bool parseArguments(int argc, char** argv, int* depth) {
   }
   if (next < argc) {
     if (std::strcmp(argv[next], "strong") != 0) return false;
-    styleSetting.style = PlayStyle::kStrong;
+    styleSetting.style = findStyle(argv[next]);
     next++;
   }
   return next == argc;
@@ -129,7 +129,7 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   mainWorker().control.stopSearch = 0;
   copyBoard(gameBoard, mainWorker().board);
   SearchResult result{kNoMove, 0};
-  rootSearch(mainWorker(), 32, result);
+  rootSearch(mainWorker(), styleInForce(), 32, result);
   char move[8];
   moveToText(result.move, move);
   const uint64_t nodes = uint64_t(mainWorker().counters.searchCount) + uint64_t(mainWorker().counters.quiesceCount);
@@ -148,8 +148,8 @@ int runBench(int argc, char** argv) {
   }
   // The engine's own lines (table report, thinking) go to standard output; the bench shows only its own.
   std::fflush(stdout);
-  FILE* report = fdopen(dup(1), "w");
-  if (!report || !std::freopen("/dev/null", "w", stdout)) {
+  FILE* report = duplicateStandardOutput();
+  if (!report || !std::freopen(kNullDevice, "w", stdout)) {
     std::fprintf(stderr, "bench: cannot set up the output\n");
     return 1;
   }
