@@ -12,6 +12,7 @@
 #include "position/state.h"
 #include "search/probe.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/worker.h"
 
@@ -171,8 +172,8 @@ void endPartnerWishes() {
 }
 
 void reviewOurWishes() {
-  if (!strongStyle() || rules.crazyhouseMode || !modes.partnerPresent || !modes.gameInProgress || modes.forceMode ||
-      modes.analyzeMode || gameBoard.sideToMove == gameBoard.engineColor)
+  if (!styleInForce().worksWithPartnerWishes() || rules.crazyhouseMode || !modes.partnerPresent ||
+      !modes.gameInProgress || modes.forceMode || modes.analyzeMode || gameBoard.sideToMove == gameBoard.engineColor)
     return;
   const HashKey turn = turnKey();
   if (partner.wishes.reviewedTurn == turn) return;

@@ -18,6 +18,7 @@
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 
 namespace {
@@ -104,7 +105,7 @@ constexpr WishMeanings kTradeMeanings = {"is very bad for you", "is very bad for
                                          "is good for you",     "is very good for you", "is very good for you"};
 
 void acknowledgeWish(const char* what, const WishMeanings& meanings, int level) {
-  if (!strongStyle() || registries.partnerIsEngine) return;
+  if (!styleInForce().worksWithPartnerWishes() || registries.partnerIsEngine) return;
   char line[2 * kLineSize];
   std::snprintf(line, sizeof line, "tellics ptell OK, %s %s (x ends it)\n", what, meanings[level + 3]);
   output(line);
@@ -240,8 +241,9 @@ constexpr char kWishHelp[] =
 
 void partnerHelp(const char* topic) {
   if (same(topic, "intro")) return greet();
-  if (strongStyle() && (same(topic, "+") || same(topic, "-") || same(topic, "wishes"))) return output(kWishHelp);
-  if (strongStyle() && !*topic) {
+  if (styleInForce().worksWithPartnerWishes() && (same(topic, "+") || same(topic, "-") || same(topic, "wishes")))
+    return output(kWishHelp);
+  if (styleInForce().worksWithPartnerWishes() && !*topic) {
     output(kHelpTopics[std::size(kHelpTopics) - 1].line);
     return output("tellics ptell I also take wishes like +q and ---n: tell me help wishes.\n");
   }
