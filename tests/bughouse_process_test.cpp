@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "session.h"
 
 namespace {
 
@@ -435,3 +436,108 @@ TEST(Bughouse, TwoTarnwickPartnersTakeEachOthersGreetingWithoutAnAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wish tells (signs and a piece letter) in the text, each with its "\n".
+std::string wishTells(const std::string& text) {
+  std::istringstream in(text);
+  std::string kept;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("tellics ptell +", 0) == 0 || line.rfind("tellics ptell -", 0) == 0) kept += line + "\n";
+  return kept;
+}
+
+// The engine plays black with a partner, and white is to move in the position.
+std::string bughouseAsBlack(const std::string& fen) {
+  return "xboard\nprotover 2\nvariant bughouse\npartner bob\nsetboard " + fen;
+}
+
+}  // namespace
+
+// While its opponent thinks, the strong style asks short searches which
+// piece in a hand would mate: in white's ("---q": a queen for my opponent
+// mates me) or in its own ("+++q": a queen mates for me), and tells it.
+TEST(Bughouse, TheStrongStyleTellsItsPartnerWhichPiecesWouldMate) {
+  struct Case {
+    const char* why;
+    const char* style;
+    const char* fen;
+    std::string tells;
+  };
+  const Case cases[] = {
+      // White drops a rook on h8 or a queen on g7, each covered by the bishop: mate.
+      {"mates against it", "strong", "6k1/5p1p/8/8/8/8/1B3PPP/6K1[n] w - - 0 1",
+       "tellics ptell ---r\ntellics ptell ---q\n"},
+      // White's only move is Kg1; then a queen dropped on g2, covered by the bishop, mates.
+      {"mates for it", "strong", "6k1/1b6/8/8/8/7p/7P/7K[] w - - 0 1", "tellics ptell +++q\n"},
+      {"nothing mates", "strong", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1", ""},
+      {"the default style tells no wishes", "classic", "6k1/5p1p/8/8/8/8/1B3PPP/6K1[n] w - - 0 1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Session session({"-style", c.style});
+    session.answer(bughouseAsBlack(c.fen));
+    if (!c.tells.empty()) {
+      EXPECT_TRUE(session.engine.readUntil(c.tells.substr(c.tells.rfind("tellics"))));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    EXPECT_EQ(wishTells(session.answer("")), c.tells);
+  }
+}
+
+// The partner's wishes change what the strong style takes: white can take
+// the bishop (Qxg4) or, giving up the exchange, the knight (Rxb4 axb4), and
+// takes the bishop unless the partner wants knights. A depth limit makes
+// every search the same, whatever the machine's load.
+TEST(Bughouse, ThePartnersWishesChooseTheStrongStylesCaptures) {
+  struct Case {
+    const char* tells;
+    const char* move;
+  };
+  const Case cases[] = {
+      {"", "g1g4"},
+      {"ptell +++n", "b1b4"},
+      {"ptell ++n", "b1b4"},
+      {"ptell +++n\nptell x", "g1g4"},  // x ends the wishes
+      {"ptell thanks", "g1g4"},         // no wish
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tells);
+    Session session({"-style", "strong"});
+    session.answer("xboard\nsd 8\nvariant bughouse\nforce\nsetboard 7k/8/8/p7/1n4b1/8/8/1R2K1Q1[] w - - 0 1\n" +
+                   std::string(c.tells));
+    session.engine.send("go");
+    ASSERT_TRUE(session.engine.readUntil("\nmove "));
+    ASSERT_TRUE(session.engine.readUntil("\n"));
+    const std::string& out = session.engine.output();
+    const size_t at = out.rfind("\nmove ") + 6;
+    EXPECT_EQ(out.substr(at, out.find('\n', at) - at), c.move);
+  }
+}
+
+// The strong style's help lists the wishes it takes, and a person hears what
+// it made of each; a program does not.
+TEST(Bughouse, TheStrongStylesHelpAndAnswersShowTheWishesItTakes) {
+  const std::string wishHelp =
+      "tellics ptell Wishes: +, ++ or +++ before p, n, b, r, q, d (bishop or queen), h (rook or queen) or trades: "
+      "good, very good or mates for you; -, -- or --- before them: bad, very bad or mates you when your opponent "
+      "gets it; x ends them. I tell you mine the same way.\n";
+  Session session({"-style", "strong"});
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"variant bughouse\nforce", " \n"},
+      {"ptell help wishes", wishHelp},
+      {"ptell help -", wishHelp},
+      {"ptell +q", "tellics ptell OK, a queen is good for you (x ends it)\n"},
+      {"ptell ---d", "tellics ptell OK, a bishop or queen for your opponent mates you (x ends it)\n"},
+      {"ptell --trades", "tellics ptell OK, trading is very bad for you (x ends it)\n"},
+      {"ptell x", ""},
+      {"ptell Hello! I am Sjeng and hope you enjoy playing with me.", ""},
+      {"ptell +q\nptell ---trades", ""},
+  };
+  for (const auto& [lines, answer] : steps) EXPECT_EQ(session.answer(lines), answer) << lines;
+  const std::string help = session.answer("ptell help");
+  EXPECT_NE(help.find("tellics ptell I also take wishes like +q and ---n: tell me help wishes.\n"), std::string::npos)
+      << help;
+}

@@ -22,7 +22,8 @@ standard output.
     bughouse_referee.py --team1 ENGINE,ENGINE --team2 ENGINE,ENGINE
         [--games N] [--parallel P] [--seconds S] [--out DIR]
 
-ENGINE is "sjeng", "fsf" or a path to an engine binary (a Tarnwick build);
+ENGINE is "sjeng", "fsf" or the command line of an engine (a Tarnwick build's
+path, with options such as "build/tarnwick -style strong");
 the first engine of a team plays board A, the second board B. Team 1 plays
 white on board A (and so black on board B) in odd games, black there in even
 games. An illegal move is refused as a server refuses it ("Illegal move: M",
@@ -57,8 +58,8 @@ PARTNER = [3, 2, 1, 0]  # A's white plays with B's black, A's black with B's whi
 
 
 def engine_command(engine_name):
-    """"sjeng", "fsf" or the path of an engine, which speaks xboard here."""
-    return EngineCommand(engine_name if engine_name in KNOWN_ENGINES else shlex.quote(engine_name), "xboard")
+    """"sjeng", "fsf" or the command line of an engine (its path and options), which speaks xboard here."""
+    return EngineCommand(engine_name, "xboard")
 
 
 def engine_label(engine_name):
@@ -237,7 +238,7 @@ class Game:
             white.send("go")
 
     def handle(self, seat):
-        return "%s%s" % (self.engines[seat].label.replace("-", ""), SEAT_NAMES[seat].replace("-", ""))
+        return "%s%s" % ("".join(c for c in self.engines[seat].label if c.isalnum()), SEAT_NAMES[seat].replace("-", ""))
 
     def drain_set_up(self):
         while True:
@@ -494,6 +495,12 @@ def summarise(games, team1, team2):
     return lines
 
 
+def absolute_command(text):
+    """The command line with its program's path made absolute, as the engines run in folders of their own."""
+    argv = shlex.split(text)
+    return " ".join([shlex.quote(os.path.abspath(argv[0]))] + [shlex.quote(a) for a in argv[1:]])
+
+
 def ours(game):
     return [s for s in range(4) if game.engine_names[s] not in KNOWN_ENGINES]
 
@@ -527,8 +534,8 @@ def main():
         if not os.access(command, os.X_OK):
             print("SKIPPED: %s is not installed" % command)
             return 77
-    team1 = [e if e in KNOWN_ENGINES else os.path.abspath(e) for e in team1]
-    team2 = [e if e in KNOWN_ENGINES else os.path.abspath(e) for e in team2]
+    team1 = [e if e in KNOWN_ENGINES else absolute_command(e) for e in team1]
+    team2 = [e if e in KNOWN_ENGINES else absolute_command(e) for e in team2]
     os.makedirs(args.out, exist_ok=True)
     games, lock = [], threading.Lock()
     numbers = queue.Queue()

@@ -325,6 +325,58 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   EXPECT_EQ(gameBoard.ply, 1) << "a suggested move is not played by the command";
 }
 
+// Wishes in the words of other bughouse engines: the signs give the level
+// (+ good, ++ very good, +++ mates for the partner; the same with - when the
+// partner's opponent gets the piece), the letters the pieces, "trades" all
+// of them; "x" and the sentences other engines use end them.
+TEST_F(CommandTest, PartnerWishesSetTheLevelOfEachPiece) {
+  struct Case {
+    std::vector<std::string> lines;
+    int pawn, rook, knight, bishop, queen, trades;
+  };
+  const Case cases[] = {
+      {{"ptell +q"}, 0, 0, 0, 0, 1, 0},
+      {{"ptell ++N"}, 0, 0, 2, 0, 0, 0},
+      {{"ptell +++p"}, 3, 0, 0, 0, 0, 0},
+      {{"ptell -r"}, 0, -1, 0, 0, 0, 0},
+      {{"ptell --b"}, 0, 0, 0, -2, 0, 0},
+      {{"ptell ---q"}, 0, 0, 0, 0, -3, 0},
+      {{"ptell +d"}, 0, 0, 0, 1, 1, 0},      // the diagonal pieces
+      {{"ptell ---h"}, 0, -3, 0, 0, -3, 0},  // the heavy ones
+      {{"ptell ++qn"}, 0, 0, 2, 0, 2, 0},
+      {{"ptell ---trades"}, 0, 0, 0, 0, 0, -3},
+      {{"ptell +t"}, 0, 0, 0, 0, 0, 1},
+      {{"ptell Mate in 3, give him no more pieces."}, 0, 0, 0, 0, 0, -3},
+      {{"ptell ---trades", "ptell You can trade freely."}, 0, 0, 0, 0, 0, 0},
+      {{"ptell ---q", "ptell q doesn't mate me anymore"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell +q", "ptell q doesn't mate me anymore"}, 0, 0, 0, 0, 1, 0},
+      {{"ptell ---q", "ptell +n", "ptell x"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell +q", "ptell -q"}, 0, 0, 0, 0, -1, 0},  // the latest wish holds
+      // No wishes.
+      {{"ptell +"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell ----q"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell +k"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell +-q"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell + q"}, 0, 0, 0, 0, 0, 0},
+      {{"ptell thanks"}, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    run({"variant bughouse", "force"});
+    for (const std::string& line : c.lines) run({line});
+    const TeamWishes& wishes = partner.wishes;
+    EXPECT_EQ(wishes.partnerLevel[kPawn], c.pawn);
+    EXPECT_EQ(wishes.partnerLevel[kRook], c.rook);
+    EXPECT_EQ(wishes.partnerLevel[kKnight], c.knight);
+    EXPECT_EQ(wishes.partnerLevel[kBishop], c.bishop);
+    EXPECT_EQ(wishes.partnerLevel[kQueen], c.queen);
+    EXPECT_EQ(wishes.partnerTrades, c.trades);
+    // The evaluation weighs the pieces exactly while a wish holds.
+    const bool anyWish = c.pawn || c.rook || c.knight || c.bishop || c.queen || c.trades;
+    EXPECT_EQ(wishes.active, anyWish ? 1 : 0);
+  }
+}
+
 TEST_F(CommandTest, HashLeavesWorkingTablesWhateverTheSize) {
   struct Case {
     const char* line;

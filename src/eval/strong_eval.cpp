@@ -9,6 +9,7 @@
 #include "eval/eval.h"
 #include "eval/lanes.h"
 #include "position/attacks.h"
+#include "position/game.h"
 
 namespace {
 
@@ -142,6 +143,23 @@ void kingTerms(const Board& b, const AttackMasks& m, Color color, int32_t* t) {
   t[kKingAdvance] = relativeRank(color, k);
 }
 
+int pieceCount(const Board& b, Color color, PieceCode piece) {
+  return popCount(b.pieceBoard[piece] & b.colorBoard[color]) + b.holdings[color][piece];
+}
+
+// Bughouse: what the partner asked of our board. Each enemy piece it wants
+// costs us its gain while the enemy keeps it, each of our pieces that its
+// opponent must not get is worth its loss while we keep it: so taking the
+// one and keeping the other is what the search looks for.
+int teamWishTerm(const Board& b) {
+  const TeamWishes& wishes = partner.wishes;
+  const Color us = b.engineColor, them = otherColor(us);
+  int ours = 0;
+  for (PieceCode piece : kHandPieces)
+    ours += wishes.loss[piece] * pieceCount(b, us, piece) - wishes.gain[piece] * pieceCount(b, them, piece);
+  return us == kWhite ? ours : -ours;
+}
+
 }  // namespace
 
 void strongTerms(const Board& b, StrongTerms& terms) {
@@ -168,5 +186,6 @@ int strongEval(const Board& b) {
   int whiteView = handPenalty(b);
   for (int i = 0; i < kLinearTerms; i++) whiteView += kStrongWeights.linear[i] * terms.linear[i];
   whiteView += kingDangerCost(terms.king[kBlack]) - kingDangerCost(terms.king[kWhite]);
+  if (partner.wishes.active && !rules.crazyhouseMode) whiteView += teamWishTerm(b);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }

@@ -3,10 +3,13 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "decision/decide.h"
+#include "decision/team_wishes.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
@@ -15,6 +18,7 @@
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 
 namespace {
@@ -85,6 +89,89 @@ void takePartnerClock(const char* centiseconds) {
   partner.clock = kClockTold;
 }
 
+// --- wishes about pieces ------------------------------------------------------
+
+// A person hears what the strong style made of a wish; programs and the
+// default style take wishes without a word. The meanings are by level, -3 to 3.
+using WishMeanings = const char* const[7];
+constexpr WishMeanings kPieceMeanings = {"for your opponent mates you",
+                                         "for your opponent is very bad",
+                                         "for your opponent is bad",
+                                         "",
+                                         "is good for you",
+                                         "is very good for you",
+                                         "mates for you"};
+constexpr WishMeanings kTradeMeanings = {"is very bad for you", "is very bad for you",  "is bad for you",      "",
+                                         "is good for you",     "is very good for you", "is very good for you"};
+
+void acknowledgeWish(const char* what, const WishMeanings& meanings, int level) {
+  if (!styleInForce().worksWithPartnerWishes() || registries.partnerIsEngine) return;
+  char line[2 * kLineSize];
+  std::snprintf(line, sizeof line, "tellics ptell OK, %s %s (x ends it)\n", what, meanings[level + 3]);
+  output(line);
+}
+
+// The pieces a wish's letter stands for: d the diagonal ones, h the heavy ones.
+struct WishLetter {
+  char letter;
+  PieceCode pieces[2];
+  const char* name;
+};
+constexpr WishLetter kWishLetters[] = {
+    {'p', {kPawn, kPawn}, "a pawn"},           {'n', {kKnight, kKnight}, "a knight"},
+    {'b', {kBishop, kBishop}, "a bishop"},     {'r', {kRook, kRook}, "a rook"},
+    {'q', {kQueen, kQueen}, "a queen"},        {'d', {kBishop, kQueen}, "a bishop or queen"},
+    {'h', {kRook, kQueen}, "a rook or queen"},
+};
+
+const WishLetter* wishLetter(char c) {
+  for (const WishLetter& letter : kWishLetters)
+    if (letter.letter == std::tolower(static_cast<unsigned char>(c))) return &letter;
+  return nullptr;
+}
+
+// "+q", "--n", "+++trades": one to three signs of one kind, then pieces or
+// trades. False for anything else, which then is no wish.
+bool takeWishWord(const char* word) {
+  const char sign = word[0];
+  if (sign != '+' && sign != '-') return false;
+  int count = 0;
+  while (word[count] == sign) count++;
+  const char* what = word + count;
+  if (count > 3 || !*what) return false;
+  const int level = sign == '+' ? count : -count;
+  if (same(what, "t") || same(what, "trade") || same(what, "trades")) {
+    takePartnerTradeWish(level);
+    acknowledgeWish("trading", kTradeMeanings, level);
+    return true;
+  }
+  for (const char* c = what; *c; c++)
+    if (!wishLetter(*c)) return false;
+  for (const char* c = what; *c; c++) {
+    const WishLetter& letter = *wishLetter(*c);
+    for (PieceCode piece : letter.pieces) takePartnerWish(piece, level);
+    acknowledgeWish(letter.name, kPieceMeanings, level);
+  }
+  return true;
+}
+
+// Other engines' words about wishes that are not signs: a mate the partner
+// sees on its board ("Mate in 3, give him no more pieces."), trades free
+// again, and a piece that no longer mates it ("q doesn't mate me anymore").
+bool takeWishSentence(const char* word, const char* topic, const char* message) {
+  if (startsWith(message, "Mate in")) {
+    takePartnerTradeWish(-3);
+  } else if (startsWith(message, "You can trade freely")) {
+    takePartnerTradeWish(0);
+  } else if (word[0] && !word[1] && wishLetter(word[0]) && same(topic, "doesn't")) {
+    for (PieceCode piece : wishLetter(word[0])->pieces)
+      if (partner.wishes.partnerLevel[piece] < 0) takePartnerWish(piece, 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // No pieces will come to this board; if we sit too, we go on. But a partner
 // that sits because we asked it to is no standstill: a sit of ours goes on,
 // and what the decision knows of the partner's sit stays as our request left it.
@@ -110,6 +197,7 @@ void takeMoveRequest(const char* text) {
 int otherEnginesWord(const char* word, const char* topic, const char* message) {
   if (startsWithOneOf(message, kEngineGreetings) || startsWithOneOf(message, kSitAnswers))
     registries.partnerIsEngine = true;
+  if (takeWishWord(word) || takeWishSentence(word, topic, message)) return 1;
   if (startsWithOneOf(message, kSitAnswers)) {
     partnerSits();
   } else if (startsWithOneOf(message, kSilentOpenings)) {
@@ -121,6 +209,7 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
     breakStandstill();
   } else if (same(word, "x")) {
     partner.dead = partner.sits = 0;
+    endPartnerWishes();
   } else if (same(word, "fast")) {
     partner.wantsFast = 1;
     output("tellics ptell OK, I move fast\n");
@@ -144,8 +233,20 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
 
 }  // namespace
 
+// The strong style also takes wishes about pieces, and tells its own.
+constexpr char kWishHelp[] =
+    "tellics ptell Wishes: +, ++ or +++ before p, n, b, r, q, d (bishop or queen), h (rook or queen) or trades: "
+    "good, very good or mates for you; -, -- or --- before them: bad, very bad or mates you when your opponent gets "
+    "it; x ends them. I tell you mine the same way.\n";
+
 void partnerHelp(const char* topic) {
   if (same(topic, "intro")) return greet();
+  if (styleInForce().worksWithPartnerWishes() && (same(topic, "+") || same(topic, "-") || same(topic, "wishes")))
+    return output(kWishHelp);
+  if (styleInForce().worksWithPartnerWishes() && !*topic) {
+    output(kHelpTopics[std::size(kHelpTopics) - 1].line);
+    return output("tellics ptell I also take wishes like +q and ---n: tell me help wishes.\n");
+  }
   for (const HelpTopic& help : kHelpTopics)
     if (same(topic, help.topic) || same(topic, help.alias)) return output(help.line);
   char line[2 * kLineSize];

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "decision/decide.h"
+#include "decision/team_wishes.h"
 #include "eval/state.h"
 #include "eval/values.h"
 #include "front/commands.h"
@@ -231,6 +232,7 @@ void mainLoopCycle() {
   } else if (!rules.crazyhouseMode) {
     askPartnerToSitIfOpponentSlow();
     judgeSittingPartner();  // its clock runs while our opponent thinks
+    reviewOurWishes();
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
     ponder(mainWorker(), styleInForce());
   }

@@ -48,6 +48,24 @@ struct SitGo {
 extern SitGo sitGo;
 void resetSitGo();
 
+// The wishes of a bughouse team about the pieces on our board: what our
+// captures and losses give the partner (a piece we take goes to it) and the
+// partner's opponent (a piece we lose goes there). Levels are the words'
+// signs: +1 to +3 (good, very good, mates) for a piece the partner wants,
+// -1 to -3 (bad, very bad, mates) for one that its opponent must not get.
+struct TeamWishes {
+  int32_t partnerLevel[7];  // what the partner asked for, by piece
+  int32_t partnerTrades;    // and for trades as a whole
+  // What those wishes are worth to the strong evaluation, per piece on our
+  // board and in our hands, with active set when any is not 0: each enemy
+  // piece costs us `gain` (taking it is worth that), each of ours `loss`.
+  int32_t active;
+  int32_t gain[7];
+  int32_t loss[7];
+  int32_t told[7];       // what we have told the partner we want, by piece
+  HashKey reviewedTurn;  // the game's turn (and hands) whose wishes we have looked for
+};
+
 // What the partner has told about itself beyond the sit/go flags of SitGo: that
 // it sits, or is mated by force and sits until told to go; that it wants fast
 // moves; its clock; and what the team's sit rules weigh against it: our score
@@ -71,6 +89,8 @@ struct PartnerRecord {
   // We asked it to sit at sitAskedAtMs and it has not said since that it sits.
   int32_t sitUnanswered;
   int32_t sitAskedAtMs;
+
+  TeamWishes wishes;
 };
 extern PartnerRecord partner;
 void resetPartner();

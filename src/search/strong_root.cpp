@@ -170,6 +170,7 @@ class StrongStyle final : public Style {
   }
   bool usesFixedParameters() const override { return true; }
   bool mateByAssumedPiecesIsTrouble() const override { return true; }
+  bool worksWithPartnerWishes() const override { return true; }
 };
 
 const StrongStyle kStrongStyle;

@@ -38,6 +38,9 @@ class Style {
   // assumed for the opponent is trouble that the partner's sit may save,
   // not yet a mate to sit through.
   virtual bool mateByAssumedPiecesIsTrouble() const { return false; }
+  // In bughouse, the partner's wishes about pieces weigh in its evaluation,
+  // and it tells its own.
+  virtual bool worksWithPartnerWishes() const { return false; }
 };
 
 // Every style, the default one first.
