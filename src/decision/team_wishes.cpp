@@ -66,7 +66,7 @@ struct ExtraPiece {
 void setUpProbe(Worker& w, std::initializer_list<ExtraPiece> extras) {
   copyBoard(gameBoard, w.board);
   for (const ExtraPiece& extra : extras) {
-    const Color color = extra.ours ? gameBoard.engineColor : otherColor(gameBoard.engineColor);
+    const Color color = extra.ours ? gameClock.engineColor : otherColor(gameClock.engineColor);
     if (w.board.holdings[color][extra.piece] < kMaxHolding) addToHolding(w.board, color, extra.piece, true);
   }
 }
@@ -173,7 +173,7 @@ void endPartnerWishes() {
 
 void reviewOurWishes() {
   if (!styleInForce().worksWithPartnerWishes() || rules.crazyhouseMode || !modes.partnerPresent ||
-      !modes.gameInProgress || modes.forceMode || modes.analyzeMode || gameBoard.sideToMove == gameBoard.engineColor)
+      !modes.gameInProgress || modes.forceMode || modes.analyzeMode || gameBoard.sideToMove == gameClock.engineColor)
     return;
   const HashKey turn = turnKey();
   if (partner.wishes.reviewedTurn == turn) return;

@@ -153,7 +153,7 @@ int pieceCount(const Board& b, Color color, PieceCode piece) {
 // one and keeping the other is what the search looks for.
 int teamWishTerm(const Board& b) {
   const TeamWishes& wishes = partner.wishes;
-  const Color us = b.engineColor, them = otherColor(us);
+  const Color us = gameClock.engineColor, them = otherColor(us);
   int ours = 0;
   for (PieceCode piece : kHandPieces)
     ours += wishes.loss[piece] * pieceCount(b, us, piece) - wishes.gain[piece] * pieceCount(b, them, piece);
