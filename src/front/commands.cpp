@@ -172,10 +172,8 @@ bool engineIsToMove() {
 // their order); pondering and analysis are no reason to wait.
 void answerPing(const Words& words) {
   if (!engineIsToMove() && protocol.deferredPongCount == 0) return writePong(argument(words));
-  if (protocol.deferredPongCount == ProtocolState::kMaxDeferredPongs) {  // the latest ones matter
-    std::memmove(protocol.deferredPongs, protocol.deferredPongs + 1, sizeof protocol.deferredPongs - sizeof(int32_t));
-    protocol.deferredPongCount--;
-  }
+  if (protocol.deferredPongCount == ProtocolState::kMaxDeferredPongs)
+    return writeLine("Error (too many pings waiting for the move): %s\n", words.line);
   protocol.deferredPongs[protocol.deferredPongCount++] = argument(words);
 }
 

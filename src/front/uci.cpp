@@ -39,7 +39,6 @@ constexpr int32_t kMaxMoveOverheadMs = 5000;
 // The root search stops before this iteration at the latest: a depth limit
 // this deep is none, but it frees the search from the clock's budget.
 constexpr int kIterationLimit = 32;
-constexpr int kMaxDeferredLines = 8;
 constexpr int kDeepestPerft = 7;  // a deeper count would keep the engine from its input for minutes
 constexpr int kOutputLineSize = 1024;
 
@@ -67,10 +66,6 @@ struct UciSession {
   bool waitingForStop = false;
   Move lastReportedMove = kNoMove;
   int32_t moveOverheadMs = kDefaultMoveOverheadMs;
-  // Lines that need the engine idle ("position", "go", ...) and came during
-  // a search: they end it and are carried out after its best move.
-  char deferred[kMaxDeferredLines][kLongestInputLine + 1] = {};
-  int deferredCount = 0;
   LeafCounter countLeaves = nullptr;
 };
 UciSession uci;
@@ -555,22 +550,6 @@ void watchPoll() {
 
 // --- lines -------------------------------------------------------------------
 
-void takeUciLine(const char* line);
-
-void deferLine(const char* line) {
-  if (uci.deferredCount == kMaxDeferredLines) return sendInfoString("Ignored, too many lines during a search: ", line);
-  std::snprintf(uci.deferred[uci.deferredCount++], kLongestInputLine + 1, "%s", line);
-  stop();
-}
-
-void takeDeferredLine() {
-  static char line[kLongestInputLine + 1];
-  std::memcpy(line, uci.deferred[0], sizeof line);
-  uci.deferredCount--;
-  std::memmove(uci.deferred[0], uci.deferred[1], sizeof uci.deferred[0] * size_t(uci.deferredCount));
-  takeUciLine(line);
-}
-
 struct UciCommand {
   const char* name;
   void (*run)(Words words);
@@ -597,16 +576,29 @@ constexpr UciCommand kUciCommands[] = {
      true},
 };
 
+const UciCommand* commandOf(Words& words) {
+  const std::string_view word = words.next();
+  for (const UciCommand& command : kUciCommands)
+    if (word == command.name) return &command;
+  return nullptr;
+}
+
 void takeUciLine(const char* line) {
   Words words{line};
-  const std::string_view word = words.next();
-  if (word.empty()) return;
-  for (const UciCommand& command : kUciCommands) {
-    if (word != command.name) continue;
-    if (command.needsIdle && (uci.searching || uci.goPending)) return deferLine(line);
-    return command.run(words);
-  }
-  sendInfoString("Unknown command: ", trimmed(line));
+  if (const UciCommand* command = commandOf(words)) return command->run(words);
+  if (!trimmed(line).empty()) sendInfoString("Unknown command: ", trimmed(line));
+}
+
+// A line that needs the engine idle ("position", "go", ...) and comes during
+// a search, or with a "go" not yet begun, ends that search; the console
+// keeps it, and every line after it, until the best move has been given.
+bool waitsForIdle(const char* line) {
+  if (!uci.searching && !uci.goPending) return false;
+  Words words{line};
+  const UciCommand* command = commandOf(words);
+  if (!command || !command->needsIdle) return false;
+  stop();
+  return true;
 }
 
 // A "go" taken with the "quit" is carried out first: the engine ends after its best move.
@@ -614,8 +606,6 @@ void takeUciLine(const char* line) {
   for (;;) {
     if (uci.goPending)
       runGo();
-    else if (uci.deferredCount > 0)
-      takeDeferredLine();
     else if (quitRequested())
       quitEngine();
     else
@@ -624,7 +614,7 @@ void takeUciLine(const char* line) {
 }
 
 [[noreturn]] void enterUci() {
-  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop});
+  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop, waitsForIdle});
   thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
   thinkingReport = &kUciReport;
   uci.crazyhouse = rules.crazyhouseMode;
