@@ -32,6 +32,7 @@
 #include <cstring>
 #include <string>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "eval/state.h"
 #include "front/commands.h"
@@ -269,7 +270,7 @@ void decideIfEngineToMove() {
   if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameClock.engineColor)
     return;
   decisionsLeft--;
-  if (rules.crazyhouseMode && !sitGo.sitting)
+  if (rules.crazyhouseMode && !mainWorker().control.sitting)
     decideAndPlay();
   else
     decideInChildProcess();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "decision/bughouse.h"
+#include "decision/decide.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
@@ -28,6 +30,7 @@ class TimeBudget : public ::testing::Test {
     modes.analyzeMode = 0;
     rules.crazyhouseMode = 1;
     mainWorker().control.timeBudget = 0;
+    mainWorker().limits = SearchLimits{};
     resetTimeControl();
   }
   static void setClocks(Color engineColor, int own, int opponent) {
@@ -177,6 +180,7 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     seedRandom(777);
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
+      prepareSearch(mainWorker());
       allocateTime(mainWorker());
       drawn.push_back(mainWorker().control.timeBudget);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
@@ -268,10 +269,10 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   EXPECT_EQ(mainWorker().control.stopSearch, 1);
   EXPECT_EQ(mainWorker().control.searchAgain, 1);
 
-  sitGo.sitting = sitGo.announcedSitting = 1;
+  mainWorker().control.sitting = sitGo.announcedSitting = 1;
   mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
   run({"?"});
-  EXPECT_EQ(sitGo.sitting, 0);
+  EXPECT_EQ(mainWorker().control.sitting, 0);
   EXPECT_EQ(sitGo.announcedSitting, 0);
   EXPECT_EQ(mainWorker().control.moveNow, 1);
   EXPECT_EQ(mainWorker().control.stopSearch, 1);
@@ -281,12 +282,12 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    sitGo.sitting = sitGo.announcedSitting = mainWorker().control.searchAgain = 1;
+    mainWorker().control.sitting = sitGo.announcedSitting = mainWorker().control.searchAgain = 1;
     mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
     run({line});
     EXPECT_EQ(modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + mainWorker().control.searchAgain, 0) << line;
+    EXPECT_EQ(mainWorker().control.sitting + sitGo.announcedSitting + mainWorker().control.searchAgain, 0) << line;
     EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2) << line;
   }
   run({"new"});
@@ -306,13 +307,13 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   };
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
-    sitGo.sitting = sitGo.announcedSitting = 1;
+    mainWorker().control.sitting = sitGo.announcedSitting = 1;
     sitGo.partnerSitting = sitGo.partnerSaidGo = mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
     sitGo.partnerMove = kNoMove;
     mainWorker().control.pondering = 0;
     sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
-    EXPECT_EQ(sitGo.sitting, c.sitting) << c.line;
+    EXPECT_EQ(mainWorker().control.sitting, c.sitting) << c.line;
     EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;

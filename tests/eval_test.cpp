@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/state.h"
 #include "position/attacks.h"
@@ -397,12 +398,14 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
   EXPECT_EQ(handPenalty(board), 0);
   EXPECT_EQ(missingHandValue(board), 100 + 192 + 200);
 
-  for (int32_t* flag : {&sitGo.partnerSitting, &sitGo.partnerSaidGo}) {
+  for (int32_t HandsOutlook::*flag : {&HandsOutlook::partnerSitting, &HandsOutlook::partnerSaidGo}) {
     loadPosition(board, withKnight, false);
-    *flag = 1;
-    EXPECT_EQ(handPenalty(board), 0);
-    EXPECT_EQ(missingHandValue(board), 0);
-    *flag = 0;
+    HandsOutlook talk;
+    talk.*flag = 1;
+    EvalContext context = defaultEvalContext();
+    context.hands = &talk;
+    EXPECT_EQ(handPenalty(board, context), 0);
+    EXPECT_EQ(missingHandValue(board, context), 0);
   }
 }
 

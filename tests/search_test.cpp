@@ -37,8 +37,8 @@ class SearchTest : public ::testing::Test {
     searchParams.capExt = 2;
     searchParams.forceExt = 2;
     searchParams.maxDepth = 0;
-    modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
-        mainWorker().control.pondering = modes.xboardMode = 0;
+    modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
+        mainWorker().control.sitting = mainWorker().control.pondering = modes.xboardMode = 0;
     modes.ratingDiff = 0;
     clearTrans();
     historyReset(mainWorker().history);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decision/bughouse.h"
 #include "engine_process.h"
 #include "eval/state.h"
 #include "front/state.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "decision/bughouse.h"
 #include "movegen/legal.h"
 #include "position/consolelink.h"
 #include "position/game.h"
@@ -133,8 +134,8 @@ void sitMated(const SearchResult& result) {
   noteGoTold();
   sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   partner.lastScore = result.score;
-  sitGo.sitting = 1;
-  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && sitGo.sitting)
+  mainWorker().control.sitting = 1;
+  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && mainWorker().control.sitting)
     consoleLink.pollAfterPause();
 }
 
@@ -167,7 +168,7 @@ void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk)
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;
   if (matedWhateverThePartnerDoes(result, talk, noMove)) {
-    if (!sitGo.sitting) sitMated(result);
+    if (!mainWorker().control.sitting) sitMated(result);
   } else if (result.score <= kInTrouble && talk.piecesAssumed && (sitGo.askedPartnerToSit || canAskPartnerToSit())) {
     // Would the partner's sit save us? The same position again, as if it sat.
     talk.sitTried = true;
@@ -192,11 +193,16 @@ void endBughouseDecision(const DecisionTalk& talk) {
   } else {
     sitGo.frozenMoveCount = 0;
   }
-  if (sitGo.announcedSitting) sitGo.announcedSitting = sitGo.sitting = 0;
+  if (sitGo.announcedSitting) sitGo.announcedSitting = mainWorker().control.sitting = 0;
   if (sitGo.askedPartnerToSit) sitGo.partnerSitting = 0;
 }
 
 }  // namespace
+
+void prepareSearch(Worker& w) {
+  w.evalContext = {&evalWeights, &sitGo, &partner.wishes, gameClock.engineColor};
+  w.limits.partnerWantsFast = partner.wantsFast || partner.dead;
+}
 
 GameTurn currentGameTurn() {
   return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
@@ -253,20 +259,20 @@ void judgeSittingPartner() {
 }
 
 void reviewOurSit() {
-  if (!sitGo.sitting || gameBoard.sideToMove != gameClock.engineColor) return;
+  if (!mainWorker().control.sitting || gameBoard.sideToMove != gameClock.engineColor) return;
   if (ourClockLeft() <= kOwnClockReserveMs)
-    sitGo.sitting = sitGo.announcedSitting = 0;
+    mainWorker().control.sitting = sitGo.announcedSitting = 0;
   else
     breakStandstill();
 }
 
 void breakStandstill() {
-  if (!sitGo.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameClock.engineColor) return;
+  if (!mainWorker().control.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameClock.engineColor) return;
   const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
   // A dead partner that we leave sitting keeps its wait for our board.
   if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
   if (goOn) {
-    sitGo.sitting = sitGo.announcedSitting = 0;
+    mainWorker().control.sitting = sitGo.announcedSitting = 0;
     partner.unheededGoes = 0;
   }
 }
@@ -298,6 +304,7 @@ bool opponentMayGetPieces(const DecisionTalk& talk) {
 // One search of gameBoard's position.
 void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
   copyBoard(gameBoard, mainWorker().board);
+  prepareSearch(mainWorker());
   sitGo.partnerMove = kNoMove;
   talk.piecesAssumed = opponentMayGetPieces(talk);
   if (talk.piecesAssumed) assumePiecesForOpponent();

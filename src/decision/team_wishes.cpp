@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "position/consolelink.h"
 #include "position/game.h"
@@ -65,6 +66,7 @@ struct ExtraPiece {
 // The game's position, the opponent to move, with the extra pieces in hand.
 void setUpProbe(Worker& w, std::initializer_list<ExtraPiece> extras) {
   copyBoard(gameBoard, w.board);
+  prepareSearch(w);
   for (const ExtraPiece& extra : extras) {
     const Color color = extra.ours ? gameClock.engineColor : otherColor(gameClock.engineColor);
     if (w.board.holdings[color][extra.piece] < kMaxHolding) addToHolding(w.board, color, extra.piece, true);
@@ -136,7 +138,7 @@ void tellOurWishes(const int (&want)[7], bool complete) {
   int32_t* told = partner.wishes.told;
   bool ended = false;
   for (PieceCode piece : kHandPieces) ended |= told[piece] != 0 && told[piece] != want[piece];
-  if (ended && complete && !sitGo.sitting && !sitGo.announcedSitting) {
+  if (ended && complete && !mainWorker().control.sitting && !sitGo.announcedSitting) {
     consoleLink.output("tellics ptell x\n");
     for (PieceCode piece : kHandPieces) told[piece] = 0;
   }

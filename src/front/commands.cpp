@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/config.h"
 #include "front/console.h"

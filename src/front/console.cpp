@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "front/commands.h"
 #include "front/partner.h"
@@ -332,7 +333,7 @@ void waitForStopRequest() {
 }
 
 void requestStop() {
-  if (!sitGo.sitting || mainWorker().control.pondering) mainWorker().control.stopSearch = 1;
+  if (!mainWorker().control.sitting || mainWorker().control.pondering) mainWorker().control.stopSearch = 1;
 }
 
 void requestQuit() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/console.h"
 #include "front/movetext.h"

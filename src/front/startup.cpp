@@ -234,6 +234,7 @@ void mainLoopCycle() {
     judgeSittingPartner();  // its clock runs while our opponent thinks
     reviewOurWishes();
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
+    prepareSearch(mainWorker());
     ponder(mainWorker(), styleInForce());
   }
 }

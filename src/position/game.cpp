@@ -11,9 +11,3 @@ void stampTurnStart(GameClock& clock) { clock.turnStartTime = nowMs(); }
 
 Modes modes;
 void resetModes() { modes = Modes{}; }
-
-SitGo sitGo;
-void resetSitGo() { sitGo = SitGo{}; }
-
-PartnerRecord partner;
-void resetPartner() { partner = PartnerRecord{}; }

@@ -110,13 +110,13 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   startHelperSearches(w);
 
   bool limitReached = false;  // the time or the depth limit ended the search
-  for (w.control.iteration = first; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
+  for (w.control.iteration = first; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
     if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
       changeTimeBudget(w.control, w.control.timeBudget * 2);
     if (((timeUp(w.control) && w.control.iteration >= 2) ||
          (searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth)) &&
-        !sitGo.sitting) {
+        !w.control.sitting) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;
@@ -167,7 +167,7 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
 class ClassicStyle final : public Style {
  public:
   const char* name() const override { return "classic"; }
-  int evaluate(const Board& board) const override { return eval(board); }
+  int evaluate(const Board& board, const EvalContext& context) const override { return eval(board, context); }
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateClassic(w, count, maxIterations, result);
   }

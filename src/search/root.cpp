@@ -120,7 +120,7 @@ void printFinalCrazyhouseLine(Worker& w, int score, const char* line) {
   }
   consoleLink.output(line);
   char breakdown[kEvalBreakdownSize];
-  evalBreakdown(w.board, gameClock.engineColor, breakdown);
+  evalBreakdown(w.board, w.evalContext.engineColor, breakdown, w.evalContext);
   consoleLink.output(breakdown);
   consoleLink.output("\n");
 }
@@ -157,7 +157,7 @@ void reportIterationDone(Worker& w, const SearchResult& result) {
 
 bool shouldStopAfterIteration(const Worker& w, const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || w.root.rootScores[1] < kMatedAtOnce;
-  return decided && !modes.analyzeMode && (!sitGo.sitting || w.control.pondering);
+  return decided && !modes.analyzeMode && (!w.control.sitting || w.control.pondering);
 }
 
 void printThinking(Worker& w, int score) {

@@ -116,7 +116,7 @@ void searchQuietMoves(Worker& w, Node& node, int newDepth, Move hashMove) {
 int finishNode(Worker& w, Node& node, int depth, int alpha0, int beta0) {
   const Board& b = w.board;
   int best = node.best;
-  if (best == -kInfinity) best = scoreWithoutMoves(b);
+  if (best == -kInfinity) best = scoreWithoutMoves(b, w.evalContext);
   if (best <= -kMateBand) best += 10;
   if (w.control.stopSearch) return best;
   store(w, std::max(depth, 0), node.bestMove, best, alpha0, beta0);
@@ -127,8 +127,8 @@ int finishNode(Worker& w, Node& node, int depth, int alpha0, int beta0) {
 
 }  // namespace
 
-int scoreWithoutMoves(const Board& b) {
-  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
+int scoreWithoutMoves(const Board& b, const EvalContext& context) {
+  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b, context) : kBlockableMate;
 }
 
 int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull) {
@@ -141,7 +141,7 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   if (w.control.stopSearch) return 0;
   if (sideJustMovedIsInCheck(b)) return kInfinity;
   // An unbroken chain of checks could run past the last row of the search tables.
-  if (height >= kMaxHeight - 1) return eval(b);
+  if (height >= kMaxHeight - 1) return eval(b, w.evalContext);
   const int alpha0 = alpha, beta0 = beta;
 
   Move hashMove = kNoMove;
@@ -196,7 +196,7 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
       searchQuietMoves(w, node, newDepth, hashMove);
   } else {
     if (afterNull || staticScoreUsable(b)) {
-      node.best = eval(b);
+      node.best = eval(b, w.evalContext);
       node.alpha = std::max(node.alpha, node.best);
       if (node.best >= node.beta) {
         store(w, depth, kNoMove, node.best, alpha0, beta0);
@@ -214,14 +214,14 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
 
 int quiesce(Worker& w, int alpha, int beta, int height) {
   Board& b = w.board;
-  if (w.control.stopSearch) return eval(b);
+  if (w.control.stopSearch) return eval(b, w.evalContext);
   if (sideJustMovedIsInCheck(b)) return kInfinity;
-  if (height >= kMaxHeight) return eval(b);
+  if (height >= kMaxHeight) return eval(b, w.evalContext);
   w.root.selDepth = std::max(w.root.selDepth, height);
   Move* list = w.moveStack[height];
-  if (!generateCaptures(b, list)) return eval(b);
+  if (!generateCaptures(b, list)) return eval(b, w.evalContext);
   w.counters.quiesceCount++;
-  int best = eval(b);
+  int best = eval(b, w.evalContext);
   // Standing pat already fails high: no capture would be searched, and no
   // child reads the best capture gain that the ordering records.
   if (best >= beta) return best;

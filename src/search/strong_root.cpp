@@ -121,16 +121,16 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
   result.score = 0;
   startHelperSearches(w);
   bool limitReached = false;
-  for (w.control.iteration = 1; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
+  for (w.control.iteration = 1; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
     const int scoreDrop = progress.previousScore - result.score;
-    if (!sitGo.sitting && w.control.iteration >= 3 &&
+    if (!w.control.sitting && w.control.iteration >= 3 &&
         (!timeForAnotherIteration(progress, scoreDrop) || timeUp(w.control))) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;
     }
-    if (!sitGo.sitting && searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth) {
+    if (!w.control.sitting && searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;
@@ -153,7 +153,7 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
 class StrongStyle final : public Style {
  public:
   const char* name() const override { return "strong"; }
-  int evaluate(const Board& board) const override { return strongEval(board); }
+  int evaluate(const Board& board, const EvalContext& context) const override { return strongEval(board, context); }
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateStrong(w, count, maxIterations, result);
   }

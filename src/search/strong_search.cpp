@@ -143,7 +143,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   pollInputFromSearch(w);
   w.counters.searchCount++;
   if (w.control.stopSearch) return 0;
-  if (height >= kMaxHeight - 2) return strongEval(b);
+  if (height >= kMaxHeight - 2) return strongEval(b, w.evalContext);
   if (repeatsEarlierPosition(w, height)) return 0;
   const bool pvNode = beta - alpha > 1;
   const int alpha0 = alpha;
@@ -156,7 +156,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   }
 
   const bool inCheck = isInCheck(b, b.sideToMove);
-  const int staticScore = inCheck ? -kInfinity : strongEval(b);
+  const int staticScore = inCheck ? -kInfinity : strongEval(b, w.evalContext);
   w.strongStack.staticScore[height] = staticScore;
   const bool improving = !inCheck && height >= 2 && staticScore > w.strongStack.staticScore[height - 2];
   w.strongStack.killers[height + 1][0] = w.strongStack.killers[height + 1][1] = kNoMove;
@@ -250,7 +250,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
     if (quiet && triedCount < 64) tried[triedCount++] = move;
   }
 
-  if (moveCount == 0) best = scoreWithoutMoves(b);
+  if (moveCount == 0) best = scoreWithoutMoves(b, w.evalContext);
   best = towardsRoot(best);
   if (best >= beta && isMove(bestMove) && !isTactical(b, bestMove))
     rewardCutoff(w, bestMove, height, depth, tried, triedCount);
@@ -264,13 +264,13 @@ int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
   pollInputFromSearch(w);
   w.counters.quiesceCount++;
   if (w.control.stopSearch) return 0;
-  if (height >= kMaxHeight - 1) return strongEval(b);
+  if (height >= kMaxHeight - 1) return strongEval(b, w.evalContext);
   if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
     return entry->score;
   const bool inCheck = isInCheck(b, b.sideToMove);
   int best = -kInfinity;
   if (!inCheck) {
-    best = strongEval(b);
+    best = strongEval(b, w.evalContext);
     if (best >= beta) return best;
     alpha = std::max(alpha, best);
   }
@@ -323,6 +323,6 @@ int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
       }
     }
   }
-  if (inCheck && legal == 0) best = scoreWithoutMoves(b);
+  if (inCheck && legal == 0) best = scoreWithoutMoves(b, w.evalContext);
   return towardsRoot(best);
 }

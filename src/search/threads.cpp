@@ -54,6 +54,7 @@ std::unique_ptr<Worker> newWorker(ThreadPool* pool, int index) {
   auto worker = std::make_unique<Worker>();
   worker->index = index;
   worker->pool = pool;
+  worker->evalContext = defaultEvalContext();
   historyReset(worker->history);
   return worker;
 }
@@ -78,6 +79,8 @@ int ThreadPool::pollHelper(Worker& w) {
 void ThreadPool::runHelperSearch(Worker& w) {
   copyBoard(*root_, w.board);
   w.style = rootStyle_;
+  w.limits = rootLimits_;
+  w.evalContext = rootEvalContext_;
   w.control = SearchControl{};
   w.control.timeBudget = kUnlimitedBudget;
   // A resumed search counts on from where the helper stopped.
@@ -172,6 +175,8 @@ void ThreadPool::startHelpers() {
   copyBoard(mainWorker().board, *root_);
   rootPly_ = mainWorker().board.ply;
   rootStyle_ = mainWorker().style;
+  rootLimits_ = mainWorker().limits;
+  rootEvalContext_ = mainWorker().evalContext;
   for (HelperCounts& counts : counts_) counts.searches = counts.quiesces = 0;
   started_ = true;
   beginHelpers();

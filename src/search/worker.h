@@ -7,10 +7,12 @@
 
 #include <cstdint>
 
+#include "eval/context.h"
 #include "position/board.h"
 #include "position/makemove.h"
 #include "search/control.h"
 #include "search/history.h"
+#include "search/limits.h"
 #include "search/state.h"
 #include "search/strong_state.h"
 
@@ -24,6 +26,8 @@ using SearchPollFn = int (*)(Worker& worker);
 struct Worker {
   Board board;
   const Style* style;  // the running search's, chosen as it began
+  SearchLimits limits;
+  EvalContext evalContext;
   SearchControl control;
   SearchCounters counters;
   alignas(4096) Move moveStack[kMaxHeight][kMaxMoves];
