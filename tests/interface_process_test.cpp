@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,54 @@ TEST(Interface, StGivesEveryMoveItsSecondsWhateverTheClock) {
     EXPECT_NE(session.engine.output().find(c.budgetLine), std::string::npos) << session.engine.output();
     std::printf("st 1 with %s cs on the clock: the move after %lld ms\n", c.centiseconds, (long long)elapsed);
   }
+}
+
+// Where the engine's move line begins in the text, or npos.
+size_t moveLineAt(const std::string& text) {
+  if (text.rfind("move ", 0) == 0) return 0;
+  const size_t at = text.find("\nmove ");
+  return at == std::string::npos ? at : at + 1;
+}
+
+// What the search shows before its move: at least one thinking line however
+// short the search (a line comes at most every 20 ms otherwise), and scores
+// that are evaluations or mates, in both protocols and styles. Only an only
+// move, played without a search, shows nothing under protocol 1.
+TEST(Interface, EverySearchShowsThinkingWithScoresThatAreEvaluationsOrMates) {
+  // Black takes the bishop; White, a piece down, may not stand pat at shallow depth and has no forcing move.
+  const std::string bishopSacrifice = "e2e4\ne7e5\nf1c4\nb8c6\nc4f7";
+  const std::string onlyMove = "e2e4\nf7f6\nd1h5";  // black must play g7g6
+  struct Case {
+    std::string moves;
+    int sd;  // 0: none
+  };
+  std::vector<Case> cases = {{onlyMove, 0}};
+  for (int sd = 2; sd <= 7; sd++) cases.push_back({bishopSacrifice, sd});  // iterations 1 to 6
+  for (const char* handshake : {"", "protover 2"})
+    for (const char* style : {"classic", "strong"}) {
+      SCOPED_TRACE(std::string(handshake) + " / " + style);
+      Session session;
+      session.answer(std::string(handshake) + "\nstyle " + style);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves + " / sd " + std::to_string(c.sd));
+        const size_t start = session.answered();
+        session.engine.send("force\nvariant crazyhouse\neasy\nsd " + std::to_string(c.sd) + "\nforce\n" + c.moves +
+                            "\ngo\nping 1");
+        ASSERT_TRUE(session.engine.readUntil("pong 1\n")) << session.engine.output().substr(start);
+        const std::string text = session.engine.output().substr(start);
+        ASSERT_NE(moveLineAt(text), std::string::npos) << text;
+        const std::vector<ThinkingLine> lines = thinkingLines(text.substr(0, moveLineAt(text)));
+        EXPECT_EQ(lines.empty(), c.moves == onlyMove && std::string(handshake).empty()) << text;
+        for (const ThinkingLine& line : lines) {
+          EXPECT_TRUE(std::abs(line.score) < 10000 || std::abs(line.score) > 20000) << line.line << ": " << line.score;
+          EXPECT_GE(line.depth, 1);
+          if (c.sd > 0) {
+            EXPECT_LT(line.depth, c.sd);
+          }
+        }
+        session.answer("");
+      }
+    }
 }
 
 TEST(Interface, NopostStopsTheThinkingLinesAndPostBringsThemBack) {

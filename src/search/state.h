@@ -96,6 +96,7 @@ struct RootState {
   int32_t rootIndex;              // the root move being searched
   Move bestFirstMove;             // the first move when it scored best of all iterations
   int32_t bestFirstScore;
-  int32_t selDepth;  // the greatest height the quiescence search has reached in this search
+  int32_t selDepth;   // the greatest height a node of this iteration has reached
+  int32_t lineShown;  // a thinking line of this search has been written
   int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
 };
