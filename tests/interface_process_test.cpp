@@ -243,6 +243,51 @@ TEST(Interface, EverySearchShowsThinkingWithScoresThatAreEvaluationsOrMates) {
     }
 }
 
+// After "protover 2", "new" starts a game of the variant in force with the
+// engine playing black, and ends the engine's search without a move; under
+// protocol 1 it does nothing and the game goes on.
+TEST(Interface, AfterProtoverTwoNewStartsANewGame) {
+  struct Case {
+    const char* handshake;
+    const char* afterNew;  // the position the engine's next move belongs to, as moves from the start
+  };
+  initEngineTables();
+  for (const Case& c : {Case{"protover 2", ""}, Case{"", "d2d4 d7d5 MOVE"}}) {
+    SCOPED_TRACE(c.handshake);
+    Session session;
+    session.answer(std::string(c.handshake) + "\nvariant crazyhouse\neasy\nsd 3\nforce\nd2d4\nd7d5");
+    // The engine's search, white's, ends at "new" without its move under protocol 2.
+    // A ping is answered after the move while the engine is to move.
+    size_t start = session.engine.output().size();
+    session.engine.send("st 1\nsd 0\ngo\nnew\nping 1");
+    ASSERT_TRUE(session.engine.readUntil("pong 1\n")) << session.engine.output().substr(start);
+    const std::string ended = session.engine.output().substr(start);
+    const bool newGame = std::string(c.handshake) == "protover 2";
+    const size_t moveAt = moveLineAt(ended);
+    EXPECT_EQ(moveAt == std::string::npos, newGame) << ended;
+    std::string engineMove;
+    if (moveAt != std::string::npos) engineMove = ended.substr(moveAt + 5, ended.find('\n', moveAt) - moveAt - 5);
+    // The engine plays the side to move of the game it is in.
+    start = session.engine.output().size();
+    session.engine.send("sd 3\ngo\nping 2");
+    ASSERT_TRUE(session.engine.readUntil("pong 2\n")) << session.engine.output().substr(start);
+    const std::string text = session.engine.output().substr(start);
+    const size_t at = moveLineAt(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    static Board board;
+    loadPosition(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1");
+    std::string played = c.afterNew;
+    if (const size_t slot = played.find("MOVE"); slot != std::string::npos) played.replace(slot, 4, engineMove);
+    for (size_t word = 0; word < played.size();) {
+      const size_t end = std::min(played.find(' ', word), played.size());
+      makeMove(board, parseMove(board, played.substr(word, end - word).c_str()));
+      word = end + 1;
+    }
+    const std::string move = text.substr(at + 5, text.find('\n', at) - at - 5);
+    EXPECT_TRUE(isLegalMove(board, parseMove(board, move.c_str()))) << "the move " << move << " after " << played;
+  }
+}
+
 TEST(Interface, NopostStopsTheThinkingLinesAndPostBringsThemBack) {
   for (const char* handshake : {"", "xboard\nprotover 2"}) {
     SCOPED_TRACE(handshake);

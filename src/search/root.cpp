@@ -251,6 +251,18 @@ void printStatusLine(Worker& w) {
   consoleLink.output(text);
 }
 
+// Answered whenever asked, also between two iterations (no move named then):
+// an interface that gets no answer stops asking.
+void printStat01Line(Worker& w) {
+  const int count = w.root.rootMoveCount;
+  const int index = std::clamp(int(w.root.rootIndex), 0, count);
+  char text[128], moveText[8] = "";
+  if (index < count) moveToText(rootMoves(w)[index], moveText);
+  std::snprintf(text, sizeof text, "stat01: %d %lld %d %d %d%s%s\n", (nowMs() - w.root.searchStartTime) / 10,
+                nodesShown(w), int(w.control.iteration), count - index, count, *moveText ? " " : "", moveText);
+  consoleLink.output(text);
+}
+
 int beginRootSearch(Worker& w, SearchResult& result) {
   w.root.searchStartTime = w.root.lastLineTime = nowMs();
   w.root.selDepth = 0;
@@ -262,6 +274,7 @@ int beginRootSearch(Worker& w, SearchResult& result) {
   w.root.bestFirstScore = -kInfinity;
   beginPath(w);
   const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred, &w.bestCaptureGain[0]);
+  w.root.rootMoveCount = count;
   for (int i = 0; i < count || i < 2; i++) w.root.rootScores[i] = -kInfinity;
   if (count == 1 && rules.crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves(w)[0];

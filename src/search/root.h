@@ -43,6 +43,10 @@ bool shouldStopAfterIteration(const Worker& worker, const SearchResult& result);
 void printThinking(Worker& worker, int score);
 void printStatus(Worker& worker);      // the analysis status line, at most every four seconds
 void printStatusLine(Worker& worker);  // the status line now ("." in analysis)
+// The search's state as an interface of protocol 2 reads it: "stat01: time
+// nodes ply mvleft mvtot mvname", the time in centiseconds since the search
+// began, the iteration, the root moves still to search in it and all of them.
+void printStat01Line(Worker& worker);
 
 // The score the thinking output shows for a root score with its line: a
 // mate or an evaluation as it is. A score beyond any evaluation that is no

@@ -94,6 +94,7 @@ void markTablesForNewGame();  // no judgement of the game yet; the tables one ag
 struct RootState {
   int32_t rootScores[kMaxMoves];  // score of each root move from its last search
   int32_t rootIndex;              // the root move being searched
+  int32_t rootMoveCount;          // the legal root moves
   Move bestFirstMove;             // the first move when it scored best of all iterations
   int32_t bestFirstScore;
   int32_t selDepth;   // the greatest height a node of this iteration has reached
