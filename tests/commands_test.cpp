@@ -294,6 +294,50 @@ TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   EXPECT_EQ(modes.gameInProgress, 0);
 }
 
+// Protocol 1 starts games only with "variant" and "reset"; after "protover
+// 2" every "new" starts one of the variant in force, whatever the old game
+// was doing, and ends its search without a move.
+TEST_F(CommandTest, NewStartsAGameOfTheVariantInForceOnlyAfterProtocolTwo) {
+  struct Case {
+    const char* handshake;
+    const char* variant;
+    bool analysing;
+    bool newGame;  // "new" starts one
+  };
+  const Case cases[] = {
+      {"", "crazyhouse", false, false},          {"protover 1", "bughouse", false, false},
+      {"protover 2", "crazyhouse", false, true}, {"protover 2", "bughouse", false, true},
+      {"protover 2", "crazyhouse", true, true},  // and the analysis goes on, of the new game
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.handshake) + " / " + c.variant + (c.analysing ? " / analysing" : ""));
+    resetProtocolState();
+    run({c.handshake, std::string("variant ") + c.variant, "force", "e2e4", "e7e5", "sd 5"});
+    if (c.analysing) run({"analyze", "g1f3"});
+    const int ply = gameBoard.ply;
+    mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
+    EXPECT_EQ(run({"new"}), "") << "the variant that follows greets";
+    EXPECT_EQ(rules.crazyhouseMode, std::string(c.variant) == "crazyhouse") << "the variant stays";
+    EXPECT_EQ(modes.gameInProgress, 1);
+    EXPECT_EQ(modes.analyzeMode, c.analysing ? 1 : 0);
+    if (!c.newGame) {
+      EXPECT_EQ(gameBoard.ply, ply);
+      EXPECT_EQ(modes.forceMode, 1);
+      EXPECT_EQ(searchParams.maxDepth, 5);
+      EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 0);
+      continue;
+    }
+    EXPECT_EQ(boardToFen(gameBoard), kInitialFen);
+    EXPECT_EQ(modes.forceMode, 0);
+    EXPECT_EQ(gameClock.engineColor, c.analysing ? kWhite : kBlack);
+    EXPECT_EQ(searchParams.maxDepth, 0);
+    EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2);
+  }
+  resetProtocolState();
+  modes.analyzeMode = 0;
+  run({"force"});
+}
+
 TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   struct Case {
     const char* line;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,6 +33,11 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
 const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
 // White is mated and has nothing in hand to block with.
 const std::string kFoolsMate = "startpos moves f2f3 e7e5 g2g4 d8h4";
+// Black must take the bishop or step aside; after the capture White, a piece
+// down, may not stand pat at shallow depth and has no forcing move.
+const std::string kBishopSacrifice = "startpos moves e2e4 e7e5 f1c4 b8c6 c4f7";
+// Black's only move is g7g6.
+const std::string kOnlyMove = "startpos moves e2e4 f7f6 d1h5";
 
 // A UCI interface wants an answer to "uci" at once; the features of the
 // xboard handshake have the same deadline in the interface tests.
@@ -102,6 +108,7 @@ void expectOnlyUciLines(const std::string& text) {
 struct Info {
   int depth = -1, time = -1;
   bool full = false;  // with seldepth, nps and hashfull: a completed iteration
+  int selDepth = -1, hashfull = -1;
   std::string score;  // "cp 12" or "mate 1"
   long long nodes = -1;
   std::vector<std::string> line;
@@ -116,7 +123,11 @@ std::vector<Info> infoLines(const std::string& text) {
     Info info;
     for (std::string word; words >> word;) {
       if (word == "depth") words >> info.depth;
-      if (word == "seldepth") info.full = true;
+      if (word == "seldepth") {
+        info.full = true;
+        words >> info.selDepth;
+      }
+      if (word == "hashfull") words >> info.hashfull;
       if (word == "time") words >> info.time;
       if (word == "nodes") words >> info.nodes;
       if (word == "score") {
@@ -141,7 +152,12 @@ std::string bestMoveOf(const std::string& text) {
   return move;
 }
 
-// Times count from "go" and never fall; depths of completed iterations never fall either.
+// An evaluation: no score in centipawns reaches the mates' hundred pawns.
+constexpr int kLargestCentipawns = 9999;
+
+// Times count from "go" and never fall; depths of completed iterations never
+// fall either; scores are evaluations or mates, and the table's share in use
+// is a share.
 void expectOrderlyInfo(const std::vector<Info>& infos) {
   int time = 0, depth = 0;
   for (const Info& info : infos) {
@@ -150,9 +166,15 @@ void expectOrderlyInfo(const std::vector<Info>& infos) {
     EXPECT_GE(info.depth, 1);
     EXPECT_FALSE(info.line.empty());
     EXPECT_TRUE(info.score.rfind("cp ", 0) == 0 || info.score.rfind("mate ", 0) == 0) << info.score;
+    if (info.score.rfind("cp ", 0) == 0) {
+      EXPECT_LE(std::abs(std::stoi(info.score.substr(3))), kLargestCentipawns);
+    }
     if (!info.full) continue;
     EXPECT_GE(info.depth, depth);
     depth = info.depth;
+    EXPECT_GE(info.selDepth, 0);
+    EXPECT_GE(info.hashfull, 0);
+    EXPECT_LE(info.hashfull, 1000);
   }
 }
 
@@ -325,31 +347,43 @@ TEST(Uci, TheDropMateIsFoundAndScoredAsAMateInOne) {
   }
 }
 
-// Each kind of limit ends the search in its time, with a legal move and orderly thinking.
+// Each kind of limit ends the search in its time, with a legal move and
+// orderly thinking, at least one line of it however short the search.
 TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
   struct Case {
     std::string position, go;
     int shortestMs, longestMs;  // bounds of the time from "go" to the best move
     std::string notice = "";    // an info string the go line gets
     std::string option = "30";  // the Move Overhead in force
+    int lastDepth = 0;          // of the last completed iteration, if checked; from 5 on the line goes deeper
+    std::string style = "classic";
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"startpos", "go movetime 400", 250, 1500},
       {"startpos moves e2e4 e7e5 g1f3", "go wtime 3000 btime 3000 winc 100 binc 100", 0, 1500},
       {"startpos moves e2e4", "go btime 100 wtime 60000", 0, 600},  // the side to move's clock counts
-      {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000},
+      {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000, "", "30", 4},
       {"startpos moves e2e4 d7d5", "go nodes 40000", 0, 5000},
       {"fen " + kDropMate, "go wtime 100000 btime 100000", 0, 1500},
       {"startpos", "go searchmoves e2e4 movetime 300", 0, 1500, "info string go: unknown word searchmoves\n"},
       {"startpos", "go depth x movetime 300", 0, 1500, "info string go: a number must follow depth\n"},
       // An overhead beyond the clock leaves nothing of it: the engine moves at once.
       {"startpos moves e2e4", "go wtime 4000 btime 4000", 0, 600, "", "5000"},
+      {"startpos", "go depth 1", 0, 1500, "", "30", 1},
+      {"startpos", "go depth 1", 0, 1500, "", "30", 1, "strong"},
+      {kOnlyMove, "go depth 5", 0, 1500},  // played without a search, but shown with its evaluation
+      {kOnlyMove, "go wtime 3000 btime 3000", 0, 1500, "", "30", 0, "strong"},
   };
+  for (const char* style : {"classic", "strong"})
+    for (int depth = 1; depth <= 6; depth++)
+      cases.push_back({kBishopSacrifice, "go depth " + std::to_string(depth), 0, 5000, "", "30", depth, style});
   UciEngine uci;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.position + " / " + c.go);
-    uci.answer("setoption name Clear Hash\nsetoption name Move Overhead value " + c.option + "\nposition " +
-               c.position);  // no table move of a case before
+    SCOPED_TRACE(c.position + " / " + c.go + " / " + c.style);
+    // No table move of a case before.
+    uci.answer("setoption name Style value " + c.style +
+               "\nsetoption name Clear Hash\nsetoption name Move Overhead value " + c.option + "\nposition " +
+               c.position);
     const auto start = Clock::now();
     const std::string text = uci.searchUntilBestMove(c.go, 10000);
     const int ms = msSince(start);
@@ -362,12 +396,49 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     const std::vector<Info> infos = infoLines(text);
     ASSERT_FALSE(infos.empty()) << text;
     expectOrderlyInfo(infos);
-    if (c.go == "go depth 4") {
-      EXPECT_EQ(infos.back().depth, 4);
+    if (c.lastDepth > 0) {
+      EXPECT_EQ(infos.back().depth, c.lastDepth) << text;
       EXPECT_TRUE(infos.back().full);
+    }
+    if (c.lastDepth >= 5) {
+      EXPECT_GT(infos.back().selDepth, c.lastDepth) << text;
     }
   }
   expectOnlyUciLines(uci.dialogue());
+}
+
+// The share of the table in use is read from the table, whichever thread
+// stored its entries: after a search it is no more than its nodes could
+// fill, and the same search again, on the entries the first one left, finds
+// the table at least as full.
+TEST(Uci, HashfullReadsTheSharedTableWithAnyNumberOfThreads) {
+  constexpr long long kTableEntries = 2 * 524288;  // of both sides, at the 16 megabytes of the default
+  struct Case {
+    const char* style;
+    const char* go;  // a search that fills a few per cent of the table
+  };
+  for (const Case& c : {Case{"classic", "go depth 9"}, Case{"strong", "go depth 12"}})
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(c.style) + ", " + std::to_string(threads) + " threads");
+      UciEngine uci;
+      uci.answer(std::string("setoption name Style value ") + c.style + "\nsetoption name Threads value " +
+                 std::to_string(threads) + "\nposition " + kBishopSacrifice);
+      int hashfull[2] = {};
+      for (int search = 0; search < 2; search++) {
+        const std::string text = uci.searchUntilBestMove(c.go, 20000);
+        const std::vector<Info> infos = infoLines(text);
+        ASSERT_FALSE(infos.empty()) << text;
+        expectOrderlyInfo(infos);
+        const Info& last = infos.back();
+        ASSERT_TRUE(last.full) << text;
+        EXPECT_GT(last.hashfull, 0) << text;
+        if (search == 0) {
+          EXPECT_LE(last.hashfull, last.nodes * 1000 / kTableEntries + 40) << "fuller than the nodes could make it";
+        }
+        hashfull[search] = last.hashfull;
+      }
+      EXPECT_GE(hashfull[1], hashfull[0]) << "the entries of the first search are gone";
+    }
 }
 
 // "isready" during an infinite search is answered at once, and the search goes on to greater depths.

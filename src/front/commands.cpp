@@ -248,12 +248,42 @@ void setMoveTime(const Words& words) {
   timeControl.moveTimeMs = std::clamp(argument(words), 0, INT32_MAX / 1000) * 1000;
 }
 
-// "." asks for the analysis status line.
+// "." asks for the analysis status line; an interface of protocol 2 reads it
+// in its own form.
 void showStatus(const Words&) {
-  if (modes.analyzeMode && modes.gameInProgress) printStatusLine(mainWorker());
+  if (!modes.analyzeMode || !modes.gameInProgress) return;
+  if (protocol.version >= 2)
+    printStat01Line(mainWorker());
+  else
+    printStatusLine(mainWorker());
 }
 
 void doNothing(const Words&) {}
+
+// A game from the initial position: a search under way ends without a
+// move, the engine plays black (or, analysing, the side to move).
+void beginGame(bool crazyhouse) {
+  requestStop();
+  resetGame(gameBoard);
+  clearTrans();
+  abandonDecision();
+  modes.gameInProgress = 1;
+  modes.gameEndSent = 0;
+  countGameChange();
+  setVariant(gameBoard, crazyhouse);
+  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
+}
+
+// An interface names the variant after "new". Protocol 1 starts a game only
+// with "variant" or "reset"; a version-2 interface begins every game with
+// "new" (the variant then greets and chooses the personality): a new game
+// of the variant in force without the depth limit of the last one.
+void newGame(const Words&) {
+  protocol.variantAwaited = true;
+  if (protocol.version < 2) return;
+  beginGame(rules.crazyhouseMode);
+  searchParams.maxDepth = 0;
+}
 
 void startLearning(const Words&) {
   modes.learningOn = 1;
@@ -438,7 +468,7 @@ constexpr Command kCommands[] = {
     {"hard", [](const Words&) { modes.ponderEnabled = 1; }},
     {"easy", [](const Words&) { modes.ponderEnabled = 0; }},
     {"result", endGameWithResult, true},
-    {"new", [](const Words&) { protocol.variantAwaited = true; }},
+    {"new", newGame},
     {"accept", doNothing},
     {"variant", [](const Words& words) { startNewGame(words.word[1]); }},
     {"reset", [](const Words& words) { startNewGame(words.word[1]); }},
@@ -579,13 +609,5 @@ void startNewGame(const char* variantWord) {
   const char* unread = registries.personalityCount > 0 ? choosePersonality() : nullptr;
   output(" \n");
   if (unread) writeLine("Could not read personality %s: this game has the parameters without it\n", unread);
-  requestStop();
-  resetGame(gameBoard);
-  clearTrans();
-  abandonDecision();
-  modes.gameInProgress = 1;
-  modes.gameEndSent = 0;
-  countGameChange();
-  setVariant(gameBoard, std::strcmp(variantWord, "bughouse") != 0);
-  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
+  beginGame(std::strcmp(variantWord, "bughouse") != 0);
 }

@@ -192,18 +192,23 @@ int64_t nodesSearched() {
 }
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
-void appendLine(std::string& line, const SearchResult& result) {
+// The line shown with a result: the root line when it begins with the
+// result's move, else the move alone.
+struct ShownLine {
+  const Move* moves;
+  int length;
+};
+ShownLine shownLine(const SearchResult& result) {
+  const Worker& w = mainWorker();
+  if (w.pvLength[0] > 0 && w.pvTable[0][0] == result.move) return {w.pvTable[0], w.pvLength[0]};
+  return {&result.move, 1};
+}
+
+void appendLine(std::string& line, const ShownLine& shown) {
   line += " pv";
   char move[8];
-  const int length =
-      mainWorker().pvLength[0] > 0 && mainWorker().pvTable[0][0] == result.move ? mainWorker().pvLength[0] : 0;
-  if (length == 0) {
-    moveToUciText(result.move, move);
-    line += ' ';
-    line += move;
-  }
-  for (int i = 0; i < length && isMove(mainWorker().pvTable[0][i]); i++) {
-    moveToUciText(mainWorker().pvTable[0][i], move);
+  for (int i = 0; i < shown.length && isMove(shown.moves[i]); i++) {
+    moveToUciText(shown.moves[i], move);
     line += ' ';
     line += move;
   }
@@ -227,22 +232,20 @@ void sendInfo(const SearchResult& result, bool full) {
   std::snprintf(text, sizeof text, "info depth %d", depth);
   line += text;
   if (full) {
-    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(mainWorker().root.selDepth)));
+    std::snprintf(text, sizeof text, " seldepth %d", int(mainWorker().root.selDepth));
     line += text;
   }
-  appendScore(line, result.score);
+  const ShownLine shown = shownLine(result);
+  appendScore(line, shownScore(mainWorker(), result.score, shown.moves, shown.length));
   const int64_t nodes = nodesSearched();
   if (full) {
-    const uint64_t tableEntries = 2 * uint64_t(transEntries);
     std::snprintf(text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
-                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
-                  int(std::min<uint64_t>(
-                      1000, uint64_t(mainWorker().counters.ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
+                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time, tablePermilleFull());
   } else {
     std::snprintf(text, sizeof text, " nodes %lld time %d", static_cast<long long>(nodes), time);
   }
   line += text;
-  appendLine(line, result);
+  appendLine(line, shown);
   line += '\n';
   send(line.c_str());
   uci.lastReportedMove = result.move;
@@ -510,8 +513,9 @@ void runGo() {
     decideWithoutPartner(result);
   }
   while (uci.waitingForStop) pollInputAfterPause();
-  // A move from the table or the only legal move comes without an iteration.
-  if (uci.lastReportedMove == kNoMove && isMove(result.move) && result.score > -kInfinity) sendInfo(result, true);
+  // The only legal move, or a search stopped before it had scored a move,
+  // comes without an iteration: its line shows the move's evaluation.
+  if (uci.lastReportedMove == kNoMove && isMove(result.move)) sendInfo(result, true);
   restoreSettings(saved);
   uci.searching = false;
   uci.stopRequested = false;

@@ -49,10 +49,11 @@ int startFromTable(Worker& w, SearchResult& result, int count, int& skipFirst) {
   if (thinkingOutput.shown) {
     char move[8], text[64];
     moveToText(entry->move, move);
-    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
+    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, shownScore(w, result.score, &entry->move, 1), 0);
     consoleLink.output(text);
     consoleLink.output(move);
     consoleLink.output(" <already searched>\n");
+    w.root.lineShown = 1;
   }
   return first;
 }
@@ -112,6 +113,7 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   bool limitReached = false;  // the time or the depth limit ended the search
   for (w.control.iteration = first; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
+    w.root.selDepth = 0;
     if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
       changeTimeBudget(w.control, w.control.timeBudget * 2);
     if (((timeUp(w.control) && w.control.iteration >= 2) ||

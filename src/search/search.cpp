@@ -140,6 +140,7 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   w.pvLength[height] = 0;
   if (w.control.stopSearch) return 0;
   if (sideJustMovedIsInCheck(b)) return kInfinity;
+  w.root.selDepth = std::max(w.root.selDepth, height);
   // An unbroken chain of checks could run past the last row of the search tables.
   if (height >= kMaxHeight - 1) return eval(b, w.evalContext);
   const int alpha0 = alpha, beta0 = beta;

@@ -123,6 +123,7 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
   bool limitReached = false;
   for (w.control.iteration = 1; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
+    w.root.selDepth = 0;
     const int scoreDrop = progress.previousScore - result.score;
     if (!w.control.sitting && w.control.iteration >= 3 &&
         (!timeForAnotherIteration(progress, scoreDrop) || timeUp(w.control))) {

@@ -143,6 +143,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   pollInputFromSearch(w);
   w.counters.searchCount++;
   if (w.control.stopSearch) return 0;
+  w.root.selDepth = std::max(w.root.selDepth, height);
   if (height >= kMaxHeight - 2) return strongEval(b, w.evalContext);
   if (repeatsEarlierPosition(w, height)) return 0;
   const bool pvNode = beta - alpha > 1;
@@ -264,6 +265,7 @@ int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
   pollInputFromSearch(w);
   w.counters.quiesceCount++;
   if (w.control.stopSearch) return 0;
+  w.root.selDepth = std::max(w.root.selDepth, height);
   if (height >= kMaxHeight - 1) return strongEval(b, w.evalContext);
   if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
     return entry->score;
