@@ -26,7 +26,7 @@ TEST(Analysis, FollowsTheGameWithoutPlaying) {
   engine.send("analyze");
   engine.send("e2e4");
   ASSERT_TRUE(engine.readUntil("\r")) << engine.output();  // lines within 200 ms of each other end in "\r"
-  ASSERT_TRUE(engine.readUntil("  searching: ", 15000)) << engine.output();
+  ASSERT_TRUE(engine.readUntil("  searching: ")) << engine.output();
   ASSERT_TRUE(engine.readUntil(" percent )\r"));
   const size_t blackToMove = engine.output().size();
   engine.send("e7e5");

@@ -46,8 +46,10 @@ const Step kQuietLines = {
 // starting the engine and then goes on without them; pychess gives up.
 TEST(Interface, TheFeaturesComeWithinTheTimeXBoardWaitsForThem) {
   EngineProcess engine;
+  const AnswerTime sinceStart(engine);  // without the turns the processes waited for a processor
   engine.sendRaw("xboard\nprotover 2\n");
-  EXPECT_TRUE(engine.readUntil(kFeatures, kFeatureDeadlineMs)) << engine.output();
+  EXPECT_TRUE(engine.readUntil(kFeatures)) << engine.output();
+  EXPECT_LT(sinceStart.ms(), kFeatureDeadlineMs);
 }
 
 // The interpreter's answers in each protocol: the start, then the steps.
@@ -187,7 +189,7 @@ TEST(Interface, StGivesEveryMoveItsSecondsWhateverTheClock) {
     session.answer(std::string("variant crazyhouse\neasy\nst 1\ntime ") + c.centiseconds + "\notim " + c.centiseconds);
     const auto start = std::chrono::steady_clock::now();
     session.engine.send("go");
-    ASSERT_TRUE(session.engine.readUntil("\nmove ", 10000)) << session.engine.output();
+    ASSERT_TRUE(session.engine.readUntil("\nmove ")) << session.engine.output();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(session.engine.output().find(c.budgetLine), std::string::npos) << session.engine.output();

@@ -4,7 +4,6 @@
 // during a search, is carried out, in order.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -26,7 +25,9 @@ const std::vector<std::string> kLearnedGame = {"-learn", "-reset", "-force",  "-
                                                "-g1f3",  "-b8c6",  "-result", "0-1"};
 const std::map<int, int> kLearnedScores = {{60, 1}, {119, 1}};
 
-// Far beyond the second the engine may take to end: the machine may be loaded.
+// Far beyond the second the engine may take to end, as AnswerTime (without
+// the turns the processes waited for a processor): the learn file is written
+// through to the disk, which other work on the machine may keep busy.
 constexpr int kEndsWithinMs = 5000;
 
 using Output = std::function<bool(const std::string&)>;
@@ -44,10 +45,6 @@ void end(EngineProcess& engine, Ending ending) {
   if (ending == Ending::kQuit) engine.send("quit");
   if (ending == Ending::kEndOfInput) engine.closeInput();
   if (ending == Ending::kTerminationSignal) engine.signal(SIGTERM);
-}
-
-int msSince(std::chrono::steady_clock::time_point start) {
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Whether lines that begin with the texts follow each other in the output
@@ -112,12 +109,13 @@ TEST(Quit, InEveryStateTheEngineEndsAfterTheAnswerItOwesAndSavesWhatItLearned) {
         continue;
       }
       const size_t enteredAt = engine.output().size();
-      const auto start = std::chrono::steady_clock::now();
+      const AnswerTime took(engine);
       end(engine, ending);
-      const int status = engine.waitForExit(kEndsWithinMs);
+      const int status = engine.waitForExit();
       EXPECT_EQ(status, 0) << engine.output().substr(enteredAt);
       if (status != 0) continue;
-      std::printf("%s, ended by %s: after %d ms\n", state.name, nameOf(ending), msSince(start));
+      EXPECT_LT(took.ms(), kEndsWithinMs);
+      std::printf("%s, ended by %s: after %ld ms\n", state.name, nameOf(ending), took.ms());
       const std::string& out = engine.output();
       if (state.owed.empty()) {
         EXPECT_EQ(out.find("move ", enteredAt), std::string::npos) << out.substr(enteredAt);

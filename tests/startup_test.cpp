@@ -180,7 +180,7 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
     void (*arrange)();
   };
   const Case cases[] = {
-      {"the opponent has thought less than 10 seconds", [] { gameClock.turnStartTime = nowMs() - 9000; }},
+      {"the opponent has thought less than 10 seconds", [] { gameClock.turnStartTime = nowMs() - 5000; }},
       {"the partner sits already", [] { sitGo.partnerSitting = 1; }},
       {"the partner was asked already", [] { sitGo.askedPartnerToSit = 1; }},
       {"crazyhouse",

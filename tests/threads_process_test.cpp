@@ -47,18 +47,18 @@ TEST(ThreadsProcess, EveryCommandThatEndsASearchEndsTheHelpersToo) {
       pause(400);
       engine.send(ending.command);
       if (!ending.answer) {
-        EXPECT_EQ(engine.waitForExit(5000), 0);
+        EXPECT_EQ(engine.waitForExit(), 0);
         EXPECT_EQ(engine.errorOutput(), "");
         continue;
       }
       if (*ending.answer) {
-        EXPECT_TRUE(engine.readUntil(ending.answer, 5000)) << engine.output();
+        EXPECT_TRUE(engine.readUntil(ending.answer)) << engine.output();
       }
       engine.send("ping 7");
-      ASSERT_TRUE(engine.readUntil("pong 7\n", 5000)) << engine.output();
+      ASSERT_TRUE(engine.readUntil("pong 7\n")) << engine.output();
       EXPECT_LT(idleCpuMs(engine, 500), 250) << "a search thread still runs";
       engine.send("quit");
-      EXPECT_EQ(engine.waitForExit(5000), 0);
+      EXPECT_EQ(engine.waitForExit(), 0);
       EXPECT_EQ(engine.errorOutput(), "");
     }
 }
@@ -85,7 +85,7 @@ TEST(ThreadsProcess, GamesOnFourThreadsHaveOnlyLegalMoves) {
       makeMove(board, move);
     }
     engine.send("quit");
-    EXPECT_EQ(engine.waitForExit(5000), 0);
+    EXPECT_EQ(engine.waitForExit(), 0);
     EXPECT_EQ(engine.errorOutput(), "");
   }
 }

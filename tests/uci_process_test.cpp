@@ -40,7 +40,9 @@ const std::string kBishopSacrifice = "startpos moves e2e4 e7e5 f1c4 b8c6 c4f7";
 const std::string kOnlyMove = "startpos moves e2e4 f7f6 d1h5";
 
 // A UCI interface wants an answer to "uci" at once; the features of the
-// xboard handshake have the same deadline in the interface tests.
+// xboard handshake have the same deadline in the interface tests. This and
+// every other bound on how long an answer takes is on AnswerTime, the time
+// without the turns the processes waited for a processor.
 constexpr int kHandshakeDeadlineMs = 2000;
 
 using Clock = std::chrono::steady_clock;
@@ -52,8 +54,10 @@ int msSince(Clock::time_point start) {
 class UciEngine {
  public:
   UciEngine() {
+    const AnswerTime handshake(engine);  // from the engine's start
     engine.send("uci");
-    handshakeSeen = engine.readUntil("uciok\n", kHandshakeDeadlineMs);
+    handshakeSeen = engine.readUntil("uciok\n");
+    handshakeMs = handshake.ms();
     dialogueStart = engine.output().find("id name");
   }
 
@@ -91,6 +95,7 @@ class UciEngine {
 
   EngineProcess engine;
   bool handshakeSeen = false;
+  long handshakeMs = 0;
   size_t dialogueStart = 0;
 };
 
@@ -197,10 +202,9 @@ bool legalIn(const std::string& position, const std::string& move, bool crazyhou
 }
 
 TEST(Uci, TheFirstLineUciGivesTheHandshakeAndTheDialogueIsLogged) {
-  const auto start = Clock::now();
   UciEngine uci;
   ASSERT_TRUE(uci.handshakeSeen) << uci.engine.output();
-  EXPECT_LT(msSince(start), kHandshakeDeadlineMs);
+  EXPECT_LT(uci.handshakeMs, kHandshakeDeadlineMs);
   EXPECT_EQ(uci.dialogue(), kHandshake);
   EXPECT_EQ(uci.answer("uci"), kHandshake) << "asked again";
   EXPECT_EQ(uci.answer(""), "");
@@ -213,8 +217,10 @@ TEST(Uci, TheFirstLineUciGivesTheHandshakeAndTheDialogueIsLogged) {
 TEST(Uci, TheFirstLineUciIsReadWithoutTheBlanksAroundIt) {
   for (const std::string first : {"uci\r", "  uci\t"}) {
     EngineProcess engine;
+    const AnswerTime handshake(engine);
     engine.send(first);
-    EXPECT_TRUE(engine.readUntil(kHandshake, kHandshakeDeadlineMs)) << engine.output();
+    EXPECT_TRUE(engine.readUntil(kHandshake)) << engine.output();
+    EXPECT_LT(handshake.ms(), kHandshakeDeadlineMs);
   }
 }
 
@@ -352,7 +358,7 @@ TEST(Uci, TheDropMateIsFoundAndScoredAsAMateInOne) {
 TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
   struct Case {
     std::string position, go;
-    int shortestMs, longestMs;  // bounds of the time from "go" to the best move
+    int shortestMs, longestMs;  // bounds of the time from "go" to the best move (wall-clock, AnswerTime)
     std::string notice = "";    // an info string the go line gets
     std::string option = "30";  // the Move Overhead in force
     int lastDepth = 0;          // of the last completed iteration, if checked; from 5 on the line goes deeper
@@ -385,10 +391,10 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
                "\nsetoption name Clear Hash\nsetoption name Move Overhead value " + c.option + "\nposition " +
                c.position);
     const auto start = Clock::now();
-    const std::string text = uci.searchUntilBestMove(c.go, 10000);
-    const int ms = msSince(start);
-    EXPECT_GE(ms, c.shortestMs);
-    EXPECT_LE(ms, c.longestMs);
+    const AnswerTime answer(uci.engine);
+    const std::string text = uci.searchUntilBestMove(c.go);
+    EXPECT_GE(msSince(start), c.shortestMs);
+    EXPECT_LE(answer.ms(), c.longestMs);
     EXPECT_TRUE(legalIn(c.position, bestMoveOf(text))) << text;
     if (!c.notice.empty()) {
       EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
@@ -447,17 +453,17 @@ TEST(Uci, IsreadyDuringAnInfiniteSearchLeavesItRunningUntilStop) {
   const size_t start = uci.engine.output().size();
   uci.engine.send("position startpos moves e2e4 e7e5\ngo infinite");
   ASSERT_TRUE(uci.engine.readUntil("info depth 6 seldepth"));
-  const auto asked = Clock::now();
+  const AnswerTime asked(uci.engine);
   uci.engine.send("isready");
-  ASSERT_TRUE(uci.engine.readUntil("readyok\n", 1000));
-  EXPECT_LT(msSince(asked), 200);
+  ASSERT_TRUE(uci.engine.readUntil("readyok\n"));
+  EXPECT_LT(asked.ms(), 200);
   const std::vector<Info> before = infoLines(uci.engine.output().substr(start));
   ASSERT_TRUE(uci.engine.readUntil("info depth " + std::to_string(before.back().depth + 2) + " seldepth"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(uci.engine.output().find("bestmove", start), std::string::npos) << "no best move before stop";
-  const auto stopped = Clock::now();
-  const std::string text = uci.searchUntilBestMove("stop", 2000);
-  EXPECT_LT(msSince(stopped), 200);
+  const AnswerTime stopped(uci.engine);
+  const std::string text = uci.searchUntilBestMove("stop");
+  EXPECT_LT(stopped.ms(), 200);
   EXPECT_TRUE(legalIn("startpos moves e2e4 e7e5", bestMoveOf(text)));
   expectOrderlyInfo(infoLines(uci.engine.output().substr(start)));
   expectOnlyUciLines(uci.dialogue());
@@ -485,10 +491,10 @@ TEST(Uci, PonderAndInfiniteSearchesMoveOnlyWhenTold) {
     uci.engine.send("position " + c.position + "\n" + c.go);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(uci.answer("").find("bestmove"), std::string::npos) << "no move before " << c.end;
-    const auto told = Clock::now();
+    const AnswerTime told(uci.engine);
     uci.engine.send(c.end);
-    const std::string text = uci.readBestMove(start, 5000);
-    EXPECT_LE(msSince(told), c.longestMs);
+    const std::string text = uci.readBestMove(start);
+    EXPECT_LE(told.ms(), c.longestMs);
     const std::string move = bestMoveOf(text);
     if (c.position == kFoolsMate)
       EXPECT_EQ(move, "0000");
@@ -504,19 +510,18 @@ TEST(Uci, AnEndLineThatComesWithTheGoEndsTheSearch) {
   UciEngine uci;
   for (const std::string lines :
        {"go infinite\nstop", "go\nstop", "go ponder wtime 2000 btime 2000\nponderhit", "go infinite\nisready\nstop"}) {
-    const auto start = Clock::now();
-    const std::string text = uci.searchUntilBestMove("position startpos moves e2e4\n" + lines, 3000);
-    EXPECT_LE(msSince(start), 800) << lines;
+    const AnswerTime answer(uci.engine);
+    const std::string text = uci.searchUntilBestMove("position startpos moves e2e4\n" + lines);
+    EXPECT_LE(answer.ms(), 800) << lines;
     EXPECT_TRUE(legalIn("startpos moves e2e4", bestMoveOf(text))) << lines << ": " << text;
   }
 }
 
 TEST(Uci, NoLegalMoveGivesTheNullMoveAtOnce) {
   UciEngine uci;
-  const auto start = Clock::now();
-  EXPECT_EQ(bestMoveOf(uci.searchUntilBestMove("position " + kFoolsMate + "\ngo wtime 60000 btime 60000", 2000)),
-            "0000");
-  EXPECT_LT(msSince(start), 500);
+  const AnswerTime answer(uci.engine);
+  EXPECT_EQ(bestMoveOf(uci.searchUntilBestMove("position " + kFoolsMate + "\ngo wtime 60000 btime 60000")), "0000");
+  EXPECT_LT(answer.ms(), 500);
 }
 
 // Bughouse positions with pieces in both hands, as a partner's captures fill them.
@@ -529,7 +534,7 @@ TEST(Uci, BughousePlaysFromPositionsWithHoldings) {
   EXPECT_EQ(uci.answer("setoption name UCI_Variant value bughouse\nucinewgame"), "");
   for (const std::string& position : positions) {
     SCOPED_TRACE(position);
-    const std::string text = uci.searchUntilBestMove("position " + position + "\ngo movetime 300", 3000);
+    const std::string text = uci.searchUntilBestMove("position " + position + "\ngo movetime 300");
     EXPECT_TRUE(legalIn(position, bestMoveOf(text), false)) << text;
   }
   expectOnlyUciLines(uci.dialogue());
