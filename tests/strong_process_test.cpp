@@ -10,6 +10,7 @@
 #include "front/movetext.h"
 #include "movegen/legal.h"
 #include "position/state.h"
+#include "session.h"
 #include "support.h"
 
 namespace {
@@ -23,11 +24,14 @@ const std::string kEndlessSearch = "xboard\nprotover 2\nvariant crazyhouse\neasy
 // (measured as AnswerTime, without the turns the processes waited for).
 constexpr int kAtOnceMs = 1500;
 
-// Starts the search; the features confirm that the command line chose the strong style.
+// Starts the search; the features confirm that the command line chose the
+// strong style, and a thinking line that the search runs, so that the
+// command sent next comes during it.
 void startEndlessSearch(EngineProcess& engine) {
   engine.send(kEndlessSearch);
   EXPECT_TRUE(engine.readUntil("feature option=\"Style -combo classic /// *strong\"\n")) << engine.output();
-  pause(500);
+  EXPECT_TRUE(engine.readUntilOutput([](const std::string& out) { return !thinkingLines(out).empty(); }))
+      << engine.output();
 }
 
 TEST(StrongStyle, MoveNowPlaysALegalMoveAtOnce) {

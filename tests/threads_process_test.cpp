@@ -13,6 +13,7 @@
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "session.h"
 #include "support.h"
 
 namespace {
@@ -44,7 +45,10 @@ TEST(ThreadsProcess, EveryCommandThatEndsASearchEndsTheHelpersToo) {
       const bool analysis = std::string(ending.command) == "exit";
       engine.send(std::string("variant crazyhouse\neasy\ncores 4\nstyle ") + style + "\nsd 30\ne2e4\n" +
                   (analysis ? "analyze" : "go"));
-      pause(400);
+      // The command must come during the search: "?" before it would be a
+      // line with nothing to hurry.
+      ASSERT_TRUE(engine.readUntilOutput([](const std::string& out) { return !thinkingLines(out).empty(); }))
+          << engine.output();
       engine.send(ending.command);
       if (!ending.answer) {
         EXPECT_EQ(engine.waitForExit(), 0);
