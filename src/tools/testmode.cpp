@@ -8,6 +8,7 @@
 
 #include "decision/decide.h"
 #include "eval/eval.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
@@ -108,7 +109,7 @@ void suggestMove() {
   clearTrans();
   output("\n\n");
   Move move;
-  decideMove(move);
+  decideMove(xboardLimitsSource(), move);
   char text[8] = "";
   if (isMove(move)) moveToText(move, text);
   output("Tarnwick suggests:");
