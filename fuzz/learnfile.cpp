@@ -66,7 +66,7 @@ void playAndLearn() {
   for (const char* move : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3"}) interpretCommand(move);
   const std::string fault = boardInconsistency(gameBoard);
   if (!fault.empty()) invariantBroken(fault);
-  gameBoard.engineColor = gameBoard.sideToMove;
+  gameClock.engineColor = gameBoard.sideToMove;
   modes.forceMode = 0;
   searchParams.maxDepth = 2;
   Move move;

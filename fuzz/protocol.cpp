@@ -32,6 +32,7 @@
 #include <cstring>
 #include <string>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "eval/state.h"
 #include "front/commands.h"
@@ -266,10 +267,10 @@ void decideInChildProcess() {
 }
 
 void decideIfEngineToMove() {
-  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameBoard.engineColor)
+  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameClock.engineColor)
     return;
   decisionsLeft--;
-  if (rules.crazyhouseMode && !sitGo.sitting)
+  if (rules.crazyhouseMode && !mainWorker().control.sitting)
     decideAndPlay();
   else
     decideInChildProcess();

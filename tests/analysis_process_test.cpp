@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +26,7 @@ TEST(Analysis, FollowsTheGameWithoutPlaying) {
   engine.send("analyze");
   engine.send("e2e4");
   ASSERT_TRUE(engine.readUntil("\r")) << engine.output();  // lines within 200 ms of each other end in "\r"
-  ASSERT_TRUE(engine.readUntil("  searching: ", 15000)) << engine.output();
+  ASSERT_TRUE(engine.readUntil("  searching: ")) << engine.output();
   ASSERT_TRUE(engine.readUntil(" percent )\r"));
   const size_t blackToMove = engine.output().size();
   engine.send("e7e5");
@@ -116,6 +117,50 @@ TEST(Analysis, ExitLeavesAnalysisAndTheEngineRunsOnInForceMode) {
     EXPECT_EQ(session.answer(""), "");
     session.engine.send("exit");
     EXPECT_EQ(session.engine.waitForExit(), 0);
+  }
+}
+
+// "." during an analysis gets the status line: after "protover 2" the
+// "stat01: time nodes ply mvleft mvtot mvname" that XBoard reads, before it
+// the console's own line. Protocol 1's comes only while a root move is
+// being searched, so "." is sent until one comes.
+TEST(Analysis, DotGetsTheStatusLineOfTheProtocol) {
+  struct Case {
+    const char* handshake;
+    bool stat01;
+  };
+  for (const Case& c : {Case{"xboard\nprotover 2", true}, Case{"", false}}) {
+    SCOPED_TRACE(c.handshake);
+    Session session;
+    session.answer(c.handshake);
+    session.answer("variant crazyhouse\nanalyze");
+    firstLineAfter(session.engine, session.answered());
+    const std::string marker = c.stat01 ? "stat01: " : "  searching: ";
+    std::string answers, status;
+    for (int attempt = 0; attempt < 100 && status.empty(); attempt++) {
+      const std::string answer = session.answer(".");
+      answers += answer;
+      const size_t at = answer.find(marker);
+      if (at != std::string::npos) status = answer.substr(at, answer.find_first_of("\r\n", at) - at);
+    }
+    ASSERT_FALSE(status.empty()) << session.engine.output();
+    if (!c.stat01) {
+      EXPECT_EQ(answers.find("stat01"), std::string::npos) << answers;
+      continue;
+    }
+    int time = -1, ply = -1, left = -1, total = -1, used = 0;
+    long long nodes = -1;
+    ASSERT_EQ(std::sscanf(status.c_str(), "stat01: %d %lld %d %d %d%n", &time, &nodes, &ply, &left, &total, &used), 5)
+        << status;
+    EXPECT_GE(time, 0);
+    EXPECT_GT(nodes, 0);
+    EXPECT_GE(ply, 1);
+    EXPECT_EQ(total, 20) << "the moves of the initial position";
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left, total);
+    if (left > 0) {
+      EXPECT_EQ(status.substr(size_t(used)).size(), 5u) << "a blank and the move being searched: " << status;
+    }
   }
 }
 

@@ -55,7 +55,19 @@ std::string forcedGame(const std::string& moves, const std::string& holding = ""
 // written meanwhile, each with its "\n", since the thinking lines vary.
 class Conversation {
  public:
-  explicit Conversation(const std::string& setUp) { EXPECT_EQ(sync(setUp), ""); }
+  // By default a depth limit takes the place of the bughouse budget of 100
+  // to 279 ms, and three of the four parameters start-up draws at random are
+  // fixed, so that every search of a decision is the same on a busy machine
+  // as on an idle one (a search deeper or shallower by one ply may see a mate
+  // the other misses). The fourth, defactor, only scales the piece-square
+  // tables. A test of the partner's running clock keeps the budget instead,
+  // so that its moves come as soon as in a game.
+  static inline const std::vector<std::string> kSameSearchEveryTime = {"-sd",       "10", "-nullreduct", "2",
+                                                                       "-nkfactor", "9",  "-bcfactor",   "6"};
+  explicit Conversation(const std::string& setUp, const std::vector<std::string>& arguments = kSameSearchEveryTime)
+      : engine(arguments) {
+    EXPECT_EQ(sync(setUp), "");
+  }
 
   // Up to a marker line sent after the lines: what the engine wrote while
   // taking them (at an input poll, wherever it is).
@@ -280,7 +292,7 @@ TEST(Bughouse, ThePartnersSitGoAndSuggestedMovesDecideWhenAndWhatTheEngineMoves)
   Conversation game(forcedGame("e2e4"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ending);
-    // Told to sit, the engine keeps thinking past its budget of at most 279 ms.
+    // Told to sit, the engine keeps thinking past its depth limit.
     EXPECT_EQ(game.sync("ptell sit\ngo"), "tellics ptell sitting\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(game.sync(), "");
@@ -307,7 +319,7 @@ TEST(Bughouse, AnOpponentThinkingForTenSecondsMakesTheEngineAskItsPartnerToSitOn
   const auto start = std::chrono::steady_clock::now();
   Conversation game("variant bughouse");
   // A new game: the engine plays black and waits for white's move.
-  EXPECT_EQ(game.untilText("", ask, 20000), ask);
+  EXPECT_EQ(game.untilText("", ask), ask);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(waited.count(), 9990);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -341,7 +353,8 @@ TEST(Bughouse, ADeadPartnerWaitsForAWinningEngineUntilItsClockRunsShort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    Conversation game(forcedGame(kBlackWinning, kBlackHoldsQueensAndRook));
+    // Black is far ahead at any depth; its moves come within the bughouse budget while the partner's clock runs.
+    Conversation game(forcedGame(kBlackWinning, kBlackHoldsQueensAndRook), {});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(game.sync(c.tells), "");
     // The engine plays on while the partner's clock runs.
@@ -360,7 +373,7 @@ TEST(Bughouse, ADeadPartnerWaitsForAWinningEngineUntilItsClockRunsShort) {
 TEST(Bughouse, APartnerAskedToSitIsToldToGoBeforeItsFlagFallsAndIsNotAskedAgain) {
   // Its clock, 17 s when told, runs down to 6 s a second after the engine asks it to sit.
   Conversation game("variant bughouse\nptell time 1700");
-  EXPECT_EQ(game.untilText("", kSitRequest, 20000), kSitRequest);
+  EXPECT_EQ(game.untilText("", kSitRequest), kSitRequest);
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_EQ(game.untilText("", kShortTimeGo), kShortTimeGo);
   const auto sat = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);

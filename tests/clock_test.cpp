@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "decision/bughouse.h"
+#include "decision/decide.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
@@ -28,12 +30,13 @@ class TimeBudget : public ::testing::Test {
     modes.analyzeMode = 0;
     rules.crazyhouseMode = 1;
     mainWorker().control.timeBudget = 0;
+    mainWorker().limits = SearchLimits{};
     resetTimeControl();
   }
   static void setClocks(Color engineColor, int own, int opponent) {
-    mainWorker().board.engineColor = engineColor;
-    mainWorker().board.clock[engineColor] = own;
-    mainWorker().board.clock[otherColor(engineColor)] = opponent;
+    gameClock.engineColor = engineColor;
+    gameClock.clock[engineColor] = own;
+    gameClock.clock[otherColor(engineColor)] = opponent;
   }
 };
 
@@ -177,6 +180,7 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     seedRandom(777);
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
+      prepareSearch(mainWorker());
       allocateTime(mainWorker());
       drawn.push_back(mainWorker().control.timeBudget);
     }
@@ -194,12 +198,12 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = gameBoard.turnStartTime, savedBudget = mainWorker().control.timeBudget;
+  const double savedStart = gameClock.turnStartTime, savedBudget = mainWorker().control.timeBudget;
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
     const int now = nowMs();
-    gameBoard.turnStartTime = now - 1000;
+    gameClock.turnStartTime = now - 1000;
     mainWorker().control.timeBudget = 1000;
     const bool atBudget = timeUp(mainWorker().control);
     mainWorker().control.timeBudget = 1001;
@@ -209,7 +213,7 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
     EXPECT_FALSE(belowBudget);
     break;
   }
-  gameBoard.turnStartTime = savedStart;
+  gameClock.turnStartTime = savedStart;
   mainWorker().control.timeBudget = savedBudget;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
@@ -229,10 +230,10 @@ TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
   };
   run({"variant crazyhouse"});
   for (const Case& c : cases) {
-    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 777;
+    gameClock.clock[kWhite] = gameClock.clock[kBlack] = 777;
     run({c.colourLine, c.clockLine});
-    EXPECT_EQ(gameBoard.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
-    EXPECT_EQ(gameBoard.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(gameClock.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(gameClock.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
   }
 }
 
@@ -241,11 +242,11 @@ TEST_F(CommandTest, WhiteAndBlackSetTheSideToMoveAndTheEngineColour) {
   ASSERT_NE(gameBoard.epSquare, kNoEpSquare);
   run({"white"});
   EXPECT_EQ(gameBoard.sideToMove, kWhite);
-  EXPECT_EQ(gameBoard.engineColor, kBlack);
+  EXPECT_EQ(gameClock.engineColor, kBlack);
   EXPECT_EQ(gameBoard.epSquare, kNoEpSquare);
   run({"black"});
   EXPECT_EQ(gameBoard.sideToMove, kBlack);
-  EXPECT_EQ(gameBoard.engineColor, kWhite);
+  EXPECT_EQ(gameClock.engineColor, kWhite);
 }
 
 TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
@@ -264,14 +265,14 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   mainWorker().control.stopSearch = mainWorker().control.searchAgain = 0;
   run({"go"});
   EXPECT_EQ(modes.forceMode, 0);
-  EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine takes the side to move";
+  EXPECT_EQ(gameClock.engineColor, kBlack) << "the engine takes the side to move";
   EXPECT_EQ(mainWorker().control.stopSearch, 1);
   EXPECT_EQ(mainWorker().control.searchAgain, 1);
 
-  sitGo.sitting = sitGo.announcedSitting = 1;
+  mainWorker().control.sitting = sitGo.announcedSitting = 1;
   mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
   run({"?"});
-  EXPECT_EQ(sitGo.sitting, 0);
+  EXPECT_EQ(mainWorker().control.sitting, 0);
   EXPECT_EQ(sitGo.announcedSitting, 0);
   EXPECT_EQ(mainWorker().control.moveNow, 1);
   EXPECT_EQ(mainWorker().control.stopSearch, 1);
@@ -281,16 +282,60 @@ TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    sitGo.sitting = sitGo.announcedSitting = mainWorker().control.searchAgain = 1;
+    mainWorker().control.sitting = sitGo.announcedSitting = mainWorker().control.searchAgain = 1;
     mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
     run({line});
     EXPECT_EQ(modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(sitGo.sitting + sitGo.announcedSitting + mainWorker().control.searchAgain, 0) << line;
+    EXPECT_EQ(mainWorker().control.sitting + sitGo.announcedSitting + mainWorker().control.searchAgain, 0) << line;
     EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2) << line;
   }
   run({"new"});
   EXPECT_EQ(modes.gameInProgress, 0);
+}
+
+// Protocol 1 starts games only with "variant" and "reset"; after "protover
+// 2" every "new" starts one of the variant in force, whatever the old game
+// was doing, and ends its search without a move.
+TEST_F(CommandTest, NewStartsAGameOfTheVariantInForceOnlyAfterProtocolTwo) {
+  struct Case {
+    const char* handshake;
+    const char* variant;
+    bool analysing;
+    bool newGame;  // "new" starts one
+  };
+  const Case cases[] = {
+      {"", "crazyhouse", false, false},          {"protover 1", "bughouse", false, false},
+      {"protover 2", "crazyhouse", false, true}, {"protover 2", "bughouse", false, true},
+      {"protover 2", "crazyhouse", true, true},  // and the analysis goes on, of the new game
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.handshake) + " / " + c.variant + (c.analysing ? " / analysing" : ""));
+    resetProtocolState();
+    run({c.handshake, std::string("variant ") + c.variant, "force", "e2e4", "e7e5", "sd 5"});
+    if (c.analysing) run({"analyze", "g1f3"});
+    const int ply = gameBoard.ply;
+    mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
+    EXPECT_EQ(run({"new"}), "") << "the variant that follows greets";
+    EXPECT_EQ(rules.crazyhouseMode, std::string(c.variant) == "crazyhouse") << "the variant stays";
+    EXPECT_EQ(modes.gameInProgress, 1);
+    EXPECT_EQ(modes.analyzeMode, c.analysing ? 1 : 0);
+    if (!c.newGame) {
+      EXPECT_EQ(gameBoard.ply, ply);
+      EXPECT_EQ(modes.forceMode, 1);
+      EXPECT_EQ(searchParams.maxDepth, 5);
+      EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 0);
+      continue;
+    }
+    EXPECT_EQ(boardToFen(gameBoard), kInitialFen);
+    EXPECT_EQ(modes.forceMode, 0);
+    EXPECT_EQ(gameClock.engineColor, c.analysing ? kWhite : kBlack);
+    EXPECT_EQ(searchParams.maxDepth, 0);
+    EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2);
+  }
+  resetProtocolState();
+  modes.analyzeMode = 0;
+  run({"force"});
 }
 
 TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
@@ -306,13 +351,13 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   };
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
-    sitGo.sitting = sitGo.announcedSitting = 1;
+    mainWorker().control.sitting = sitGo.announcedSitting = 1;
     sitGo.partnerSitting = sitGo.partnerSaidGo = mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
     sitGo.partnerMove = kNoMove;
     mainWorker().control.pondering = 0;
     sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
-    EXPECT_EQ(sitGo.sitting, c.sitting) << c.line;
+    EXPECT_EQ(mainWorker().control.sitting, c.sitting) << c.line;
     EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
     EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
@@ -414,7 +459,7 @@ TEST_F(CommandTest, MateInAnalysisEndsNothing) {
   EXPECT_EQ(run({"variant crazyhouse", "f2f3", "e7e5", "g2g4", "d8h4"}), " \n");
   EXPECT_TRUE(isMate(gameBoard));
   EXPECT_EQ(modes.gameInProgress, 1);
-  EXPECT_EQ(gameBoard.engineColor, kWhite) << "analysis follows the side to move";
+  EXPECT_EQ(gameClock.engineColor, kWhite) << "analysis follows the side to move";
   run({"force"});
 }
 

@@ -53,13 +53,13 @@ TEST(RequestStop, IsIgnoredOnlyWhileSittingAndNotPondering) {
   };
   const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
-    sitGo.sitting = c.sitting;
+    mainWorker().control.sitting = c.sitting;
     mainWorker().control.pondering = c.pondering;
     mainWorker().control.stopSearch = 0;
     requestStop();
     EXPECT_EQ(mainWorker().control.stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
   }
-  sitGo.sitting = mainWorker().control.pondering = mainWorker().control.stopSearch = 0;
+  mainWorker().control.sitting = mainWorker().control.pondering = mainWorker().control.stopSearch = 0;
 }
 
 }  // namespace

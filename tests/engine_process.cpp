@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -197,6 +198,7 @@ bool EngineProcess::readUntilOutput(const std::function<bool(const std::string&)
 int EngineProcess::waitForExit(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (pid_ > 0) {
+    processorWaitMs();  // the last reading before the engine's threads are gone
     int status = 0;
     const pid_t ended = waitpid(pid_, &status, WNOHANG);
     if (ended == pid_) {
@@ -271,4 +273,43 @@ std::string OutputCapture::standardOutput() const { return readDescriptor(fileno
 std::string OutputCapture::log() const {
   std::fflush(logState.logFile);
   return readDescriptor(fileno(logState.logFile));
+}
+
+namespace {
+
+// The second field of a schedstat file: nanoseconds spent waiting on a run queue; -1 if unreadable.
+long runQueueWaitMs(const std::string& path) {
+  std::istringstream fields(readFile(path));
+  long long running = 0, waiting = -1;
+  fields >> running >> waiting;
+  return waiting < 0 ? -1 : long(waiting / 1000000);
+}
+
+}  // namespace
+
+// Threads that have ended keep the time they waited.
+long EngineProcess::processorWaitMs() const {
+  std::error_code error;
+  if (pid_ > 0)
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+      const long waited = runQueueWaitMs(task.path().string() + "/schedstat");
+      if (waited >= 0) threadWaitMs_[task.path().filename().string()] = waited;
+    }
+  long total = 0;
+  for (const auto& thread : threadWaitMs_) total += thread.second;
+  return total;
+}
+
+AnswerTime::AnswerTime(const EngineProcess& engine)
+    : engine_(engine), start_(Clock::now()), waitedAtStart_(waitedMs()) {}
+
+long AnswerTime::waitedMs() const {
+  const long own = runQueueWaitMs("/proc/thread-self/schedstat");
+  return engine_.processorWaitMs() + (own > 0 ? own : 0);
+}
+
+long AnswerTime::ms() const {
+  const long wall = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+  // Threads that waited at the same time count each; never more than the wall-clock time is taken off.
+  return wall - std::clamp(waitedMs() - waitedAtStart_, 0L, wall);
 }

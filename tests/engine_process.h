@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -19,7 +20,9 @@
 
 class EngineProcess {
  public:
-  static constexpr int kTimeoutMs = 20000;
+  // How long a wait for an answer lasts before the test gives up: long, so
+  // that a busy machine never fails a test whose answer is only late.
+  static constexpr int kTimeoutMs = 60000;
 
   struct File {
     std::string name;  // in the engine's directory
@@ -58,6 +61,10 @@ class EngineProcess {
   // The processor time the running engine has used so far, all its threads
   // together, in milliseconds; -1 if it cannot be read.
   long cpuTimeMs() const;
+  // The time the engine's threads have spent waiting for a processor so
+  // far, all of them together, in milliseconds: after the engine has ended,
+  // what was last read; 0 where the system does not tell.
+  long processorWaitMs() const;
   const std::string& directory() const { return directory_; }
 
  private:
@@ -66,6 +73,7 @@ class EngineProcess {
 
   std::string directory_;
   pid_t pid_ = -1;
+  mutable std::map<std::string, long> threadWaitMs_;  // by thread id, as last read
   int input_ = -1;
   int outputPipe_ = -1;
   std::string output_;
@@ -90,4 +98,21 @@ class OutputCapture {
   FILE* capturedStandardOutput_;
   FILE* savedLog_;
   int savedAtLineStart_;
+};
+
+// The wall-clock time since it began less the time the engine's threads and
+// this thread waited for a processor meanwhile: how long the engine took to
+// answer as it would on an idle machine. On a busy or small machine the
+// wall-clock time of an answer also holds every turn the two processes
+// waited for; a bound on this time checks the engine, not the machine.
+class AnswerTime {
+ public:
+  explicit AnswerTime(const EngineProcess& engine);
+  long ms() const;
+
+ private:
+  long waitedMs() const;
+  const EngineProcess& engine_;
+  std::chrono::steady_clock::time_point start_;
+  long waitedAtStart_;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/state.h"
 #include "position/attacks.h"
@@ -397,12 +398,14 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
   EXPECT_EQ(handPenalty(board), 0);
   EXPECT_EQ(missingHandValue(board), 100 + 192 + 200);
 
-  for (int32_t* flag : {&sitGo.partnerSitting, &sitGo.partnerSaidGo}) {
+  for (int32_t HandsOutlook::*flag : {&HandsOutlook::partnerSitting, &HandsOutlook::partnerSaidGo}) {
     loadPosition(board, withKnight, false);
-    *flag = 1;
-    EXPECT_EQ(handPenalty(board), 0);
-    EXPECT_EQ(missingHandValue(board), 0);
-    *flag = 0;
+    HandsOutlook talk;
+    talk.*flag = 1;
+    EvalContext context = defaultEvalContext();
+    context.hands = &talk;
+    EXPECT_EQ(handPenalty(board, context), 0);
+    EXPECT_EQ(missingHandValue(board, context), 0);
   }
 }
 
@@ -413,7 +416,7 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
 TEST_F(EvalTest, TheBreakdownShowsTheTermsOfTheScoreFromTheEnginesSide) {
   char text[kEvalBreakdownSize];
   loadPosition(board, kInitialFen);
-  evalBreakdown(board, text);
+  evalBreakdown(board, board.sideToMove, text);
   EXPECT_STREQ(text, "(M: +0 D: +0 C: +0 KW: +0 KB: +0 )");
 
   std::vector<std::string> fens = randomPositions(300);
@@ -425,8 +428,7 @@ TEST_F(EvalTest, TheBreakdownShowsTheTermsOfTheScoreFromTheEnginesSide) {
     loadPosition(board, fen);
     int terms[2][5];  // by engine colour: M D C KW KB
     for (Color engine : kColors) {
-      board.engineColor = engine;
-      evalBreakdown(board, text);
+      evalBreakdown(board, engine, text);
       if (std::string(text) == "#") break;  // a mated side
       int* t = terms[engine];
       char end = 0;
@@ -448,7 +450,7 @@ TEST_F(EvalTest, TheBreakdownShowsTheTermsOfTheScoreFromTheEnginesSide) {
 TEST_F(EvalTest, BreakdownOfAMatedSideIsHash) {
   char text[kEvalBreakdownSize];
   loadPosition(board, "6rk/5Npp/8/8/8/8/8/K7[q] b - - 0 1");  // smothered: no drop helps
-  evalBreakdown(board, text);
+  evalBreakdown(board, board.sideToMove, text);
   EXPECT_STREQ(text, "#");
 }
 
@@ -475,10 +477,10 @@ TEST_F(EvalTest, MoveCreatesThreat) {
   };
   for (const Case& c : cases) {
     loadPosition(board, c.fen);
-    board.bestCaptureGain[board.ply] = c.bestGain;
     const Move move = moveFromText(board, c.move);
     makeMove(board, move);
-    EXPECT_EQ(moveCreatesThreat(board, toSquare(move)), c.threat) << c.fen << " " << c.move << ": " << c.why;
+    EXPECT_EQ(moveCreatesThreat(board, toSquare(move), c.bestGain), c.threat)
+        << c.fen << " " << c.move << ": " << c.why;
   }
 }
 
@@ -535,10 +537,9 @@ TEST_F(EvalTest, RecaptureExtendsAndStaticScoreUsable) {
   for (const Case& c : cases) {
     loadPosition(board, c.fen);
     play(c.first);
-    board.inCheck[board.ply] = c.replyInCheck;
     play(c.reply);
     const std::string label = std::string(c.fen) + " " + c.first + " " + c.reply + ": " + c.why;
-    EXPECT_EQ(recaptureExtends(board), c.extends) << label;
+    EXPECT_EQ(recaptureExtends(board, c.replyInCheck), c.extends) << label;
     EXPECT_EQ(staticScoreUsable(board), c.usable) << label;
   }
 }

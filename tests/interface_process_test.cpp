@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@
 namespace {
 
 const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
-const std::string kFeatures = "feature option=\"Style -combo *classic /// strong\"\nfeature myname=\"Tarnwick " +
-                              kLabel +
-                              "\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 usermove=0 "
-                              "sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n";
+const std::string kFeatures =
+    "feature option=\"Style -combo *classic /// strong\"\n"
+    "feature option=\"EvalFile -file none\"\nfeature myname=\"Tarnwick " +
+    kLabel +
+    "\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 usermove=0 "
+    "sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n";
 const std::string kGameEndLines = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";
 const std::string kHello = "tellics kibitz Hello from Tarnwick " + kLabel + " \n";
 
@@ -45,8 +48,10 @@ const Step kQuietLines = {
 // starting the engine and then goes on without them; pychess gives up.
 TEST(Interface, TheFeaturesComeWithinTheTimeXBoardWaitsForThem) {
   EngineProcess engine;
+  const AnswerTime sinceStart(engine);  // without the turns the processes waited for a processor
   engine.sendRaw("xboard\nprotover 2\n");
-  EXPECT_TRUE(engine.readUntil(kFeatures, kFeatureDeadlineMs)) << engine.output();
+  EXPECT_TRUE(engine.readUntil(kFeatures)) << engine.output();
+  EXPECT_LT(sinceStart.ms(), kFeatureDeadlineMs);
 }
 
 // The interpreter's answers in each protocol: the start, then the steps.
@@ -186,11 +191,104 @@ TEST(Interface, StGivesEveryMoveItsSecondsWhateverTheClock) {
     session.answer(std::string("variant crazyhouse\neasy\nst 1\ntime ") + c.centiseconds + "\notim " + c.centiseconds);
     const auto start = std::chrono::steady_clock::now();
     session.engine.send("go");
-    ASSERT_TRUE(session.engine.readUntil("\nmove ", 10000)) << session.engine.output();
+    ASSERT_TRUE(session.engine.readUntil("\nmove ")) << session.engine.output();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(session.engine.output().find(c.budgetLine), std::string::npos) << session.engine.output();
     std::printf("st 1 with %s cs on the clock: the move after %lld ms\n", c.centiseconds, (long long)elapsed);
+  }
+}
+
+// Where the engine's move line begins in the text, or npos.
+size_t moveLineAt(const std::string& text) {
+  if (text.rfind("move ", 0) == 0) return 0;
+  const size_t at = text.find("\nmove ");
+  return at == std::string::npos ? at : at + 1;
+}
+
+// What the search shows before its move: at least one thinking line however
+// short the search (a line comes at most every 20 ms otherwise), and scores
+// that are evaluations or mates, in both protocols and styles. Only an only
+// move, played without a search, shows nothing under protocol 1.
+TEST(Interface, EverySearchShowsThinkingWithScoresThatAreEvaluationsOrMates) {
+  // Black takes the bishop; White, a piece down, may not stand pat at shallow depth and has no forcing move.
+  const std::string bishopSacrifice = "e2e4\ne7e5\nf1c4\nb8c6\nc4f7";
+  const std::string onlyMove = "e2e4\nf7f6\nd1h5";  // black must play g7g6
+  struct Case {
+    std::string moves;
+    int sd;  // 0: none
+  };
+  std::vector<Case> cases = {{onlyMove, 0}};
+  for (int sd = 2; sd <= 7; sd++) cases.push_back({bishopSacrifice, sd});  // iterations 1 to 6
+  for (const char* handshake : {"", "protover 2"})
+    for (const char* style : {"classic", "strong"}) {
+      SCOPED_TRACE(std::string(handshake) + " / " + style);
+      Session session;
+      session.answer(std::string(handshake) + "\nstyle " + style);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.moves + " / sd " + std::to_string(c.sd));
+        const size_t start = session.answered();
+        session.engine.send("force\nvariant crazyhouse\neasy\nsd " + std::to_string(c.sd) + "\nforce\n" + c.moves +
+                            "\ngo\nping 1");
+        ASSERT_TRUE(session.engine.readUntil("pong 1\n")) << session.engine.output().substr(start);
+        const std::string text = session.engine.output().substr(start);
+        ASSERT_NE(moveLineAt(text), std::string::npos) << text;
+        const std::vector<ThinkingLine> lines = thinkingLines(text.substr(0, moveLineAt(text)));
+        EXPECT_EQ(lines.empty(), c.moves == onlyMove && std::string(handshake).empty()) << text;
+        for (const ThinkingLine& line : lines) {
+          EXPECT_TRUE(std::abs(line.score) < 10000 || std::abs(line.score) > 20000) << line.line << ": " << line.score;
+          EXPECT_GE(line.depth, 1);
+          if (c.sd > 0) {
+            EXPECT_LT(line.depth, c.sd);
+          }
+        }
+        session.answer("");
+      }
+    }
+}
+
+// After "protover 2", "new" starts a game of the variant in force with the
+// engine playing black, and ends the engine's search without a move; under
+// protocol 1 it does nothing and the game goes on.
+TEST(Interface, AfterProtoverTwoNewStartsANewGame) {
+  struct Case {
+    const char* handshake;
+    const char* afterNew;  // the position the engine's next move belongs to, as moves from the start
+  };
+  initEngineTables();
+  for (const Case& c : {Case{"protover 2", ""}, Case{"", "d2d4 d7d5 MOVE"}}) {
+    SCOPED_TRACE(c.handshake);
+    Session session;
+    session.answer(std::string(c.handshake) + "\nvariant crazyhouse\neasy\nsd 3\nforce\nd2d4\nd7d5");
+    // The engine's search, white's, ends at "new" without its move under protocol 2.
+    // A ping is answered after the move while the engine is to move.
+    size_t start = session.engine.output().size();
+    session.engine.send("st 1\nsd 0\ngo\nnew\nping 1");
+    ASSERT_TRUE(session.engine.readUntil("pong 1\n")) << session.engine.output().substr(start);
+    const std::string ended = session.engine.output().substr(start);
+    const bool newGame = std::string(c.handshake) == "protover 2";
+    const size_t moveAt = moveLineAt(ended);
+    EXPECT_EQ(moveAt == std::string::npos, newGame) << ended;
+    std::string engineMove;
+    if (moveAt != std::string::npos) engineMove = ended.substr(moveAt + 5, ended.find('\n', moveAt) - moveAt - 5);
+    // The engine plays the side to move of the game it is in.
+    start = session.engine.output().size();
+    session.engine.send("sd 3\ngo\nping 2");
+    ASSERT_TRUE(session.engine.readUntil("pong 2\n")) << session.engine.output().substr(start);
+    const std::string text = session.engine.output().substr(start);
+    const size_t at = moveLineAt(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    static Board board;
+    loadPosition(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1");
+    std::string played = c.afterNew;
+    if (const size_t slot = played.find("MOVE"); slot != std::string::npos) played.replace(slot, 4, engineMove);
+    for (size_t word = 0; word < played.size();) {
+      const size_t end = std::min(played.find(' ', word), played.size());
+      makeMove(board, parseMove(board, played.substr(word, end - word).c_str()));
+      word = end + 1;
+    }
+    const std::string move = text.substr(at + 5, text.find('\n', at) - at - 5);
+    EXPECT_TRUE(isLegalMove(board, parseMove(board, move.c_str()))) << "the move " << move << " after " << played;
   }
 }
 

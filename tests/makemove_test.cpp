@@ -227,14 +227,25 @@ std::vector<bool> walkPath(Board& b, const std::vector<std::string>& path) {
 
 void takeBackPly(Board& b, bool nullMove) { nullMove ? unmakeNullMove(b) : unmakeMove(b); }
 
+// The null moves of a path that began at firstPly, as a search marks them.
+struct PathMarks {
+  std::vector<uint8_t> marks;
+  int firstPly;
+  NullMoveMarks nullMoves() const { return {marks.data(), firstPly}; }
+};
+PathMarks marksOf(const std::vector<bool>& nullMoves, int firstPly) {
+  return {std::vector<uint8_t>(nullMoves.begin(), nullMoves.end()), firstPly};
+}
+
 TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchKeepTheKeysOfThePlyAbove) {
   for (const HandOnPath& c : handOnPathCases()) {
     SCOPED_TRACE(c.name);
     loadPosition(board, c.fen, c.crazyhouse);
+    const int firstPly = board.ply;
     std::vector<bool> nullMoves = walkPath(board, c.path);
     const int before = board.holdings[c.color][c.piece];
     const HashKey key = board.hashKey;
-    EXPECT_EQ(addToHandOnPath(board, c.color, c.piece), c.added);
+    EXPECT_EQ(addToHandOnPath(board, c.color, c.piece, marksOf(nullMoves, firstPly).nullMoves()), c.added);
     EXPECT_EQ(board.holdings[c.color][c.piece], before + (c.added ? 1 : 0));
     if (!c.added) {
       EXPECT_EQ(board.hashKey, key);
@@ -255,8 +266,9 @@ TEST_F(MakeMoveTest, PiecesAddedToAHandMidSearchCountInTheBalancesOfThePlyAbove)
     if (!c.added) continue;
     SCOPED_TRACE(c.name);
     loadPosition(board, c.fen, c.crazyhouse);
+    const int firstPly = board.ply;
     std::vector<bool> nullMoves = walkPath(board, c.path);
-    ASSERT_TRUE(addToHandOnPath(board, c.color, c.piece));
+    ASSERT_TRUE(addToHandOnPath(board, c.color, c.piece, marksOf(nullMoves, firstPly).nullMoves()));
     Board heldAllAlong;
     loadPosition(heldAllAlong, c.fen, c.crazyhouse);
     addToHolding(heldAllAlong, c.color, c.piece, true);

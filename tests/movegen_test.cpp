@@ -137,12 +137,13 @@ TEST_F(MoveGenTest, CaptureOrderingIsStableAndMarksTheGoodCaptures) {
   loadPosition(board, "4k3/8/2p5/1n1n4/P1P5/3Q4/8/4K3[] w - - 0 1");
   const int n = generateCaptures(board, list);
   const Texts generated = texts(list, n);
-  Move* good = orderCaptures(board, list);
+  int bestGain = -1;
+  Move* good = orderCaptures(board, list, &bestGain);
   const Texts ordered = texts(list, n);
   EXPECT_EQ(ordered.back(), "d3d5");
   EXPECT_EQ(ordered.size(), generated.size());
   EXPECT_EQ(good - list, n - 1);
-  EXPECT_EQ(board.bestCaptureGain[board.ply], 192);
+  EXPECT_EQ(bestGain, 192);
   // Equal scores keep generation order.
   std::vector<std::string> pawnCaptures;
   for (const std::string& m : generated)
@@ -151,13 +152,13 @@ TEST_F(MoveGenTest, CaptureOrderingIsStableAndMarksTheGoodCaptures) {
   // A quiet promotion and an en-passant capture score a knight.
   loadPosition(board, "4k3/P7/8/3pP3/8/8/8/4K3[] w - d6 0 1");
   generateCaptures(board, list);
-  orderCaptures(board, list);
-  EXPECT_EQ(board.bestCaptureGain[board.ply], 192);
+  orderCaptures(board, list, &bestGain);
+  EXPECT_EQ(bestGain, 192);
   // An empty list returns its start and records nothing won.
   list[0] = kNoMove;
-  board.bestCaptureGain[board.ply] = 55;
-  EXPECT_EQ(orderCaptures(board, list), list);
-  EXPECT_EQ(board.bestCaptureGain[board.ply], 0);
+  bestGain = 55;
+  EXPECT_EQ(orderCaptures(board, list, &bestGain), list);
+  EXPECT_EQ(bestGain, 0);
 }
 
 struct MateCase {

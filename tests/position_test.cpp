@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/gamerecord.h"
 #include "front/state.h"
@@ -14,6 +15,7 @@
 #include "position/verify.h"
 #include "search/control.h"
 #include "search/state.h"
+#include "search/threads.h"
 #include "support.h"
 
 namespace {
@@ -46,20 +48,20 @@ TEST_F(PositionTest, KeyTablesAreTheSameEveryTime) {
 
 TEST_F(PositionTest, ResetGivesTheInitialPosition) {
   gameBoard.holdings[kWhite][kQueen] = 3;  // left over from a previous game
-  sitGo.sitting = sitGo.partnerSitting = modes.forceMode = 1;
+  mainWorker().control.sitting = sitGo.partnerSitting = modes.forceMode = 1;
   resetGame(gameBoard);
   const Board& b = gameBoard;
   EXPECT_EQ(b.hashKey, 0xDFF2B3838D4147F1ULL);
   EXPECT_EQ(b.ply, 1);
   EXPECT_EQ(b.sideToMove, kWhite);
-  EXPECT_EQ(b.engineColor, kBlack);
+  EXPECT_EQ(gameClock.engineColor, kBlack);
   EXPECT_EQ(b.epSquare, kNoEpSquare);
   EXPECT_EQ(b.material, 0);
   EXPECT_EQ(b.positional, 0);
-  EXPECT_EQ(b.clock[kWhite], 60000);
-  EXPECT_EQ(b.clock[kBlack], 60000);
+  EXPECT_EQ(gameClock.clock[kWhite], 60000);
+  EXPECT_EQ(gameClock.clock[kBlack], 60000);
   EXPECT_EQ(b.holdings[kWhite][kQueen], 0);
-  EXPECT_EQ(sitGo.sitting + sitGo.partnerSitting + modes.forceMode, 0);
+  EXPECT_EQ(mainWorker().control.sitting + sitGo.partnerSitting + modes.forceMode, 0);
   for (int c = 0; c < 2; c++)
     for (int side = 0; side < 2; side++) EXPECT_EQ(b.castleRight[c][side], 1);
   EXPECT_EQ(b.attackCount[kWhite][sq("a3")], 2);

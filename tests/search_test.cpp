@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -37,8 +38,8 @@ class SearchTest : public ::testing::Test {
     searchParams.capExt = 2;
     searchParams.forceExt = 2;
     searchParams.maxDepth = 0;
-    modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
-        mainWorker().control.pondering = modes.xboardMode = 0;
+    modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
+        mainWorker().control.sitting = mainWorker().control.pondering = modes.xboardMode = 0;
     modes.ratingDiff = 0;
     clearTrans();
     historyReset(mainWorker().history);
@@ -197,10 +198,19 @@ std::string thinkingLine(int score, int moves) {
     mainWorker().pvLength[0]++;
   }
   for (int i = 0; i < moves; i++) unmakeMove(b);
-  mainWorker().root.lastLineTime = nowMs() - 1000;
   OutputCapture capture;
+  const int before = nowMs();
+  mainWorker().root.lastLineTime = before - 1000;
   printThinking(mainWorker(), score);
-  return capture.standardOutput();
+  const int late = (nowMs() - before) / 10;  // centiseconds the test itself took, on a busy machine
+  std::string text = capture.standardOutput();
+  // The console line's time field (centiseconds since the line before) shows 100, or the little more the test took.
+  if (text.size() > 18 && text[0] == ' ' && text.find("tellics") == std::string::npos) {
+    const int shown = std::atoi(text.substr(13, 5).c_str());
+    EXPECT_TRUE(shown >= 100 && shown <= 100 + late + 1) << text;
+    if (shown >= 100 && shown <= 100 + late + 1) text.replace(13, 5, "  100");
+  }
+  return text;
 }
 
 TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
@@ -248,6 +258,9 @@ struct BenchStyle {
 const BenchStyle kBenchStyles[] = {
     {"default", {}, "bench signature (depth "},
     {"strong", {"strong"}, "strong bench signature (depth "},
+    {"strong with the built-in network",
+     {"strong", "default"},
+     "strong bench signature with the built-in network (depth "},
 };
 
 std::string benchNodes(const std::string& depth, const std::vector<std::string>& extra, int timeoutMs) {

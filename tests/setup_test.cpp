@@ -52,7 +52,7 @@ TEST_F(SetUpTest, SetboardGivesThePositionsOfTheReferenceCounts) {
       static Board expected;
       loadPosition(expected, row.fen, row.variant == "crazyhouse");
       EXPECT_EQ(boardToFen(gameBoard), boardToFen(expected));
-      EXPECT_EQ(gameBoard.engineColor, kBlack) << "the engine keeps its colour";
+      EXPECT_EQ(gameClock.engineColor, kBlack) << "the engine keeps its colour";
       EXPECT_EQ(boardInconsistency(gameBoard), "");
       EXPECT_EQ(run({"undo"}), "Cannot undo move\n") << "the record starts at the position";
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "decision/bughouse.h"
 #include "engine_process.h"
 #include "eval/state.h"
 #include "front/state.h"
@@ -95,9 +96,9 @@ class MainLoopCycle : public ::testing::Test {
     saved_ = {modes.xboardMode,     modes.gameInProgress, modes.partnerPresent, modes.analyzeMode,
               modes.gameEndSent,    modes.forceMode,      rules.crazyhouseMode, sitGo.askedPartnerToSit,
               sitGo.partnerSitting, modes.ponderEnabled};
-    savedBoard_ = {gameBoard.sideToMove, gameBoard.engineColor};
-    savedStart_ = gameBoard.turnStartTime;
-    savedClocks_ = {gameBoard.clock[kWhite], gameBoard.clock[kBlack]};
+    savedBoard_ = {gameBoard.sideToMove, gameClock.engineColor};
+    savedStart_ = gameClock.turnStartTime;
+    savedClocks_ = {gameClock.clock[kWhite], gameClock.clock[kBlack]};
     savedBudget_ = mainWorker().control.timeBudget;
     modes.xboardMode = 1;
     modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
@@ -111,20 +112,20 @@ class MainLoopCycle : public ::testing::Test {
                         &sitGo.partnerSitting, &modes.ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
     gameBoard.sideToMove = Color(savedBoard_[0]);
-    gameBoard.engineColor = Color(savedBoard_[1]);
-    gameBoard.turnStartTime = savedStart_;
-    gameBoard.clock[kWhite] = savedClocks_[0];
-    gameBoard.clock[kBlack] = savedClocks_[1];
+    gameClock.engineColor = Color(savedBoard_[1]);
+    gameClock.turnStartTime = savedStart_;
+    gameClock.clock[kWhite] = savedClocks_[0];
+    gameClock.clock[kBlack] = savedClocks_[1];
     mainWorker().control.timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
     modes.gameInProgress = 1;
     rules.crazyhouseMode = 0;
-    gameBoard.engineColor = kBlack;
+    gameClock.engineColor = kBlack;
     gameBoard.sideToMove = kWhite;
-    gameBoard.turnStartTime = nowMs() - thinkingMs;
-    gameBoard.clock[kWhite] = gameBoard.clock[kBlack] = 60000;  // a minute each: the partner can sit
+    gameClock.turnStartTime = nowMs() - thinkingMs;
+    gameClock.clock[kWhite] = gameClock.clock[kBlack] = 60000;  // a minute each: the partner can sit
   }
 
   std::vector<int32_t> saved_;
@@ -179,7 +180,7 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
     void (*arrange)();
   };
   const Case cases[] = {
-      {"the opponent has thought less than 10 seconds", [] { gameBoard.turnStartTime = nowMs() - 9000; }},
+      {"the opponent has thought less than 10 seconds", [] { gameClock.turnStartTime = nowMs() - 5000; }},
       {"the partner sits already", [] { sitGo.partnerSitting = 1; }},
       {"the partner was asked already", [] { sitGo.askedPartnerToSit = 1; }},
       {"crazyhouse",

@@ -10,6 +10,7 @@
 #include "front/movetext.h"
 #include "movegen/legal.h"
 #include "position/state.h"
+#include "session.h"
 #include "support.h"
 
 namespace {
@@ -19,29 +20,28 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 // The strong style on the command line, a search that only a command ends
 // ("sd 30"), white to move after 1. e4 e5 with the opponent's hand empty.
 const std::string kEndlessSearch = "xboard\nprotover 2\nvariant crazyhouse\neasy\nforce\ne2e4\ne7e5\nsd 30\ngo";
-// What "at once" allows on a shared machine: the search polls its input
-// every few milliseconds.
+// What "at once" allows: the search polls its input every few milliseconds
+// (measured as AnswerTime, without the turns the processes waited for).
 constexpr int kAtOnceMs = 1500;
 
-// Starts the search; the features confirm that the command line chose the strong style.
+// Starts the search; the features confirm that the command line chose the
+// strong style, and a thinking line that the search runs, so that the
+// command sent next comes during it.
 void startEndlessSearch(EngineProcess& engine) {
   engine.send(kEndlessSearch);
   EXPECT_TRUE(engine.readUntil("feature option=\"Style -combo classic /// *strong\"\n")) << engine.output();
-  pause(500);
-}
-
-int msSince(std::chrono::steady_clock::time_point start) {
-  return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  EXPECT_TRUE(engine.readUntilOutput([](const std::string& out) { return !thinkingLines(out).empty(); }))
+      << engine.output();
 }
 
 TEST(StrongStyle, MoveNowPlaysALegalMoveAtOnce) {
   EngineProcess engine({"-style", "strong"});
   startEndlessSearch(engine);
-  const auto start = std::chrono::steady_clock::now();
+  const AnswerTime answer(engine);
   engine.send("?");
-  ASSERT_TRUE(engine.readUntil("move ", kAtOnceMs)) << engine.output();
-  EXPECT_LT(msSince(start), kAtOnceMs);
-  ASSERT_TRUE(engine.readUntil("\n", kAtOnceMs));
+  ASSERT_TRUE(engine.readUntil("move ")) << engine.output();
+  EXPECT_LT(answer.ms(), kAtOnceMs);
+  ASSERT_TRUE(engine.readUntil("\n"));
   const std::string& out = engine.output();
   const size_t at = out.rfind("move ") + 5;
   const std::string move = out.substr(at, out.find('\n', at) - at);
@@ -57,13 +57,15 @@ TEST(StrongStyle, ForceAndANewGameEndTheSearchAtOnceWithoutAMove) {
     SCOPED_TRACE(line);
     EngineProcess engine({"-style", "strong"});
     startEndlessSearch(engine);
-    const auto start = std::chrono::steady_clock::now();
+    const AnswerTime answer(engine);
     engine.send(std::string(line) + "\nping 7");
-    ASSERT_TRUE(engine.readUntil("pong 7\n", kAtOnceMs)) << engine.output();
-    EXPECT_LT(msSince(start), kAtOnceMs);
+    ASSERT_TRUE(engine.readUntil("pong 7\n")) << engine.output();
+    EXPECT_LT(answer.ms(), kAtOnceMs);
     pause(300);
+    const AnswerTime next(engine);
     engine.send("ping 8");
-    ASSERT_TRUE(engine.readUntil("pong 8\n", kAtOnceMs));
+    ASSERT_TRUE(engine.readUntil("pong 8\n"));
+    EXPECT_LT(next.ms(), kAtOnceMs) << "the engine takes its next line at once";
     EXPECT_EQ(engine.output().find("move "), std::string::npos) << engine.output();
   }
 }
@@ -71,10 +73,10 @@ TEST(StrongStyle, ForceAndANewGameEndTheSearchAtOnceWithoutAMove) {
 TEST(StrongStyle, QuitEndsTheProcessAtOnce) {
   EngineProcess engine({"-style", "strong"});
   startEndlessSearch(engine);
-  const auto start = std::chrono::steady_clock::now();
+  const AnswerTime answer(engine);
   engine.send("quit");
-  EXPECT_EQ(engine.waitForExit(kAtOnceMs), 0);
-  EXPECT_LT(msSince(start), kAtOnceMs);
+  EXPECT_EQ(engine.waitForExit(), 0);
+  EXPECT_LT(answer.ms(), kAtOnceMs);
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ Solution solve(const Tactic& t, const Style* style) {
 TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   initEngineAndTables();
   setConsoleOffline(true);
-  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
-      mainWorker().control.pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
+      mainWorker().control.sitting = mainWorker().control.pondering = 0;
   long classicNodes = 0, strongNodes = 0;
   for (const Tactic& t : tactics()) {
     const Solution classic = solve(t, &classicStyle());

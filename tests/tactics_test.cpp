@@ -28,8 +28,8 @@ TEST(Tactics, FoundAtModestDepth) {
   searchParams.checkExt = 3;
   searchParams.capExt = 2;
   searchParams.forceExt = 2;
-  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
-      mainWorker().control.pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
+      mainWorker().control.sitting = mainWorker().control.pondering = 0;
   const std::vector<Tactic> rows = tactics();
   ASSERT_GE(rows.size(), 12u);
   for (const Tactic& t : rows) {

@@ -13,6 +13,7 @@
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/state.h"
+#include "session.h"
 #include "support.h"
 
 namespace {
@@ -44,21 +45,24 @@ TEST(ThreadsProcess, EveryCommandThatEndsASearchEndsTheHelpersToo) {
       const bool analysis = std::string(ending.command) == "exit";
       engine.send(std::string("variant crazyhouse\neasy\ncores 4\nstyle ") + style + "\nsd 30\ne2e4\n" +
                   (analysis ? "analyze" : "go"));
-      pause(400);
+      // The command must come during the search: "?" before it would be a
+      // line with nothing to hurry.
+      ASSERT_TRUE(engine.readUntilOutput([](const std::string& out) { return !thinkingLines(out).empty(); }))
+          << engine.output();
       engine.send(ending.command);
       if (!ending.answer) {
-        EXPECT_EQ(engine.waitForExit(5000), 0);
+        EXPECT_EQ(engine.waitForExit(), 0);
         EXPECT_EQ(engine.errorOutput(), "");
         continue;
       }
       if (*ending.answer) {
-        EXPECT_TRUE(engine.readUntil(ending.answer, 5000)) << engine.output();
+        EXPECT_TRUE(engine.readUntil(ending.answer)) << engine.output();
       }
       engine.send("ping 7");
-      ASSERT_TRUE(engine.readUntil("pong 7\n", 5000)) << engine.output();
+      ASSERT_TRUE(engine.readUntil("pong 7\n")) << engine.output();
       EXPECT_LT(idleCpuMs(engine, 500), 250) << "a search thread still runs";
       engine.send("quit");
-      EXPECT_EQ(engine.waitForExit(5000), 0);
+      EXPECT_EQ(engine.waitForExit(), 0);
       EXPECT_EQ(engine.errorOutput(), "");
     }
 }
@@ -85,7 +89,7 @@ TEST(ThreadsProcess, GamesOnFourThreadsHaveOnlyLegalMoves) {
       makeMove(board, move);
     }
     engine.send("quit");
-    EXPECT_EQ(engine.waitForExit(5000), 0);
+    EXPECT_EQ(engine.waitForExit(), 0);
     EXPECT_EQ(engine.errorOutput(), "");
   }
 }

@@ -123,8 +123,8 @@ TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
 TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
   initEngineAndTables();
   setConsoleOffline(true);
-  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain = sitGo.sitting =
-      mainWorker().control.pondering = 0;
+  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
+      mainWorker().control.sitting = mainWorker().control.pondering = 0;
   setSearchThreads(4);
   for (const Style* style : {&classicStyle(), &strongStyle()}) {
     styleSetting.style = style;

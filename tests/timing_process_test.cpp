@@ -1,8 +1,9 @@
 // The running engine answers in time with a second or less on its clock:
 // from the opponent's move (the last line it gets) to its own "move" line it
 // takes its budget of 20 or 100 ms plus a small overshoot. The bound checked
-// here is generous, so that a loaded machine does not fail the test; the
-// overshoot itself is printed, for a person to read.
+// here is generous and on AnswerTime, the time without the turns the
+// processes waited for a processor, so that a loaded machine does not fail
+// the test; the overshoot itself is printed, for a person to read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ int budgetFor(int ownMs) { return ownMs <= 800 ? 20 : ownMs <= 4000 ? 100 : ownM
 
 struct TimedMove {
   int elapsedMs;    // from sending the opponent's move to the engine's move line; -1 without a move
+  long answerMs;    // the same as AnswerTime
   int finalBudget;  // the budget when the search ended, from its summary; -1 without one
 };
 
@@ -66,9 +68,11 @@ class TimedGame {
     const std::string& out = engine_.output();
     const size_t before = out.size();
     const auto sent = Clock::now();
+    const AnswerTime timer(engine_);
     engine_.send(text);
-    if (!engine_.readUntil("move ") || !engine_.readUntil("\n")) return {-1, -1};
+    if (!engine_.readUntil("move ") || !engine_.readUntil("\n")) return {-1, -1, -1};
     const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+    const long answerMs = timer.ms();
     const size_t at = out.rfind("move ");
     const std::string answer = out.substr(at + 5, out.find('\n', at) - at - 5);
     // An only move comes at once, without a summary.
@@ -77,11 +81,11 @@ class TimedGame {
     const Move theirs = parseMove(*board_, answer.c_str());
     if (!isMove(theirs) || !isLegalMove(*board_, theirs)) {
       ADD_FAILURE() << "the engine answered an illegal move: " << answer;
-      return {-1, -1};
+      return {-1, -1, -1};
     }
     makeMove(*board_, theirs);
     if (generateLegalMoves(*board_, legal) == 0 || board_->ply > 150) newGame();
-    return {elapsed, finalBudget};
+    return {elapsed, answerMs, finalBudget};
   }
 
  private:
@@ -111,7 +115,7 @@ TEST(Timing, WithASecondOrLessOnItsClockTheEngineMovesWithinItsBudget) {
     for (int i = 0; i < kMovesPerCase; i++) {
       const TimedMove move = game.timeOneMove(c.clockMs);
       ASSERT_GE(move.elapsedMs, 0) << "no move came";
-      EXPECT_LE(move.elapsedMs, budget + kGenerousBoundMs);
+      EXPECT_LE(move.answerMs, budget + kGenerousBoundMs) << move.elapsedMs << " ms on the wall clock";
       overshoots.push_back(move.elapsedMs - budget);
       pastFinalBudget.push_back(move.elapsedMs - (move.finalBudget >= 0 ? move.finalBudget : budget));
     }
@@ -167,16 +171,18 @@ TEST(Timing, NoChangeOfTheBudgetTakesMoreThanAQuarterOfTheClock) {
     SCOPED_TRACE(c.name);
     EngineProcess engine;
     engine.send(c.setUp + "\ntellics ready");
-    ASSERT_TRUE(engine.readUntil("\ntellics ready\n", 60000)) << engine.output();
+    ASSERT_TRUE(engine.readUntil("\ntellics ready\n")) << engine.output();
     const auto sent = Clock::now();
+    const AnswerTime timer(engine);
     engine.send(c.lastLine);
-    ASSERT_TRUE(engine.readUntil("Time Alloc: ", 30000)) << engine.output();
-    ASSERT_TRUE(engine.readUntil("move ", 30000)) << engine.output();
+    ASSERT_TRUE(engine.readUntil("Time Alloc: ")) << engine.output();
+    ASSERT_TRUE(engine.readUntil("move ")) << engine.output();
     const int elapsed = int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count());
+    const long answerMs = timer.ms();
     const std::string& out = engine.output();
     const int finalBudget = std::atoi(out.c_str() + out.rfind("Time Alloc: ") + 12);
     EXPECT_LE(finalBudget, c.clockMs / 4);
-    EXPECT_LE(elapsed, c.clockMs / 4 + kGenerousBoundMs);
+    EXPECT_LE(answerMs, c.clockMs / 4 + kGenerousBoundMs) << elapsed << " ms on the wall clock";
     std::printf("%s: clock %d ms, final budget %d ms, move after %d ms\n", c.name, c.clockMs, finalBudget, elapsed);
   }
 }

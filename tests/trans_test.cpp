@@ -376,7 +376,7 @@ TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
     SCOPED_TRACE(c.name);
     startCase();
     tableMarks.learnPly = c.learnPly;
-    gameBoard.engineColor = c.engineColor;
+    gameClock.engineColor = c.engineColor;
     learnFromGame(gameBoard, c.value);
     expectBackAtTheStart();
     EXPECT_EQ(tableMarks.learnPly, c.learnPlyAfter);
@@ -418,7 +418,7 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
     startCase();
     tableMarks.learnPly = 40;
     modes.ratingDiff = c.ratingDiff;
-    gameBoard.engineColor = c.engineColor;
+    gameClock.engineColor = c.engineColor;
     modes.learningOn = c.learning;
     rules.crazyhouseMode = c.crazyhouse;
     learnFromResult(c.result);

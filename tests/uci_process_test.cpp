@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine_process.h"
+#include "eval/network.h"
 #include "front/uci.h"
 #include "movegen/legal.h"
 #include "support.h"
@@ -28,13 +30,21 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
                                "option name Threads type spin default 1 min 1 max 64\n"
                                "option name Style type combo default classic var classic var strong\n"
                                "option name Move Overhead type spin default 30 min 0 max 5000\n"
+                               "option name EvalFile type string default none\n"
                                "uciok\n";
 const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
 // White is mated and has nothing in hand to block with.
 const std::string kFoolsMate = "startpos moves f2f3 e7e5 g2g4 d8h4";
+// Black must take the bishop or step aside; after the capture White, a piece
+// down, may not stand pat at shallow depth and has no forcing move.
+const std::string kBishopSacrifice = "startpos moves e2e4 e7e5 f1c4 b8c6 c4f7";
+// Black's only move is g7g6.
+const std::string kOnlyMove = "startpos moves e2e4 f7f6 d1h5";
 
 // A UCI interface wants an answer to "uci" at once; the features of the
-// xboard handshake have the same deadline in the interface tests.
+// xboard handshake have the same deadline in the interface tests. This and
+// every other bound on how long an answer takes is on AnswerTime, the time
+// without the turns the processes waited for a processor.
 constexpr int kHandshakeDeadlineMs = 2000;
 
 using Clock = std::chrono::steady_clock;
@@ -46,8 +56,10 @@ int msSince(Clock::time_point start) {
 class UciEngine {
  public:
   UciEngine() {
+    const AnswerTime handshake(engine);  // from the engine's start
     engine.send("uci");
-    handshakeSeen = engine.readUntil("uciok\n", kHandshakeDeadlineMs);
+    handshakeSeen = engine.readUntil("uciok\n");
+    handshakeMs = handshake.ms();
     dialogueStart = engine.output().find("id name");
   }
 
@@ -85,6 +97,7 @@ class UciEngine {
 
   EngineProcess engine;
   bool handshakeSeen = false;
+  long handshakeMs = 0;
   size_t dialogueStart = 0;
 };
 
@@ -102,6 +115,7 @@ void expectOnlyUciLines(const std::string& text) {
 struct Info {
   int depth = -1, time = -1;
   bool full = false;  // with seldepth, nps and hashfull: a completed iteration
+  int selDepth = -1, hashfull = -1;
   std::string score;  // "cp 12" or "mate 1"
   long long nodes = -1;
   std::vector<std::string> line;
@@ -116,7 +130,11 @@ std::vector<Info> infoLines(const std::string& text) {
     Info info;
     for (std::string word; words >> word;) {
       if (word == "depth") words >> info.depth;
-      if (word == "seldepth") info.full = true;
+      if (word == "seldepth") {
+        info.full = true;
+        words >> info.selDepth;
+      }
+      if (word == "hashfull") words >> info.hashfull;
       if (word == "time") words >> info.time;
       if (word == "nodes") words >> info.nodes;
       if (word == "score") {
@@ -141,7 +159,12 @@ std::string bestMoveOf(const std::string& text) {
   return move;
 }
 
-// Times count from "go" and never fall; depths of completed iterations never fall either.
+// An evaluation: no score in centipawns reaches the mates' hundred pawns.
+constexpr int kLargestCentipawns = 9999;
+
+// Times count from "go" and never fall; depths of completed iterations never
+// fall either; scores are evaluations or mates, and the table's share in use
+// is a share.
 void expectOrderlyInfo(const std::vector<Info>& infos) {
   int time = 0, depth = 0;
   for (const Info& info : infos) {
@@ -150,9 +173,15 @@ void expectOrderlyInfo(const std::vector<Info>& infos) {
     EXPECT_GE(info.depth, 1);
     EXPECT_FALSE(info.line.empty());
     EXPECT_TRUE(info.score.rfind("cp ", 0) == 0 || info.score.rfind("mate ", 0) == 0) << info.score;
+    if (info.score.rfind("cp ", 0) == 0) {
+      EXPECT_LE(std::abs(std::stoi(info.score.substr(3))), kLargestCentipawns);
+    }
     if (!info.full) continue;
     EXPECT_GE(info.depth, depth);
     depth = info.depth;
+    EXPECT_GE(info.selDepth, 0);
+    EXPECT_GE(info.hashfull, 0);
+    EXPECT_LE(info.hashfull, 1000);
   }
 }
 
@@ -175,10 +204,9 @@ bool legalIn(const std::string& position, const std::string& move, bool crazyhou
 }
 
 TEST(Uci, TheFirstLineUciGivesTheHandshakeAndTheDialogueIsLogged) {
-  const auto start = Clock::now();
   UciEngine uci;
   ASSERT_TRUE(uci.handshakeSeen) << uci.engine.output();
-  EXPECT_LT(msSince(start), kHandshakeDeadlineMs);
+  EXPECT_LT(uci.handshakeMs, kHandshakeDeadlineMs);
   EXPECT_EQ(uci.dialogue(), kHandshake);
   EXPECT_EQ(uci.answer("uci"), kHandshake) << "asked again";
   EXPECT_EQ(uci.answer(""), "");
@@ -191,8 +219,10 @@ TEST(Uci, TheFirstLineUciGivesTheHandshakeAndTheDialogueIsLogged) {
 TEST(Uci, TheFirstLineUciIsReadWithoutTheBlanksAroundIt) {
   for (const std::string first : {"uci\r", "  uci\t"}) {
     EngineProcess engine;
+    const AnswerTime handshake(engine);
     engine.send(first);
-    EXPECT_TRUE(engine.readUntil(kHandshake, kHandshakeDeadlineMs)) << engine.output();
+    EXPECT_TRUE(engine.readUntil(kHandshake)) << engine.output();
+    EXPECT_LT(handshake.ms(), kHandshakeDeadlineMs);
   }
 }
 
@@ -206,6 +236,12 @@ TEST(Uci, AnyOtherFirstLineKeepsTheXboardProtocol) {
     EXPECT_TRUE(engine.readUntil("Illegal move: uci\n")) << engine.output();
     EXPECT_EQ(engine.output().find("uciok"), std::string::npos);
   }
+}
+
+// The text the built-in network's file describes itself with.
+std::string networkDescription() {
+  static Network network;
+  return readNetwork(defaultNetworkBytes(), defaultNetworkSize(), network) ? "" : network.description;
 }
 
 TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
@@ -247,6 +283,13 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption name move overhead value 5000", ""},
       {"setoption name Move Overhead value 0", ""},
       {"setoption name Move Overhead value 30", ""},
+      {"setoption name EvalFile value /nonexistent/net.tnn",
+       "info string Network not loaded from /nonexistent/net.tnn: the file cannot be read; still using none\n"},
+      {"setoption name EvalFile value", "info string EvalFile must name a file, default or none: \n"},
+      {"setoption name evalfile value default", "info string network default: " + networkDescription() + "\n"},
+      {"setoption name EvalFile value /dev/null",
+       "info string Network not loaded from /dev/null: too short to be a network file; still using default\n"},
+      {"setoption name EvalFile value none", "info string the strong style evaluates without a network\n"},
       {"setoption name Cores value 4", "info string Unknown option: Cores\n"},
       {"setoption Hash", "info string setoption needs a name: Hash\n"},
       {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
@@ -325,36 +368,48 @@ TEST(Uci, TheDropMateIsFoundAndScoredAsAMateInOne) {
   }
 }
 
-// Each kind of limit ends the search in its time, with a legal move and orderly thinking.
+// Each kind of limit ends the search in its time, with a legal move and
+// orderly thinking, at least one line of it however short the search.
 TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
   struct Case {
     std::string position, go;
-    int shortestMs, longestMs;  // bounds of the time from "go" to the best move
+    int shortestMs, longestMs;  // bounds of the time from "go" to the best move (wall-clock, AnswerTime)
     std::string notice = "";    // an info string the go line gets
     std::string option = "30";  // the Move Overhead in force
+    int lastDepth = 0;          // of the last completed iteration, if checked; from 5 on the line goes deeper
+    std::string style = "classic";
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"startpos", "go movetime 400", 250, 1500},
       {"startpos moves e2e4 e7e5 g1f3", "go wtime 3000 btime 3000 winc 100 binc 100", 0, 1500},
       {"startpos moves e2e4", "go btime 100 wtime 60000", 0, 600},  // the side to move's clock counts
-      {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000},
+      {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000, "", "30", 4},
       {"startpos moves e2e4 d7d5", "go nodes 40000", 0, 5000},
       {"fen " + kDropMate, "go wtime 100000 btime 100000", 0, 1500},
       {"startpos", "go searchmoves e2e4 movetime 300", 0, 1500, "info string go: unknown word searchmoves\n"},
       {"startpos", "go depth x movetime 300", 0, 1500, "info string go: a number must follow depth\n"},
       // An overhead beyond the clock leaves nothing of it: the engine moves at once.
       {"startpos moves e2e4", "go wtime 4000 btime 4000", 0, 600, "", "5000"},
+      {"startpos", "go depth 1", 0, 1500, "", "30", 1},
+      {"startpos", "go depth 1", 0, 1500, "", "30", 1, "strong"},
+      {kOnlyMove, "go depth 5", 0, 1500},  // played without a search, but shown with its evaluation
+      {kOnlyMove, "go wtime 3000 btime 3000", 0, 1500, "", "30", 0, "strong"},
   };
+  for (const char* style : {"classic", "strong"})
+    for (int depth = 1; depth <= 6; depth++)
+      cases.push_back({kBishopSacrifice, "go depth " + std::to_string(depth), 0, 5000, "", "30", depth, style});
   UciEngine uci;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.position + " / " + c.go);
-    uci.answer("setoption name Clear Hash\nsetoption name Move Overhead value " + c.option + "\nposition " +
-               c.position);  // no table move of a case before
+    SCOPED_TRACE(c.position + " / " + c.go + " / " + c.style);
+    // No table move of a case before.
+    uci.answer("setoption name Style value " + c.style +
+               "\nsetoption name Clear Hash\nsetoption name Move Overhead value " + c.option + "\nposition " +
+               c.position);
     const auto start = Clock::now();
-    const std::string text = uci.searchUntilBestMove(c.go, 10000);
-    const int ms = msSince(start);
-    EXPECT_GE(ms, c.shortestMs);
-    EXPECT_LE(ms, c.longestMs);
+    const AnswerTime answer(uci.engine);
+    const std::string text = uci.searchUntilBestMove(c.go);
+    EXPECT_GE(msSince(start), c.shortestMs);
+    EXPECT_LE(answer.ms(), c.longestMs);
     EXPECT_TRUE(legalIn(c.position, bestMoveOf(text))) << text;
     if (!c.notice.empty()) {
       EXPECT_EQ(text.substr(0, c.notice.size()), c.notice);
@@ -362,12 +417,49 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     const std::vector<Info> infos = infoLines(text);
     ASSERT_FALSE(infos.empty()) << text;
     expectOrderlyInfo(infos);
-    if (c.go == "go depth 4") {
-      EXPECT_EQ(infos.back().depth, 4);
+    if (c.lastDepth > 0) {
+      EXPECT_EQ(infos.back().depth, c.lastDepth) << text;
       EXPECT_TRUE(infos.back().full);
+    }
+    if (c.lastDepth >= 5) {
+      EXPECT_GT(infos.back().selDepth, c.lastDepth) << text;
     }
   }
   expectOnlyUciLines(uci.dialogue());
+}
+
+// The share of the table in use is read from the table, whichever thread
+// stored its entries: after a search it is no more than its nodes could
+// fill, and the same search again, on the entries the first one left, finds
+// the table at least as full.
+TEST(Uci, HashfullReadsTheSharedTableWithAnyNumberOfThreads) {
+  constexpr long long kTableEntries = 2 * 524288;  // of both sides, at the 16 megabytes of the default
+  struct Case {
+    const char* style;
+    const char* go;  // a search that fills a few per cent of the table
+  };
+  for (const Case& c : {Case{"classic", "go depth 9"}, Case{"strong", "go depth 12"}})
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(c.style) + ", " + std::to_string(threads) + " threads");
+      UciEngine uci;
+      uci.answer(std::string("setoption name Style value ") + c.style + "\nsetoption name Threads value " +
+                 std::to_string(threads) + "\nposition " + kBishopSacrifice);
+      int hashfull[2] = {};
+      for (int search = 0; search < 2; search++) {
+        const std::string text = uci.searchUntilBestMove(c.go, 20000);
+        const std::vector<Info> infos = infoLines(text);
+        ASSERT_FALSE(infos.empty()) << text;
+        expectOrderlyInfo(infos);
+        const Info& last = infos.back();
+        ASSERT_TRUE(last.full) << text;
+        EXPECT_GT(last.hashfull, 0) << text;
+        if (search == 0) {
+          EXPECT_LE(last.hashfull, last.nodes * 1000 / kTableEntries + 40) << "fuller than the nodes could make it";
+        }
+        hashfull[search] = last.hashfull;
+      }
+      EXPECT_GE(hashfull[1], hashfull[0]) << "the entries of the first search are gone";
+    }
 }
 
 // "isready" during an infinite search is answered at once, and the search goes on to greater depths.
@@ -376,17 +468,17 @@ TEST(Uci, IsreadyDuringAnInfiniteSearchLeavesItRunningUntilStop) {
   const size_t start = uci.engine.output().size();
   uci.engine.send("position startpos moves e2e4 e7e5\ngo infinite");
   ASSERT_TRUE(uci.engine.readUntil("info depth 6 seldepth"));
-  const auto asked = Clock::now();
+  const AnswerTime asked(uci.engine);
   uci.engine.send("isready");
-  ASSERT_TRUE(uci.engine.readUntil("readyok\n", 1000));
-  EXPECT_LT(msSince(asked), 200);
+  ASSERT_TRUE(uci.engine.readUntil("readyok\n"));
+  EXPECT_LT(asked.ms(), 200);
   const std::vector<Info> before = infoLines(uci.engine.output().substr(start));
   ASSERT_TRUE(uci.engine.readUntil("info depth " + std::to_string(before.back().depth + 2) + " seldepth"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(uci.engine.output().find("bestmove", start), std::string::npos) << "no best move before stop";
-  const auto stopped = Clock::now();
-  const std::string text = uci.searchUntilBestMove("stop", 2000);
-  EXPECT_LT(msSince(stopped), 200);
+  const AnswerTime stopped(uci.engine);
+  const std::string text = uci.searchUntilBestMove("stop");
+  EXPECT_LT(stopped.ms(), 200);
   EXPECT_TRUE(legalIn("startpos moves e2e4 e7e5", bestMoveOf(text)));
   expectOrderlyInfo(infoLines(uci.engine.output().substr(start)));
   expectOnlyUciLines(uci.dialogue());
@@ -414,10 +506,10 @@ TEST(Uci, PonderAndInfiniteSearchesMoveOnlyWhenTold) {
     uci.engine.send("position " + c.position + "\n" + c.go);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(uci.answer("").find("bestmove"), std::string::npos) << "no move before " << c.end;
-    const auto told = Clock::now();
+    const AnswerTime told(uci.engine);
     uci.engine.send(c.end);
-    const std::string text = uci.readBestMove(start, 5000);
-    EXPECT_LE(msSince(told), c.longestMs);
+    const std::string text = uci.readBestMove(start);
+    EXPECT_LE(told.ms(), c.longestMs);
     const std::string move = bestMoveOf(text);
     if (c.position == kFoolsMate)
       EXPECT_EQ(move, "0000");
@@ -433,19 +525,18 @@ TEST(Uci, AnEndLineThatComesWithTheGoEndsTheSearch) {
   UciEngine uci;
   for (const std::string lines :
        {"go infinite\nstop", "go\nstop", "go ponder wtime 2000 btime 2000\nponderhit", "go infinite\nisready\nstop"}) {
-    const auto start = Clock::now();
-    const std::string text = uci.searchUntilBestMove("position startpos moves e2e4\n" + lines, 3000);
-    EXPECT_LE(msSince(start), 800) << lines;
+    const AnswerTime answer(uci.engine);
+    const std::string text = uci.searchUntilBestMove("position startpos moves e2e4\n" + lines);
+    EXPECT_LE(answer.ms(), 800) << lines;
     EXPECT_TRUE(legalIn("startpos moves e2e4", bestMoveOf(text))) << lines << ": " << text;
   }
 }
 
 TEST(Uci, NoLegalMoveGivesTheNullMoveAtOnce) {
   UciEngine uci;
-  const auto start = Clock::now();
-  EXPECT_EQ(bestMoveOf(uci.searchUntilBestMove("position " + kFoolsMate + "\ngo wtime 60000 btime 60000", 2000)),
-            "0000");
-  EXPECT_LT(msSince(start), 500);
+  const AnswerTime answer(uci.engine);
+  EXPECT_EQ(bestMoveOf(uci.searchUntilBestMove("position " + kFoolsMate + "\ngo wtime 60000 btime 60000")), "0000");
+  EXPECT_LT(answer.ms(), 500);
 }
 
 // Bughouse positions with pieces in both hands, as a partner's captures fill them.
@@ -458,7 +549,7 @@ TEST(Uci, BughousePlaysFromPositionsWithHoldings) {
   EXPECT_EQ(uci.answer("setoption name UCI_Variant value bughouse\nucinewgame"), "");
   for (const std::string& position : positions) {
     SCOPED_TRACE(position);
-    const std::string text = uci.searchUntilBestMove("position " + position + "\ngo movetime 300", 3000);
+    const std::string text = uci.searchUntilBestMove("position " + position + "\ngo movetime 300");
     EXPECT_TRUE(legalIn(position, bestMoveOf(text), false)) << text;
   }
   expectOnlyUciLines(uci.dialogue());

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "decision/bughouse.h"
 #include "movegen/legal.h"
 #include "position/consolelink.h"
 #include "position/game.h"
@@ -51,22 +52,23 @@ int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs);
 // notePartnerBeginsToSit estimates it.
 int partnerClockIfItSat() {
   if (partner.clock == kClockTold) return partnerClockLeft();
-  return (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+  return (clockLeft(gameClock, gameBoard.sideToMove, kWhite) + clockLeft(gameClock, gameBoard.sideToMove, kBlack)) / 2;
 }
 
 // A partner that sits for our board with this much on its clock must go on,
 // unless our thinking opponent's flag falls first.
 bool partnerMustGoOn(int partnerClockMs) {
-  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockMs) return false;
+  if (clockLeft(gameClock, gameBoard.sideToMove, otherColor(gameClock.engineColor)) + kFlagMarginMs < partnerClockMs)
+    return false;
   return partnerClockMs <= kPartnerReserveMs;
 }
 
 // Our clock now. A decision restarts the turn's budget when it searches
 // again, so within one it counts from the moment the turn began.
 int ourClockLeft() {
-  const Color color = gameBoard.engineColor;
-  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameBoard, color);
-  return clockOf(gameBoard, color) - (nowMs() - partner.ourTurnStartMs);
+  const Color color = gameClock.engineColor;
+  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameClock, gameBoard.sideToMove, color);
+  return gameClock.clock[color] - (nowMs() - partner.ourTurnStartMs);
 }
 
 bool partnerSitsToo() { return partner.sits || partner.dead; }
@@ -97,6 +99,7 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 void assumePiecesForOpponent() {
   const Color opponent = otherColor(mainWorker().board.sideToMove);
   for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(mainWorker().board, opponent, piece);
+  forgetStrongAccumulators(mainWorker().network);
 }
 
 // What one decision has learned so far, so that it tells the partner one
@@ -132,8 +135,8 @@ void sitMated(const SearchResult& result) {
   noteGoTold();
   sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   partner.lastScore = result.score;
-  sitGo.sitting = 1;
-  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && sitGo.sitting)
+  mainWorker().control.sitting = 1;
+  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && mainWorker().control.sitting)
     consoleLink.pollAfterPause();
 }
 
@@ -143,7 +146,7 @@ void waitForAPiece(const SearchResult& result) {
   if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
   consoleLink.waitForInput();
   mainWorker().control.searchAgain = 1;
-  stampTurnStart(gameBoard);
+  stampTurnStart(gameClock);
 }
 
 void askPartnerToSitForOurTrouble() {
@@ -166,13 +169,13 @@ void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk)
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;
   if (matedWhateverThePartnerDoes(result, talk, noMove)) {
-    if (!sitGo.sitting) sitMated(result);
+    if (!mainWorker().control.sitting) sitMated(result);
   } else if (result.score <= kInTrouble && talk.piecesAssumed && (sitGo.askedPartnerToSit || canAskPartnerToSit())) {
     // Would the partner's sit save us? The same position again, as if it sat.
     talk.sitTried = true;
     sitGo.partnerSitting = 1;
     mainWorker().control.searchAgain = 1;
-    stampTurnStart(gameBoard);
+    stampTurnStart(gameClock);
   } else if (triedSit && !sitGo.askedPartnerToSit) {
     askPartnerToSitForOurTrouble();
   } else if (result.score > kInTrouble && talk.piecesAssumed && sitGo.askedPartnerToSit) {
@@ -191,15 +194,20 @@ void endBughouseDecision(const DecisionTalk& talk) {
   } else {
     sitGo.frozenMoveCount = 0;
   }
-  if (sitGo.announcedSitting) sitGo.announcedSitting = sitGo.sitting = 0;
+  if (sitGo.announcedSitting) sitGo.announcedSitting = mainWorker().control.sitting = 0;
   if (sitGo.askedPartnerToSit) sitGo.partnerSitting = 0;
 }
 
 }  // namespace
 
+void prepareSearch(Worker& w) {
+  w.evalContext = {&evalWeights, &sitGo, &partner.wishes, gameClock.engineColor};
+  w.limits.partnerWantsFast = partner.wantsFast || partner.dead;
+}
+
 GameTurn currentGameTurn() {
   return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
-          gameBoard.engineColor};
+          gameClock.engineColor};
 }
 
 void countGameChange() { gameChanges++; }
@@ -226,7 +234,8 @@ bool answersOurSit() {
 
 void notePartnerBeginsToSit() {
   if (partner.sits || partner.dead || sitGo.askedPartnerToSit || partner.clock == kClockTold) return;
-  partner.clockMs = (clockLeft(gameBoard, kWhite) + clockLeft(gameBoard, kBlack)) / 2;
+  partner.clockMs =
+      (clockLeft(gameClock, gameBoard.sideToMove, kWhite) + clockLeft(gameClock, gameBoard.sideToMove, kBlack)) / 2;
   partner.clockAtMs = nowMs();
   partner.clock = kClockEstimated;
 }
@@ -238,7 +247,9 @@ void notePartnerBeginsToSit() {
 void judgeSittingPartner() {
   if (!partner.dead && !sitGo.askedPartnerToSit) return;
   if (partner.clock == kClockUnknown) return;
-  if (clockLeft(gameBoard, otherColor(gameBoard.engineColor)) + kFlagMarginMs < partnerClockLeft()) return;
+  if (clockLeft(gameClock, gameBoard.sideToMove, otherColor(gameClock.engineColor)) + kFlagMarginMs <
+      partnerClockLeft())
+    return;
   if (partnerMustGoOn(partnerClockLeft())) {
     tellPartnerToGo("tellics ptell go (your time is short)\n");
     sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
@@ -249,20 +260,20 @@ void judgeSittingPartner() {
 }
 
 void reviewOurSit() {
-  if (!sitGo.sitting || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (!mainWorker().control.sitting || gameBoard.sideToMove != gameClock.engineColor) return;
   if (ourClockLeft() <= kOwnClockReserveMs)
-    sitGo.sitting = sitGo.announcedSitting = 0;
+    mainWorker().control.sitting = sitGo.announcedSitting = 0;
   else
     breakStandstill();
 }
 
 void breakStandstill() {
-  if (!sitGo.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameBoard.engineColor) return;
+  if (!mainWorker().control.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameClock.engineColor) return;
   const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
   // A dead partner that we leave sitting keeps its wait for our board.
   if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
   if (goOn) {
-    sitGo.sitting = sitGo.announcedSitting = 0;
+    mainWorker().control.sitting = sitGo.announcedSitting = 0;
     partner.unheededGoes = 0;
   }
 }
@@ -294,6 +305,7 @@ bool opponentMayGetPieces(const DecisionTalk& talk) {
 // One search of gameBoard's position.
 void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
   copyBoard(gameBoard, mainWorker().board);
+  prepareSearch(mainWorker());
   sitGo.partnerMove = kNoMove;
   talk.piecesAssumed = opponentMayGetPieces(talk);
   if (talk.piecesAssumed) assumePiecesForOpponent();
@@ -315,7 +327,7 @@ void decideMove(Move& move) {
   beginDecision();
   SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
-  partner.ourTurnStartMs = gameBoard.turnStartTime;
+  partner.ourTurnStartMs = gameClock.turnStartTime;
   partner.deciding = 1;
   partner.unheededGoes = 0;
   if (!rules.crazyhouseMode) breakStandstill();

@@ -22,6 +22,12 @@ void countGameChange();  // a game started or ended, or a move was taken back
 
 void decideMove(Move& move);  // no move when there is none to play
 
+struct Worker;
+// What the search about to start on the worker reads of the game beyond its
+// board: the evaluation's context (the engine's colour, the partner talk as
+// it goes on) and the bughouse pace the partner asks for.
+void prepareSearch(Worker& worker);
+
 struct SearchResult;
 // The decision's search of gameBoard's position for its side to move, for a
 // front end without a partner: no conversation, no sitting, nothing played.

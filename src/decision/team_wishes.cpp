@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "position/consolelink.h"
 #include "position/game.h"
@@ -65,8 +66,9 @@ struct ExtraPiece {
 // The game's position, the opponent to move, with the extra pieces in hand.
 void setUpProbe(Worker& w, std::initializer_list<ExtraPiece> extras) {
   copyBoard(gameBoard, w.board);
+  prepareSearch(w);
   for (const ExtraPiece& extra : extras) {
-    const Color color = extra.ours ? gameBoard.engineColor : otherColor(gameBoard.engineColor);
+    const Color color = extra.ours ? gameClock.engineColor : otherColor(gameClock.engineColor);
     if (w.board.holdings[color][extra.piece] < kMaxHolding) addToHolding(w.board, color, extra.piece, true);
   }
 }
@@ -136,7 +138,7 @@ void tellOurWishes(const int (&want)[7], bool complete) {
   int32_t* told = partner.wishes.told;
   bool ended = false;
   for (PieceCode piece : kHandPieces) ended |= told[piece] != 0 && told[piece] != want[piece];
-  if (ended && complete && !sitGo.sitting && !sitGo.announcedSitting) {
+  if (ended && complete && !mainWorker().control.sitting && !sitGo.announcedSitting) {
     consoleLink.output("tellics ptell x\n");
     for (PieceCode piece : kHandPieces) told[piece] = 0;
   }
@@ -173,7 +175,7 @@ void endPartnerWishes() {
 
 void reviewOurWishes() {
   if (!styleInForce().worksWithPartnerWishes() || rules.crazyhouseMode || !modes.partnerPresent ||
-      !modes.gameInProgress || modes.forceMode || modes.analyzeMode || gameBoard.sideToMove == gameBoard.engineColor)
+      !modes.gameInProgress || modes.forceMode || modes.analyzeMode || gameBoard.sideToMove == gameClock.engineColor)
     return;
   const HashKey turn = turnKey();
   if (partner.wishes.reviewedTurn == turn) return;

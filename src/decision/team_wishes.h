@@ -7,6 +7,7 @@
 // by short searches while our opponent thinks and are told to the partner.
 #pragma once
 
+#include "decision/bughouse.h"
 #include "position/types.h"
 
 // The partner's wish for the piece at the level (-3 to 3, 0 ends it).

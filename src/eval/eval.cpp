@@ -7,7 +7,7 @@
 #include "eval/state.h"
 #include "movegen/legal.h"
 #include "position/attacks.h"
-#include "position/game.h"
+#include "position/board.h"
 
 namespace {
 
@@ -16,7 +16,9 @@ constexpr int kLastControlFile = 6;
 
 // Bughouse hands are scored unless the partner sits (no pieces will come)
 // or has told us to go on.
-bool handsMatter() { return !rules.crazyhouseMode && !sitGo.partnerSitting && !sitGo.partnerSaidGo; }
+bool handsMatter(const EvalContext& context) {
+  return !rules.crazyhouseMode && !context.hands->partnerSitting && !context.hands->partnerSaidGo;
+}
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
 int missingTypesValue(const Board& b, Color color) {
@@ -30,11 +32,11 @@ int missingTypesValue(const Board& b, Color color) {
 }  // namespace
 
 // Whole files, eight squares at a time; a lane's sum stays far inside 16 bits.
-int controlScore(const Board& b) {
+int controlScore(const Board& b, const EvalContext& context) {
   FileLanes balance = {};
   for (int file = kFirstControlFile; file <= kLastControlFile; file++)
     balance += fileLanes(b.attackCount[kWhite], file) - fileLanes(b.attackCount[kBlack], file);
-  return laneSum(balance) * evalWeights.bcfactor;
+  return laneSum(balance) * context.weights->bcfactor;
 }
 
 // Each scored square first adds a quarter of the running total, so the
@@ -43,7 +45,7 @@ int controlScore(const Board& b) {
 // once-defended square that the king would not want to stand on. Each of the
 // zone's files has its conditions worked out for its eight squares at once;
 // only the scored squares then run the ordered sum, in one pass.
-int kingDanger(const Board& b, Color color) {
+int kingDanger(const Board& b, Color color, const EvalContext& context) {
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
   const ZoneLanes& zone = kingZoneLanes[color][b.kingSquare[color]];
@@ -63,7 +65,7 @@ int kingDanger(const Board& b, Color color) {
     const Square s = popLowest(scoredSquares);
     total += (total >> 2) + enemy[s] - own[s] + 1 + int((empties >> s) & 1);
   }
-  return std::max(total - laneSum(relief), 0) * evalWeights.nkfactor;
+  return std::max(total - laneSum(relief), 0) * context.weights->nkfactor;
 }
 
 int handMultiplier(const Board& b, Color color) {
@@ -73,36 +75,36 @@ int handMultiplier(const Board& b, Color color) {
   return std::min(inHand / 80 + 2, 12);
 }
 
-int handPenalty(const Board& b) {
-  if (!handsMatter()) return 0;
+int handPenalty(const Board& b, const EvalContext& context) {
+  if (!handsMatter(context)) return 0;
   return missingTypesValue(b, kBlack) - missingTypesValue(b, kWhite);
 }
 
-int missingHandValue(const Board& b) {
-  if (!handsMatter()) return 0;
+int missingHandValue(const Board& b, const EvalContext& context) {
+  if (!handsMatter(context)) return 0;
   return missingTypesValue(b, otherColor(b.sideToMove));
 }
 
-int eval(const Board& b) {
-  const int whiteView = b.material + b.positional + controlScore(b) +
-                        handMultiplier(b, kWhite) * kingDanger(b, kBlack) -
-                        handMultiplier(b, kBlack) * kingDanger(b, kWhite) + handPenalty(b);
+int eval(const Board& b, const EvalContext& context) {
+  const int whiteView = b.material + b.positional + controlScore(b, context) +
+                        handMultiplier(b, kWhite) * kingDanger(b, kBlack, context) -
+                        handMultiplier(b, kBlack) * kingDanger(b, kWhite, context) + handPenalty(b, context);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }
 
-void evalBreakdown(Board& b, char* buffer) {
+void evalBreakdown(Board& b, Color engineColor, char* buffer, const EvalContext& context) {
   if (isMate(b)) {
     std::snprintf(buffer, kEvalBreakdownSize, "#");
     return;
   }
-  const int sign = b.engineColor == kBlack ? -1 : 1;
-  const int whiteKing = -handMultiplier(b, kBlack) * kingDanger(b, kWhite);
-  const int blackKing = handMultiplier(b, kWhite) * kingDanger(b, kBlack);
+  const int sign = engineColor == kBlack ? -1 : 1;
+  const int whiteKing = -handMultiplier(b, kBlack) * kingDanger(b, kWhite, context);
+  const int blackKing = handMultiplier(b, kWhite) * kingDanger(b, kBlack, context);
   std::snprintf(buffer, kEvalBreakdownSize, "(M: %+i D: %+i C: %+i KW: %+i KB: %+i )", sign * b.material,
-                sign * b.positional, sign * controlScore(b), sign * whiteKing, sign * blackKing);
+                sign * b.positional, sign * controlScore(b, context), sign * whiteKing, sign * blackKing);
 }
 
-int moveCreatesThreat(const Board& b, Square to) {
+int moveCreatesThreat(const Board& b, Square to, int moverBestCapture) {
   const int ply = b.ply;
   if (b.history[ply - 1].captured) return 1;
   const Color defender = b.sideToMove, mover = otherColor(defender);
@@ -110,7 +112,7 @@ int moveCreatesThreat(const Board& b, Square to) {
   const int16_t* offence = b.attackCount[mover];
   if (defence[to] > offence[to]) return 0;
   if (b.squares[to] == kQueen && defence[to]) return 0;
-  const int worthMore = b.bestCaptureGain[ply - 1] + 20;
+  const int worthMore = moverBestCapture + 20;
   const int movedValue = pieceValue[b.squares[to]];
   for (Bitboard targets = b.newAttacks[ply] & b.colorBoard[defender]; targets;) {
     const Square u = popLowest(targets);
@@ -140,13 +142,13 @@ int moveAnswersThreat(const Board& b, Square from, Square to) {
   return 0;
 }
 
-int recaptureExtends(const Board& b) {
+int recaptureExtends(const Board& b, bool moverWasInCheck) {
   const int ply = b.ply;
   if (!b.history[ply - 1].captured) return 0;
   const Square square = toSquare(b.moveHistory[ply - 1]);
   if (square != toSquare(b.moveHistory[ply - 2])) return 0;
   if (b.attackCount[otherColor(b.sideToMove)][square] == 0) return 1;
-  return b.inCheck[ply - 1] && b.history[ply - 2].captured ? 1 : 0;
+  return moverWasInCheck && b.history[ply - 2].captured ? 1 : 0;
 }
 
 int staticScoreUsable(const Board& b) {

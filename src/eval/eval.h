@@ -2,27 +2,34 @@
 // reductions, extensions and when a static score may stand.
 #pragma once
 
+#include "eval/context.h"
 #include "position/board.h"
 
 // Score in hundredths of a pawn for the side to move.
-int eval(const Board& board);
+int eval(const Board& board, const EvalContext& context = defaultEvalContext());
 
 // The terms of the evaluation, each from white's point of view unless it
 // names a colour.
-int controlScore(const Board& board);                 // bcfactor x attack balance on files c to g
-int kingDanger(const Board& board, Color color);      // danger to that colour's king, never negative
+int controlScore(const Board& board, const EvalContext& context = defaultEvalContext());  // bcfactor x attack
+                                                                                          // balance on files c to g
+// Danger to that colour's king, never negative.
+int kingDanger(const Board& board, Color color, const EvalContext& context = defaultEvalContext());
 int handMultiplier(const Board& board, Color color);  // 2..12, from the material that colour holds in hand
-int handPenalty(const Board& board);                  // bughouse: piece types missing from the hands
-int missingHandValue(const Board& board);             // bughouse: types the side not to move lacks in hand
+// Bughouse: piece types missing from the hands, and those the side not to move lacks in hand.
+int handPenalty(const Board& board, const EvalContext& context = defaultEvalContext());
+int missingHandValue(const Board& board, const EvalContext& context = defaultEvalContext());
 
-// Writes the one-line breakdown from the engine's point of view, or "#"
-// when the side to move is mated; the buffer holds kEvalBreakdownSize chars.
+// Writes the one-line breakdown from the point of view of the engine's
+// colour, or "#" when the side to move is mated; the buffer holds
+// kEvalBreakdownSize chars.
 constexpr int kEvalBreakdownSize = 96;
-void evalBreakdown(Board& board, char* buffer);
+void evalBreakdown(Board& board, Color engineColor, char* buffer, const EvalContext& context = defaultEvalContext());
 
 // Tests on the move just made (at least one move must have been made on the
 // board). The mover made that move; the defender is now to move.
-int moveCreatesThreat(const Board& board, Square to);
+// moverBestCapture: what the mover's best capture would have won instead.
+int moveCreatesThreat(const Board& board, Square to, int moverBestCapture);
 int moveAnswersThreat(const Board& board, Square from, Square to);  // a quiet move or a drop (from 64)
-int recaptureExtends(const Board& board);
+// moverWasInCheck: the mover stood in check before its move.
+int recaptureExtends(const Board& board, bool moverWasInCheck);
 int staticScoreUsable(const Board& board);

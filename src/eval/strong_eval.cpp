@@ -9,7 +9,6 @@
 #include "eval/eval.h"
 #include "eval/lanes.h"
 #include "position/attacks.h"
-#include "position/game.h"
 
 namespace {
 
@@ -153,9 +152,9 @@ int pieceCount(const Board& b, Color color, PieceCode piece) {
 // costs us its gain while the enemy keeps it, each of our pieces that its
 // opponent must not get is worth its loss while we keep it: so taking the
 // one and keeping the other is what the search looks for.
-int teamWishTerm(const Board& b) {
-  const TeamWishes& wishes = partner.wishes;
-  const Color us = b.engineColor, them = otherColor(us);
+int teamWishTerm(const Board& b, const EvalContext& context) {
+  const WishValues& wishes = *context.wishes;
+  const Color us = context.engineColor, them = otherColor(us);
   int ours = 0;
   for (PieceCode piece : kHandPieces)
     ours += wishes.loss[piece] * pieceCount(b, us, piece) - wishes.gain[piece] * pieceCount(b, them, piece);
@@ -184,13 +183,13 @@ int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms) {
   return danger * danger / kDangerDivisor;
 }
 
-int strongEval(const Board& b) {
+int strongEval(const Board& b, const EvalContext& context) {
   StrongTerms terms;
   strongTerms(b, terms);
   const StrongWeights& weights = strongWeights(rules.crazyhouseMode);
-  int whiteView = handPenalty(b);
+  int whiteView = handPenalty(b, context);
   for (int i = 0; i < kLinearTerms; i++) whiteView += weights.linear[i] * terms.linear[i];
   whiteView += kingDangerCost(weights, terms.king[kBlack]) - kingDangerCost(weights, terms.king[kWhite]);
-  if (partner.wishes.active && !rules.crazyhouseMode) whiteView += teamWishTerm(b);
+  if (context.wishes->active && !rules.crazyhouseMode) whiteView += teamWishTerm(b, context);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }

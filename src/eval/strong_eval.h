@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "eval/context.h"
 #include "position/board.h"
 
 // Terms scored linearly, each as white's count minus black's (the tempo is
@@ -93,4 +94,4 @@ void strongTerms(const Board& board, StrongTerms& terms);
 int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms);
 
 // Score in hundredths of a pawn for the side to move.
-int strongEval(const Board& board);
+int strongEval(const Board& board, const EvalContext& context = defaultEvalContext());

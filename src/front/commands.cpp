@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "decision/bughouse.h"
+#include "eval/network.h"
 #include "eval/state.h"
 #include "front/config.h"
 #include "front/console.h"
@@ -26,6 +28,7 @@
 #include "search/learnfile.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -112,7 +115,7 @@ void noteGameWithoutVariant() {
 // goes on with the side now to move.
 void positionChanged() {
   requestStop();
-  if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
 }
 
 // A line whose first word is no command. A version-2 interface reads
@@ -125,7 +128,7 @@ void playMoveLine(const Words& words) {
   if (!modes.gameInProgress || protocol.editing) return illegalMove(words);
   const Move move = parseMove(gameBoard, words.word[0]);
   if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameBoard.engineColor && !modes.forceMode && !modes.analyzeMode)
+  if (gameBoard.sideToMove == gameClock.engineColor && !modes.forceMode && !modes.analyzeMode)
     output("It is not your move\n");
   if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
   positionChanged();
@@ -150,6 +153,7 @@ void negotiateProtocol(const Words& words) {
   protocol.version = version;
   thinkingOutput.standard = 1;
   announceStyleOption();
+  writeLine("feature option=\"EvalFile -file %s\"\n", networkName());
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
       "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n",
@@ -164,7 +168,7 @@ void writePong(int32_t number) {
 
 bool engineIsToMove() {
   return modes.gameInProgress && !modes.forceMode && !modes.analyzeMode &&
-         gameBoard.sideToMove == gameBoard.engineColor;
+         gameBoard.sideToMove == gameClock.engineColor;
 }
 
 // Every earlier line has been carried out when a ping is taken. While the
@@ -172,10 +176,8 @@ bool engineIsToMove() {
 // their order); pondering and analysis are no reason to wait.
 void answerPing(const Words& words) {
   if (!engineIsToMove() && protocol.deferredPongCount == 0) return writePong(argument(words));
-  if (protocol.deferredPongCount == ProtocolState::kMaxDeferredPongs) {  // the latest ones matter
-    std::memmove(protocol.deferredPongs, protocol.deferredPongs + 1, sizeof protocol.deferredPongs - sizeof(int32_t));
-    protocol.deferredPongCount--;
-  }
+  if (protocol.deferredPongCount == ProtocolState::kMaxDeferredPongs)
+    return writeLine("Error (too many pings waiting for the move): %s\n", words.line);
   protocol.deferredPongs[protocol.deferredPongCount++] = argument(words);
 }
 
@@ -236,11 +238,31 @@ void setStyle(const char* name) {
   if (!chooseStyle(name)) writeLine("Error (unknown style): %s\n", name);
 }
 
+}  // namespace
+
+bool switchNetwork(const char* name, char* message, size_t size) {
+  if (!chooseNetwork(name, message, size)) return false;
+  forgetStrongAccumulators(mainWorker().network);
+  return true;
+}
+
+namespace {
+
+// "evalfile PATH|default|none": the strong style's network, from a file, the
+// built-in one or none (its hand-made evaluation).
+void setNetwork(const char* name) {
+  if (!*name) return output("Error (evalfile needs a file, default or none)\n");
+  char message[2 * kLineSize];
+  switchNetwork(name, message, sizeof message);
+  writeLine("%s\n", message);
+}
+
 // "option NAME=VALUE", as an interface sends the options of the features.
 void setOption(const Words& words) {
   const char* rest = restOfLine(words);
   const char* equals = std::strchr(rest, '=');
   if (equals && equals - rest == 5 && std::strncmp(rest, "Style", 5) == 0) return setStyle(equals + 1);
+  if (equals && equals - rest == 8 && std::strncmp(rest, "EvalFile", 8) == 0) return setNetwork(equals + 1);
   writeLine("Error (unknown option): %s\n", rest);
 }
 
@@ -249,12 +271,42 @@ void setMoveTime(const Words& words) {
   timeControl.moveTimeMs = std::clamp(argument(words), 0, INT32_MAX / 1000) * 1000;
 }
 
-// "." asks for the analysis status line.
+// "." asks for the analysis status line; an interface of protocol 2 reads it
+// in its own form.
 void showStatus(const Words&) {
-  if (modes.analyzeMode && modes.gameInProgress) printStatusLine(mainWorker());
+  if (!modes.analyzeMode || !modes.gameInProgress) return;
+  if (protocol.version >= 2)
+    printStat01Line(mainWorker());
+  else
+    printStatusLine(mainWorker());
 }
 
 void doNothing(const Words&) {}
+
+// A game from the initial position: a search under way ends without a
+// move, the engine plays black (or, analysing, the side to move).
+void beginGame(bool crazyhouse) {
+  requestStop();
+  resetGame(gameBoard);
+  clearTrans();
+  abandonDecision();
+  modes.gameInProgress = 1;
+  modes.gameEndSent = 0;
+  countGameChange();
+  setVariant(gameBoard, crazyhouse);
+  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
+}
+
+// An interface names the variant after "new". Protocol 1 starts a game only
+// with "variant" or "reset"; a version-2 interface begins every game with
+// "new" (the variant then greets and chooses the personality): a new game
+// of the variant in force without the depth limit of the last one.
+void newGame(const Words&) {
+  protocol.variantAwaited = true;
+  if (protocol.version < 2) return;
+  beginGame(rules.crazyhouseMode);
+  searchParams.maxDepth = 0;
+}
 
 void startLearning(const Words&) {
   modes.learningOn = 1;
@@ -270,7 +322,7 @@ void endGameWithResult(const Words& words) {
 }
 
 void resign(const Words&) {
-  output(gameBoard.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
+  output(gameClock.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
   modes.gameInProgress = 0;
   countGameChange();
 }
@@ -321,19 +373,19 @@ void setRatings(const Words& words) {
 
 void setEngineClock(const Words& words) {
   noteGameWithoutVariant();
-  gameBoard.clock[gameBoard.engineColor] = clockFromCentiseconds(argument(words));
+  gameClock.clock[gameClock.engineColor] = clockFromCentiseconds(argument(words));
 }
 
 void setOpponentClock(const Words& words) {
   noteGameWithoutVariant();
-  gameBoard.clock[otherColor(gameBoard.engineColor)] = clockFromCentiseconds(argument(words));
+  gameClock.clock[otherColor(gameClock.engineColor)] = clockFromCentiseconds(argument(words));
 }
 
 // A new side to move makes the running decision pointless: its move would be
 // dropped, so it ends at once instead of using up its budget.
 void takeColors(Color sideToMove, Color engineColor) {
   setSideToMove(gameBoard, sideToMove);
-  gameBoard.engineColor = engineColor;
+  gameClock.engineColor = engineColor;
   if (modes.analyzeMode) return positionChanged();
   if (modes.gameInProgress) abandonDecision();
 }
@@ -346,8 +398,8 @@ void go(const Words&) {
   if (!modes.gameInProgress) return;
   modes.forceMode = 0;
   modes.analyzeMode = 0;
-  gameBoard.engineColor = gameBoard.sideToMove;
-  stampTurnStart(gameBoard);
+  gameClock.engineColor = gameBoard.sideToMove;
+  stampTurnStart(gameClock);
   restartSearch();
 }
 
@@ -383,7 +435,10 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) { addToHandOnPath(mainWorker().board, color, piece); }
+void addAssumedPiece(Color color, PieceCode piece) {
+  addToHandDuringSearch(mainWorker(), color, piece);
+  forgetStrongAccumulators(mainWorker().network);
+}
 
 void takeHoldings(const Words& words) {
   if (rules.crazyhouseMode) return;
@@ -439,7 +494,7 @@ constexpr Command kCommands[] = {
     {"hard", [](const Words&) { modes.ponderEnabled = 1; }},
     {"easy", [](const Words&) { modes.ponderEnabled = 0; }},
     {"result", endGameWithResult, true},
-    {"new", [](const Words&) { protocol.variantAwaited = true; }},
+    {"new", newGame},
     {"accept", doNothing},
     {"variant", [](const Words& words) { startNewGame(words.word[1]); }},
     {"reset", [](const Words& words) { startNewGame(words.word[1]); }},
@@ -485,6 +540,7 @@ constexpr Command kCommands[] = {
     {"cores", [](const Words& words) { setSearchThreads(argument(words)); }},
     {".", showStatus},
     {"style", [](const Words& words) { setStyle(words.word[1]); }},
+    {"evalfile", [](const Words& words) { setNetwork(restOfLine(words)); }},
     {"option", setOption},
     {"hint", doNothing},
     {"bk", doNothing},
@@ -580,13 +636,5 @@ void startNewGame(const char* variantWord) {
   const char* unread = registries.personalityCount > 0 ? choosePersonality() : nullptr;
   output(" \n");
   if (unread) writeLine("Could not read personality %s: this game has the parameters without it\n", unread);
-  requestStop();
-  resetGame(gameBoard);
-  clearTrans();
-  abandonDecision();
-  modes.gameInProgress = 1;
-  modes.gameEndSent = 0;
-  countGameChange();
-  setVariant(gameBoard, std::strcmp(variantWord, "bughouse") != 0);
-  if (modes.analyzeMode) gameBoard.engineColor = gameBoard.sideToMove;
+  beginGame(std::strcmp(variantWord, "bughouse") != 0);
 }

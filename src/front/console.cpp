@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "front/commands.h"
 #include "front/partner.h"
@@ -262,8 +263,9 @@ class HelperWait {
   bool paused_ = false;
 };
 
-// Hands the waiting lines to the protocol in order, until none is left or
-// the engine is to quit: the lines after "quit" are never carried out.
+// Hands the waiting lines to the protocol in order, until none is left, one
+// must wait for the end of the running search, or the engine is to quit:
+// the lines after "quit" are never carried out.
 int takeWaitingLines(HelperWait& wait) {
   int handled = 0;
   char line[kLongestInputLine + 1];
@@ -272,6 +274,10 @@ int takeWaitingLines(HelperWait& wait) {
     if (next.kind == Taken::kNone) break;
     if (next.kind == Taken::kEndOfInput) {
       requestQuit();
+      break;
+    }
+    if (next.kind == Taken::kLine && consoleProtocol.waitsForIdle && consoleProtocol.waitsForIdle(line)) {
+      handled = 1;  // it has ended the search, as a line carried out would: a wait for input is over
       break;
     }
     dropLine(next, line);
@@ -327,7 +333,7 @@ void waitForStopRequest() {
 }
 
 void requestStop() {
-  if (!sitGo.sitting || mainWorker().control.pondering) mainWorker().control.stopSearch = 1;
+  if (!mainWorker().control.sitting || mainWorker().control.pondering) mainWorker().control.stopSearch = 1;
 }
 
 void requestQuit() {

@@ -25,6 +25,10 @@ struct ConsoleProtocol {
   // Ends whatever the engine is doing once it is to quit, so that it gives
   // the answer it owes (a move) at once and then ends.
   void (*stopForQuit)();
+  // True for a line that must wait until the running search has ended (the
+  // protocol has asked it to end): the console keeps it, and every line
+  // after it, for a later poll. nullptr: every line is taken at once.
+  bool (*waitsForIdle)(const char* line) = nullptr;
 };
 extern const ConsoleProtocol kCommandProtocol;
 void useConsoleProtocol(const ConsoleProtocol& protocol);
@@ -33,7 +37,9 @@ void useConsoleProtocol(const ConsoleProtocol& protocol);
 // once and waiting for input does not wait.
 void setConsoleOffline(bool offline);
 
-int pollInput();  // 1 if at least one line was handed to the interpreter
+// 1 if at least one line was handed to the interpreter, or kept waiting for
+// the end of the search it has ended.
+int pollInput();
 // Returns once at least one line has been handled: true; false, without
 // waiting, once the engine is to quit, for then no further line is taken.
 bool waitForInput();

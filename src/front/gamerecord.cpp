@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decision/bughouse.h"
 #include "eval/state.h"
 #include "front/console.h"
 #include "front/movetext.h"
@@ -57,6 +58,8 @@ void resetGame(Board& board) {
   markTablesForNewGame();
   modes.forceMode = 0;
   resetBoard(board);
+  gameClock = GameClock{};
+  stampTurnStart(gameClock);
 }
 
 // In bughouse the interface sends the hands whenever the partner's game
@@ -81,7 +84,7 @@ int playMove(Board& board, Move move, int announce) {
     modes.gameInProgress = 0;
     countGameChange();
   }
-  stampTurnStart(board);
+  stampTurnStart(gameClock);
   ageTables(1);
   return 0;
 }
@@ -95,15 +98,14 @@ int takeBackMove(Board& board) {
   unmakeMove(board);
   if (!rules.crazyhouseMode) matchKeyToHands(board);
   countGameChange();
-  stampTurnStart(board);
+  stampTurnStart(gameClock);
   ageTables(-1);
   return 0;
 }
 
 bool setUpPosition(Board& board, const std::string& fen, std::string* reason) {
-  const Color engineColor = board.engineColor;
   if (!loadFen(board, fen, reason)) return false;
-  board.engineColor = engineColor;
+  stampTurnStart(gameClock);
   return true;
 }
 
@@ -120,7 +122,7 @@ void learnFromGame(Board& board, int value) {
   const int shrink = std::max(lastLearned / 2, 1);
   // The walk ends at the game's first position, whatever position the game began from.
   while (board.ply > 1 && takeBackMove(board) == 0) {
-    if (board.ply > lastLearned || board.sideToMove == board.engineColor) continue;
+    if (board.ply > lastLearned || board.sideToMove == gameClock.engineColor) continue;
     learnPosition(board, value);
     value -= value / shrink;
   }
@@ -132,6 +134,6 @@ void learnFromResult(const char* resultWord) {
   modes.ratingDiff = std::clamp(modes.ratingDiff, -500, 500);
   const bool whiteWon = std::strcmp(resultWord, "1-0") == 0, blackWon = std::strcmp(resultWord, "0-1") == 0;
   if (!whiteWon && !blackWon) return;
-  const bool engineWon = whiteWon == (gameBoard.engineColor == kWhite);
+  const bool engineWon = whiteWon == (gameClock.engineColor == kWhite);
   learnFromGame(gameBoard, (engineWon ? 120 : -120) - modes.ratingDiff / 5);
 }

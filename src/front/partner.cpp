@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "decision/bughouse.h"
 #include "decision/decide.h"
 #include "decision/team_wishes.h"
 #include "front/commands.h"
@@ -293,12 +294,12 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
 }
 
 void startSitting() {
-  sitGo.sitting = 1;
+  mainWorker().control.sitting = 1;
   output("tellics ptell sitting\n");
 }
 
 void stopSitting() {
-  sitGo.sitting = 0;
+  mainWorker().control.sitting = 0;
   sitGo.announcedSitting = 0;
 }
 

@@ -113,7 +113,7 @@ void decideAndPlay() {
 // Once the engine is to quit it gives the move it owes, if any, and does
 // nothing more: no pondering, analysis or partner talk.
 void playOwedMove() {
-  if (modes.gameInProgress && !modes.forceMode && !modes.analyzeMode && gameBoard.sideToMove == gameBoard.engineColor &&
+  if (modes.gameInProgress && !modes.forceMode && !modes.analyzeMode && gameBoard.sideToMove == gameClock.engineColor &&
       !gameRecordFull(gameBoard))
     decideAndPlay();
 }
@@ -225,7 +225,7 @@ void mainLoopCycle() {
   if (quitRequested()) return playOwedMove();
   if (modes.xboardMode && !modes.gameInProgress && !modes.partnerPresent && !modes.analyzeMode) sendGameEndLines();
   if (!modes.gameInProgress || modes.forceMode) return;
-  if (gameBoard.sideToMove == gameBoard.engineColor) {
+  if (gameBoard.sideToMove == gameClock.engineColor) {
     if (!modes.analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
     decideAndPlay();
     answerDeferredPings();
@@ -234,6 +234,7 @@ void mainLoopCycle() {
     judgeSittingPartner();  // its clock runs while our opponent thinks
     reviewOurWishes();
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
+    prepareSearch(mainWorker());
     ponder(mainWorker(), styleInForce());
   }
 }

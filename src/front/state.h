@@ -14,8 +14,9 @@
 // What the interface has negotiated, and the set-up it is in the middle of.
 struct ProtocolState {
   int32_t version = 1;  // "protover N" with N of 2 or more turns on the version-2 answers
-  // A "ping" while the engine is to move is answered after its move.
-  static constexpr int kMaxDeferredPongs = 8;
+  // A "ping" while the engine is to move is answered after its move. The
+  // bound only guards the memory: no interface sends so many during one move.
+  static constexpr int kMaxDeferredPongs = 4096;
   int32_t deferredPongs[kMaxDeferredPongs] = {};
   int32_t deferredPongCount = 0;
   // Between "edit" and ".": the squares being set up, as FEN letters (0 for

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decision/decide.h"
+#include "eval/network.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -20,6 +21,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -39,7 +41,6 @@ constexpr int32_t kMaxMoveOverheadMs = 5000;
 // The root search stops before this iteration at the latest: a depth limit
 // this deep is none, but it frees the search from the clock's budget.
 constexpr int kIterationLimit = 32;
-constexpr int kMaxDeferredLines = 8;
 constexpr int kDeepestPerft = 7;  // a deeper count would keep the engine from its input for minutes
 constexpr int kOutputLineSize = 1024;
 
@@ -67,10 +68,6 @@ struct UciSession {
   bool waitingForStop = false;
   Move lastReportedMove = kNoMove;
   int32_t moveOverheadMs = kDefaultMoveOverheadMs;
-  // Lines that need the engine idle ("position", "go", ...) and came during
-  // a search: they end it and are carried out after its best move.
-  char deferred[kMaxDeferredLines][kLongestInputLine + 1] = {};
-  int deferredCount = 0;
   LeafCounter countLeaves = nullptr;
 };
 UciSession uci;
@@ -155,7 +152,7 @@ std::string styleOption() {
 }
 
 void sendHandshake() {
-  char id[128], hash[128], threads[96], overhead[96];
+  char id[128], hash[128], threads[96], overhead[96], evalFile[kLineSize + 64];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
   std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
                 unsigned(2 * sizeof(TransSlot) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
@@ -164,12 +161,13 @@ void sendHandshake() {
   std::snprintf(overhead, sizeof overhead, "option name Move Overhead type spin default %d min 0 max %d\n",
                 kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   const std::string style = styleOption();
+  std::snprintf(evalFile, sizeof evalFile, "option name EvalFile type string default %s\n", networkName());
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
                            static_cast<const char*>(hash), "option name Ponder type check default false\n",
                            "option name Clear Hash type button\n", static_cast<const char*>(threads), style.c_str(),
-                           static_cast<const char*>(overhead), "uciok\n"})
+                           static_cast<const char*>(overhead), static_cast<const char*>(evalFile), "uciok\n"})
     send(line);
 }
 
@@ -197,18 +195,23 @@ int64_t nodesSearched() {
 }
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
-void appendLine(std::string& line, const SearchResult& result) {
+// The line shown with a result: the root line when it begins with the
+// result's move, else the move alone.
+struct ShownLine {
+  const Move* moves;
+  int length;
+};
+ShownLine shownLine(const SearchResult& result) {
+  const Worker& w = mainWorker();
+  if (w.pvLength[0] > 0 && w.pvTable[0][0] == result.move) return {w.pvTable[0], w.pvLength[0]};
+  return {&result.move, 1};
+}
+
+void appendLine(std::string& line, const ShownLine& shown) {
   line += " pv";
   char move[8];
-  const int length =
-      mainWorker().pvLength[0] > 0 && mainWorker().pvTable[0][0] == result.move ? mainWorker().pvLength[0] : 0;
-  if (length == 0) {
-    moveToUciText(result.move, move);
-    line += ' ';
-    line += move;
-  }
-  for (int i = 0; i < length && isMove(mainWorker().pvTable[0][i]); i++) {
-    moveToUciText(mainWorker().pvTable[0][i], move);
+  for (int i = 0; i < shown.length && isMove(shown.moves[i]); i++) {
+    moveToUciText(shown.moves[i], move);
     line += ' ';
     line += move;
   }
@@ -232,22 +235,20 @@ void sendInfo(const SearchResult& result, bool full) {
   std::snprintf(text, sizeof text, "info depth %d", depth);
   line += text;
   if (full) {
-    std::snprintf(text, sizeof text, " seldepth %d", std::max(depth, int(mainWorker().root.selDepth)));
+    std::snprintf(text, sizeof text, " seldepth %d", int(mainWorker().root.selDepth));
     line += text;
   }
-  appendScore(line, result.score);
+  const ShownLine shown = shownLine(result);
+  appendScore(line, shownScore(mainWorker(), result.score, shown.moves, shown.length));
   const int64_t nodes = nodesSearched();
   if (full) {
-    const uint64_t tableEntries = 2 * uint64_t(transEntries);
     std::snprintf(text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
-                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time,
-                  int(std::min<uint64_t>(
-                      1000, uint64_t(mainWorker().counters.ttFills) * 1000 / std::max<uint64_t>(tableEntries, 1))));
+                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time, tablePermilleFull());
   } else {
     std::snprintf(text, sizeof text, " nodes %lld time %d", static_cast<long long>(nodes), time);
   }
   line += text;
-  appendLine(line, result);
+  appendLine(line, shown);
   line += '\n';
   send(line.c_str());
   uci.lastReportedMove = result.move;
@@ -326,14 +327,23 @@ void setStyle(std::string_view value) {
   if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString(styleOptionError().c_str(), value);
 }
 
+void setEvalFile(std::string_view value) {
+  char name[kLineSize], message[2 * kLineSize];
+  if (value.empty() || value.size() >= sizeof name)
+    return sendInfoString("EvalFile must name a file, default or none: ", value);
+  std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
+  switchNetwork(name, message, sizeof message);
+  sendInfoString(message);
+}
+
 struct Option {
   const char* name;
   void (*set)(std::string_view value);
 };
 constexpr Option kOptions[] = {
-    {"UCI_Variant", chooseVariant},     {"Hash", setHash},   {"Ponder", setPonder},
-    {"Clear Hash", clearHash},          {"Style", setStyle}, {"Threads", setThreads},
-    {"Move Overhead", setMoveOverhead},
+    {"UCI_Variant", chooseVariant},     {"Hash", setHash},         {"Ponder", setPonder},
+    {"Clear Hash", clearHash},          {"Style", setStyle},       {"Threads", setThreads},
+    {"Move Overhead", setMoveOverhead}, {"EvalFile", setEvalFile},
 };
 
 // "setoption name NAME [value VALUE]": a name may have several words.
@@ -465,7 +475,7 @@ SavedSettings applyGo(const GoRequest& go) {
   // A clock that is not given is taken to show what the other one does.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
-    gameBoard.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
+    gameClock.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
   }
   timeControl.moveTimeMs = go.moveTimeMs;
   timeControl.incrementMs = go.increment[side];
@@ -476,8 +486,8 @@ SavedSettings applyGo(const GoRequest& go) {
     searchParams.maxDepth = kIterationLimit;
   const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
   modes.analyzeMode = go.infinite || go.ponder || unlimited;
-  gameBoard.engineColor = side;
-  gameBoard.turnStartTime = go.receivedMs;
+  gameClock.engineColor = side;
+  gameClock.turnStartTime = go.receivedMs;
   modes.forceMode = 0;
   return saved;
 }
@@ -515,8 +525,9 @@ void runGo() {
     decideWithoutPartner(result);
   }
   while (uci.waitingForStop) pollInputAfterPause();
-  // A move from the table or the only legal move comes without an iteration.
-  if (uci.lastReportedMove == kNoMove && isMove(result.move) && result.score > -kInfinity) sendInfo(result, true);
+  // The only legal move, or a search stopped before it had scored a move,
+  // comes without an iteration: its line shows the move's evaluation.
+  if (uci.lastReportedMove == kNoMove && isMove(result.move)) sendInfo(result, true);
   restoreSettings(saved);
   uci.searching = false;
   uci.stopRequested = false;
@@ -535,7 +546,7 @@ void ponderHit() {
   if (!uci.searching || !uci.waitingForStop) return;
   uci.waitingForStop = false;
   modes.analyzeMode = 0;
-  gameBoard.turnStartTime = nowMs();
+  gameClock.turnStartTime = nowMs();
   allocateTime(mainWorker());
 }
 
@@ -554,22 +565,6 @@ void watchPoll() {
 }
 
 // --- lines -------------------------------------------------------------------
-
-void takeUciLine(const char* line);
-
-void deferLine(const char* line) {
-  if (uci.deferredCount == kMaxDeferredLines) return sendInfoString("Ignored, too many lines during a search: ", line);
-  std::snprintf(uci.deferred[uci.deferredCount++], kLongestInputLine + 1, "%s", line);
-  stop();
-}
-
-void takeDeferredLine() {
-  static char line[kLongestInputLine + 1];
-  std::memcpy(line, uci.deferred[0], sizeof line);
-  uci.deferredCount--;
-  std::memmove(uci.deferred[0], uci.deferred[1], sizeof uci.deferred[0] * size_t(uci.deferredCount));
-  takeUciLine(line);
-}
 
 struct UciCommand {
   const char* name;
@@ -597,16 +592,29 @@ constexpr UciCommand kUciCommands[] = {
      true},
 };
 
+const UciCommand* commandOf(Words& words) {
+  const std::string_view word = words.next();
+  for (const UciCommand& command : kUciCommands)
+    if (word == command.name) return &command;
+  return nullptr;
+}
+
 void takeUciLine(const char* line) {
   Words words{line};
-  const std::string_view word = words.next();
-  if (word.empty()) return;
-  for (const UciCommand& command : kUciCommands) {
-    if (word != command.name) continue;
-    if (command.needsIdle && (uci.searching || uci.goPending)) return deferLine(line);
-    return command.run(words);
-  }
-  sendInfoString("Unknown command: ", trimmed(line));
+  if (const UciCommand* command = commandOf(words)) return command->run(words);
+  if (!trimmed(line).empty()) sendInfoString("Unknown command: ", trimmed(line));
+}
+
+// A line that needs the engine idle ("position", "go", ...) and comes during
+// a search, or with a "go" not yet begun, ends that search; the console
+// keeps it, and every line after it, until the best move has been given.
+bool waitsForIdle(const char* line) {
+  if (!uci.searching && !uci.goPending) return false;
+  Words words{line};
+  const UciCommand* command = commandOf(words);
+  if (!command || !command->needsIdle) return false;
+  stop();
+  return true;
 }
 
 // A "go" taken with the "quit" is carried out first: the engine ends after its best move.
@@ -614,8 +622,6 @@ void takeUciLine(const char* line) {
   for (;;) {
     if (uci.goPending)
       runGo();
-    else if (uci.deferredCount > 0)
-      takeDeferredLine();
     else if (quitRequested())
       quitEngine();
     else
@@ -624,7 +630,7 @@ void takeUciLine(const char* line) {
 }
 
 [[noreturn]] void enterUci() {
-  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop});
+  useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop, waitsForIdle});
   thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
   thinkingReport = &kUciReport;
   uci.crazyhouse = rules.crazyhouseMode;

@@ -59,7 +59,7 @@ int staticExchange(const Board& b, Color color, Move move) {
   return gain[0];
 }
 
-Move* orderCaptures(Board& b, Move* list) {
+Move* orderCaptures(const Board& b, Move* list, int* bestGain) {
   int scores[kMaxMoves];
   int count = 0;
   for (; isMove(list[count]); count++) {
@@ -74,7 +74,7 @@ Move* orderCaptures(Board& b, Move* list) {
     scores[i] = score;
     list[i] = m;
   }
-  b.bestCaptureGain[b.ply] = count && scores[0] > 0 ? scores[0] : 0;
+  if (bestGain) *bestGain = count && scores[0] > 0 ? scores[0] : 0;
   int good = 0;
   while (good < count && scores[good] >= 20) good++;
   return list + good;

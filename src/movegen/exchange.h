@@ -7,7 +7,8 @@
 // played out: a capture, a quiet move or a drop.
 int staticExchange(const Board& board, Color color, Move move);
 
-// Sorts the run of moves (ended by a word of 0x800000 or more) best first,
-// writes bestCaptureGain at the board's ply and returns the position just
-// after the last move worth 20 or more (the list's start if none is).
-Move* orderCaptures(Board& board, Move* list);
+// Sorts the run of moves (ended by a word of 0x800000 or more) best first
+// and returns the position just after the last move worth 20 or more (the
+// list's start if none is). *bestGain, if given, becomes the best move's
+// gain, or 0 when no move gains.
+Move* orderCaptures(const Board& board, Move* list, int* bestGain = nullptr);

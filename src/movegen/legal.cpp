@@ -4,10 +4,10 @@
 #include "movegen/movegen.h"
 #include "position/attacks.h"
 
-int generateLegalMoves(Board& board, Move* out, const PreferredSquares& preferred) {
+int generateLegalMoves(Board& board, Move* out, const PreferredSquares& preferred, int* bestCaptureGain) {
   Move list[kMaxMoves];
   const int captures = generateCaptures(board, list);
-  orderCaptures(board, list);
+  orderCaptures(board, list, bestCaptureGain);
   const int quiet = generateQuiet(board, list + captures, preferred);
   const int total = captures + quiet + generateUnderPromotions(board, list + captures + quiet);
   const Color mover = board.sideToMove;

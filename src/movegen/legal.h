@@ -6,8 +6,10 @@
 #include "position/board.h"
 
 // No end marker; out holds kMaxMoves words. The quiet moves come in the
-// order the preferred squares give them.
-int generateLegalMoves(Board& board, Move* out, const PreferredSquares& preferred = kNewGamePreference);
+// order the preferred squares give them; *bestCaptureGain, if given, becomes
+// what the best capture wins (orderCaptures).
+int generateLegalMoves(Board& board, Move* out, const PreferredSquares& preferred = kNewGamePreference,
+                       int* bestCaptureGain = nullptr);
 bool isLegalMove(Board& board, Move move);
 inline int isInCheck(const Board& board, Color color) {
   return board.attackCount[otherColor(color)][board.kingSquare[color]];

@@ -5,7 +5,6 @@
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/placement.h"
-#include "position/walltime.h"
 
 namespace {
 
@@ -46,8 +45,7 @@ void countAttacksFromScratch(Board& b) {
   }
 }
 
-void clearNullMoves(Board& board) {
-  std::memset(board.nullMoveAt, 0, sizeof board.nullMoveAt);
+void clearNullMoves([[maybe_unused]] Board& board) {
 #ifdef TARNWICK_DEBUG
   board.nullMoveKeyDrift = 0;
 #endif
@@ -58,10 +56,8 @@ void resetBoard(Board& b) {
   clearNullMoves(b);
   b.sideToMove = kWhite;
   b.positional = 0;
-  b.engineColor = kBlack;
   std::memset(b.castleRight, 1, sizeof b.castleRight);
   b.epSquare = kNoEpSquare;
-  b.clock[kWhite] = b.clock[kBlack] = 60000;
   b.promotedBoard = 0;
   setInitialBitboards(b);
   for (Color c : kColors)
@@ -72,7 +68,6 @@ void resetBoard(Board& b) {
   countAttacksFromScratch(b);
   b.material = 0;
   computeHashKey(b);
-  stampTurnStart(b);
 }
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
@@ -84,8 +79,6 @@ void setVariant(Board& board, bool crazyhouse) {
   board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
   board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }
-
-void stampTurnStart(Board& board) { board.turnStartTime = nowMs(); }
 
 // The key carries the en-passant square, so forgetting the square changes it too.
 void setSideToMove(Board& board, Color color) {

@@ -31,18 +31,12 @@ struct Board {
   Square kingSquare[2];
   int16_t attackCount[2][64];  // direct attackers of each square, per colour
   int32_t holdings[2][7];      // pieces in hand; codes 1..5 used
-  int32_t clock[2];            // milliseconds left
-  double turnStartTime;        // nowMs() when the side to move began its turn
-  Color engineColor;
   Color sideToMove;
   uint8_t castleRight[2][2];  // [colour][0 queenside, 1 kingside]
   Square epSquare;            // square passed over by a double push, or kNoEpSquare
   Bitboard promotedBoard;     // squares holding a piece that arose by promotion
   Move moveHistory[kMaxPly];  // the move made from ply k is at index k
   HistoryEntry history[kMaxPly];
-  int32_t inCheck[kMaxPly];
-  uint8_t nullMoveAt[kMaxPly];  // 1 while a null move made from ply k is on the path
-  int32_t bestCaptureGain[kMaxPly];
   int32_t ply;  // 1 in the initial position
   HashKey hashKey;
   MakeFn makeFn;
@@ -57,7 +51,7 @@ struct Board {
 };
 
 void resetBoard(Board& board);
-// A Board set up afresh has no null move on its path, nor any key drift one left.
+// A Board set up afresh has no key drift that a null move left.
 void clearNullMoves(Board& board);
 void copyBoard(const Board& source, Board& destination);
 
@@ -82,9 +76,6 @@ inline void unmakeMove(Board& board) { checkedUnmake(board); }
 inline int makeMove(Board& board, Move move) { return board.makeFn(board, move); }
 inline void unmakeMove(Board& board) { board.unmakeFn(board); }
 #endif
-
-// The side to move's turn begins now.
-void stampTurnStart(Board& board);
 
 // Setting the side to move also forgets the en-passant square.
 void setSideToMove(Board& board, Color color);

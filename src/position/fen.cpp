@@ -187,13 +187,9 @@ void buildBoard(Board& b, const ParsedPosition& p) {
   b.epSquare = p.ep;
   b.hashKey ^= epKey[kNoEpSquare] ^ epKey[p.ep];
   b.sideToMove = p.side;
-  b.engineColor = p.side;
   b.ply = 1;
   clearNullMoves(b);
-  b.inCheck[1] = 0;
-  b.bestCaptureGain[1] = 0;
   b.newAttacks[1] = 0;
-  stampTurnStart(b);
 }
 
 }  // namespace

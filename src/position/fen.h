@@ -12,7 +12,7 @@
 // placement routines so that its key equals the key of the same position
 // reached by moves. On a malformed text returns false with the reason in
 // *error and leaves the board unchanged. The variant's make and unmake
-// slots and the clocks are kept.
+// slots are kept.
 bool loadFen(Board& board, const std::string& fen, std::string* error);
 
 std::string boardToFen(const Board& board);

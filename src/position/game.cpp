@@ -1,10 +1,13 @@
 #include "position/game.h"
 
+#include "position/walltime.h"
+
+int clockLeft(const GameClock& clock, Color sideToMove, Color color) {
+  const int running = sideToMove == color ? nowMs() - clock.turnStartTime : 0;
+  return clock.clock[color] - running;
+}
+
+void stampTurnStart(GameClock& clock) { clock.turnStartTime = nowMs(); }
+
 Modes modes;
 void resetModes() { modes = Modes{}; }
-
-SitGo sitGo;
-void resetSitGo() { sitGo = SitGo{}; }
-
-PartnerRecord partner;
-void resetPartner() { partner = PartnerRecord{}; }

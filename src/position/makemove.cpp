@@ -202,12 +202,12 @@ void makeNullMove(Board& board) {
   noteNullMoveKeyDrift(board);
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = kNoEpSquare;
-  board.nullMoveAt[board.ply++] = 1;
+  board.ply++;
   board.newAttacks[board.ply] = 0;
 }
 
 void unmakeNullMove(Board& board) {
-  board.nullMoveAt[--board.ply] = 0;
+  board.ply--;
   board.sideToMove = otherColor(board.sideToMove);
   board.epSquare = board.history[board.ply].epSquare;
   noteNullMoveKeyDrift(board);
@@ -218,9 +218,10 @@ namespace {
 // How much more of `piece` the hand of `color` held before the move made
 // from ply k than after it: a drop of it gave one away, a crazyhouse
 // capture that gained it added one; a null move changes no hand.
-int handGivenAwayAtPly(const Board& b, int k, Color mover, Color color, PieceCode piece) {
+int handGivenAwayAtPly(const Board& b, const NullMoveMarks& nullMoves, int k, Color mover, Color color,
+                       PieceCode piece) {
   const Move m = b.moveHistory[k];
-  if (b.nullMoveAt[k] || mover != color) return 0;
+  if (nullMoves.at(k) || mover != color) return 0;
   if (isDrop(m)) return movingPiece(m) == piece ? 1 : 0;
   const HistoryEntry& e = b.history[k];
   const int gained = e.capturedPromoted ? kPawn : e.captured;
@@ -229,13 +230,13 @@ int handGivenAwayAtPly(const Board& b, int k, Color mover, Color color, PieceCod
 
 }  // namespace
 
-bool addToHandOnPath(Board& b, Color color, PieceCode piece) {
+bool addToHandOnPath(Board& b, Color color, PieceCode piece, const NullMoveMarks& nullMoves) {
   int countAt[kMaxPly];
   int count = b.holdings[color][piece], most = count;
   Color mover = b.sideToMove;
   for (int k = b.ply - 1; k >= 1; k--) {
     mover = otherColor(mover);
-    count += handGivenAwayAtPly(b, k, mover, color, piece);
+    count += handGivenAwayAtPly(b, nullMoves, k, mover, color, piece);
     countAt[k] = count;
     most = std::max(most, count);
   }

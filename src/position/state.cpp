@@ -1,6 +1,7 @@
 #include "position/state.h"
 
 Board gameBoard;
+GameClock gameClock;
 
 HashKey pieceSquareKey[2][7][64];
 HashKey holdingKey[2][7][17];

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/game.h"
 
 extern Board gameBoard;  // follows the game
+extern GameClock gameClock;
 
 extern HashKey pieceSquareKey[2][7][64];
 extern HashKey holdingKey[2][7][17];

@@ -49,10 +49,11 @@ int startFromTable(Worker& w, SearchResult& result, int count, int& skipFirst) {
   if (thinkingOutput.shown) {
     char move[8], text[64];
     moveToText(entry->move, move);
-    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, result.score, 0);
+    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, shownScore(w, result.score, &entry->move, 1), 0);
     consoleLink.output(text);
     consoleLink.output(move);
     consoleLink.output(" <already searched>\n");
+    w.root.lineShown = 1;
   }
   return first;
 }
@@ -64,7 +65,7 @@ void spendLearnedBonus(SearchControl& control, int bonus) {
 }
 
 // A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling(const Worker& w) { return clockOf(gameBoard, w.board.sideToMove) > 4 * w.control.timeBudget; }
+bool clockAllowsDoubling(const Worker& w) { return gameClock.clock[w.board.sideToMove] > 4 * w.control.timeBudget; }
 
 int searchFirstRootMove(Worker& w, Move move, int depth, int previousScore) {
   Board& b = w.board;
@@ -86,7 +87,7 @@ int searchRootMove(Worker& w, Move move, int depth, int bestScore) {
   makeMove(b, move);
   const int bonus = learnBonus(b);
   spendLearnedBonus(w.control, bonus);
-  const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move)) ||
+  const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move), w.bestCaptureGain[0]) ||
                         moveAnswersThreat(b, fromSquare(move), toSquare(move));
   const int childDepth = depth - 4 + (tactical ? 0 : -2);
   const int e = search(w, bonus - bestScore - 1, bonus - bestScore, childDepth, 1, 0);
@@ -110,13 +111,14 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   startHelperSearches(w);
 
   bool limitReached = false;  // the time or the depth limit ended the search
-  for (w.control.iteration = first; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
+  for (w.control.iteration = first; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
+    w.root.selDepth = 0;
     if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
       changeTimeBudget(w.control, w.control.timeBudget * 2);
     if (((timeUp(w.control) && w.control.iteration >= 2) ||
          (searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth)) &&
-        !sitGo.sitting) {
+        !w.control.sitting) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;
@@ -167,7 +169,7 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
 class ClassicStyle final : public Style {
  public:
   const char* name() const override { return "classic"; }
-  int evaluate(const Board& board) const override { return eval(board); }
+  int evaluate(const Board& board, const EvalContext& context) const override { return eval(board, context); }
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateClassic(w, count, maxIterations, result);
   }

@@ -44,10 +44,10 @@ constexpr double kIncrementShare = 0.5;
 
 // The budget from the engine's clock: a share of it, less when the opponent
 // has more, and most of an increment on top, within the largest share.
-double clockBudget(int own, int opp) {
+double clockBudget(const SearchLimits& limits, int own, int opp) {
   if (!rules.crazyhouseMode) {
     const double budget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
-    return partner.wantsFast || partner.dead ? budget * kFastShare : budget;
+    return limits.partnerWantsFast ? budget * kFastShare : budget;
   }
   int budget = own / 80;
   if (own <= 20000) budget = own / 50;
@@ -60,14 +60,7 @@ double clockBudget(int own, int opp) {
 
 }  // namespace
 
-int clockOf(const Board& board, Color color) { return board.clock[color]; }
-
-int clockLeft(const Board& board, Color color) {
-  const int running = board.sideToMove == color ? nowMs() - board.turnStartTime : 0;
-  return clockOf(board, color) - running;
-}
-
-bool timeUp(const SearchControl& control) { return nowMs() - gameBoard.turnStartTime >= control.timeBudget; }
+bool timeUp(const SearchControl& control) { return nowMs() - gameClock.turnStartTime >= control.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -77,9 +70,8 @@ double moveTimeBudget(int moveTimeMs) {
 // then the clock's budget wins. Without one, a depth limit or analysis
 // searches without a time limit.
 void allocateTime(Worker& w) {
-  const Board& b = w.board;
-  const int own = clockOf(b, b.engineColor);
-  const int opp = clockOf(b, otherColor(b.engineColor));
+  const int own = gameClock.clock[gameClock.engineColor];
+  const int opp = gameClock.clock[otherColor(gameClock.engineColor)];
   const int moveTime = timeControl.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
@@ -87,10 +79,10 @@ void allocateTime(Worker& w) {
   } else if (moveTime > 0 && own >= moveTime) {
     setBudget(w.control, moveTimeBudget(moveTime), {kSmallestBudget, moveTimeBudget(moveTime)});
   } else if (moveTime > 0) {
-    setBudget(w.control, std::min(clockBudget(own, opp), moveTimeBudget(moveTime)),
+    setBudget(w.control, std::min(clockBudget(w.limits, own, opp), moveTimeBudget(moveTime)),
               {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))});
   } else {
-    setBudget(w.control, clockBudget(own, opp), {kSmallestBudget, clockShare});
+    setBudget(w.control, clockBudget(w.limits, own, opp), {kSmallestBudget, clockShare});
   }
 }
 

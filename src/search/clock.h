@@ -7,10 +7,8 @@
 struct SearchControl;
 struct Worker;
 
-int clockOf(const Board& board, Color color);
-int clockLeft(const Board& board, Color color);  // less the running turn when the colour is to move
-bool timeUp(const SearchControl& control);       // the side to move on gameBoard has used the search's budget
-void allocateTime(Worker& worker);               // sets the budget for the search about to start on the worker's board
+bool timeUp(const SearchControl& control);  // the side to move on gameBoard has used the search's budget
+void allocateTime(Worker& worker);          // sets the budget for the search about to start on the worker's board
 
 constexpr int kSmallestBudget = 20;  // milliseconds: no search is given less
 

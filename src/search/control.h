@@ -18,7 +18,10 @@ struct SearchControl {
   int32_t iteration = 0;
   int32_t moveNow = 0;      // leave the decision loop now
   int32_t searchAgain = 0;  // search the position again before moving
-  double timeBudget = 0;    // milliseconds the current search may use; kUnlimitedBudget = unlimited
+  // Bughouse: we sit, told to or waiting for a piece, and keep thinking: the
+  // search goes on past its limits and a decided score until the sit ends.
+  int32_t sitting = 0;
+  double timeBudget = 0;  // milliseconds the current search may use; kUnlimitedBudget = unlimited
   // What the root search may change the budget to; set with the budget.
   double lowestBudget = -std::numeric_limits<double>::infinity();
   double highestBudget = std::numeric_limits<double>::infinity();

@@ -53,13 +53,13 @@ void ponder(Worker& w, const Style& style) {
   Board& b = w.board;
   control.pondering = 1;
   copyBoard(gameBoard, b);
-  b.inCheck[b.ply] = 0;
+  beginPath(w);
   control.stopSearch = 0;
   control.iteration = 1;
   control.timeBudget = kUnlimitedBudget;
   Move moves[kMaxMoves];
   int scores[kMaxMoves];
-  const int count = generateLegalMoves(b, moves, w.history.preferred);
+  const int count = generateLegalMoves(b, moves, w.history.preferred, &w.bestCaptureGain[0]);
   for (int i = 0; i < count; i++) scores[i] = 0;
   int reduction = 0;
   const int limit = iterationLimit();
@@ -85,7 +85,7 @@ void ponder(Worker& w, const Style& style) {
   consoleLink.output("\n");
   // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
   if (control.iteration >= limit)
-    while (gameBoard.sideToMove != gameBoard.engineColor && modes.gameInProgress && !modes.forceMode &&
+    while (gameBoard.sideToMove != gameClock.engineColor && modes.gameInProgress && !modes.forceMode &&
            !modes.analyzeMode && consoleLink.waitForInput()) {
     }
 }

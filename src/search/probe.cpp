@@ -12,7 +12,7 @@ namespace {
 // when a command stopped the search.
 std::optional<int> probe(Worker& w, int plies, int bound) {
   resetStrongStack(w.strongStack);
-  w.board.inCheck[w.board.ply] = 0;
+  beginPath(w);
   const double budget = w.control.timeBudget;
   w.control.timeBudget = kUnlimitedBudget;
   w.control.stopSearch = 0;

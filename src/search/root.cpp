@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "eval/eval.h"
@@ -30,6 +31,35 @@ int percentFull(const Worker& w) { return int(int64_t(w.counters.ttFills) * 100 
 
 // The thinking output counts the nodes of every search thread.
 long long nodesShown(const Worker& w) { return w.counters.searchCount + helperNodes(w).searches; }
+
+bool isMateScore(int score) { return std::abs(score) > kMateBand && std::abs(score) < kInfinity; }
+
+// The evaluation of the position at the end of the line, by the running
+// search's style, from the point of view of the side to move at its start.
+int evaluationAtEnd(Worker& w, const Move* line, int length) {
+  for (int i = 0; i < length; i++) makeMove(w.board, line[i]);
+  const int score = (w.style ? *w.style : defaultStyle()).evaluate(w.board, w.evalContext);
+  for (int i = 0; i < length; i++) unmakeMove(w.board);
+  return length % 2 ? -score : score;
+}
+
+}  // namespace
+
+int shownScore(Worker& w, int score, const Move* line, int length) {
+  int bonus = 0;
+  if (length > 0) {
+    makeMove(w.board, line[0]);
+    bonus = learnBonus(w.board);
+    unmakeMove(w.board);
+  }
+  const int found = score - bonus;
+  if (std::abs(found) < -kNoStandPat || isMateScore(found)) return score;
+  return bonus + evaluationAtEnd(w, line, length);
+}
+
+namespace {
+
+int shownScore(Worker& w, int score) { return shownScore(w, score, w.pvTable[0], w.pvLength[0]); }
 
 }  // namespace
 
@@ -78,13 +108,14 @@ int writeLine(Worker& w, char* text, size_t size) {
 // previous line, pads the line to nine moves and, in analysis, lets a line
 // that follows within 200 ms overwrite the one before; the standard form
 // counts from the search's start and ends every line.
-void printThinkingLine(const Worker& w, int score, const char* line, int now, int elapsed) {
+void printThinkingLine(Worker& w, int iteration, int score, const char* line, int now, int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
-  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", w.control.iteration, score,
+  std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", iteration, score,
                 (standard ? now - w.root.searchStartTime : elapsed) / 10, nodesShown(w));
   consoleLink.output(text);
   consoleLink.output(line);
+  w.root.lineShown = 1;
   if (standard) return consoleLink.output("\n");
   for (int i = w.pvLength[0]; i < kLineMoves; i++) consoleLink.output("     ");
   consoleLink.output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
@@ -120,12 +151,12 @@ void printFinalCrazyhouseLine(Worker& w, int score, const char* line) {
   }
   consoleLink.output(line);
   char breakdown[kEvalBreakdownSize];
-  evalBreakdown(w.board, breakdown);
+  evalBreakdown(w.board, w.evalContext.engineColor, breakdown, w.evalContext);
   consoleLink.output(breakdown);
   consoleLink.output("\n");
 }
 
-void printSummary(const Worker& w, const SearchResult& result) {
+void printSummary(Worker& w, const SearchResult& result) {
   char move[8], text[512];
   moveToText(result.move, move);
   consoleLink.output("\n");
@@ -133,7 +164,7 @@ void printSummary(const Worker& w, const SearchResult& result) {
   consoleLink.output(move);
   std::snprintf(text, sizeof text,
                 " %+d fply: %d  searches: %d quiesces: %d \n            T-hits: %d T-full: %d (percent)\n",
-                result.score, w.control.iteration - 1, w.counters.searchCount, w.counters.quiesceCount,
+                shownScore(w, result.score), w.control.iteration - 1, w.counters.searchCount, w.counters.quiesceCount,
                 w.counters.ttHits, percentFull(w));
   consoleLink.output(text);
   std::snprintf(text, sizeof text, "Time      : Time Alloc: %d Clock Ticks Used (in Thousands): %d\n",
@@ -157,24 +188,47 @@ void reportIterationDone(Worker& w, const SearchResult& result) {
 
 bool shouldStopAfterIteration(const Worker& w, const SearchResult& result) {
   const bool decided = result.score > kMateBand || result.score < -kMateBand || w.root.rootScores[1] < kMatedAtOnce;
-  return decided && !modes.analyzeMode && (!sitGo.sitting || w.control.pondering);
+  return decided && !modes.analyzeMode && (!w.control.sitting || w.control.pondering);
 }
 
-void printThinking(Worker& w, int score) {
+namespace {
+
+// The thinking line of the root line now, or at the end of a crazyhouse
+// search its last line for the server.
+void writeThinking(Worker& w, int iteration, int score, bool finalCrazyhouseLine) {
   const int now = nowMs();
   const int elapsed = now - w.root.lastLineTime;
-  if (elapsed / 10 < 2 && !modes.analyzeMode) return;
-  const bool finalCrazyhouseLine = rules.crazyhouseMode && w.control.stopSearch;
   if (finalCrazyhouseLine || thinkingOutput.shown) {
+    const int shown = shownScore(w, score);
     char line[256];
     const int made = writeLine(w, line, sizeof line);
     if (finalCrazyhouseLine)
-      printFinalCrazyhouseLine(w, score, line);
+      printFinalCrazyhouseLine(w, shown, line);
     else
-      printThinkingLine(w, score, line, now, elapsed);
+      printThinkingLine(w, iteration, shown, line, now, elapsed);
     for (int i = 0; i < made; i++) unmakeMove(w.board);
   }
   w.root.lastLineTime = w.root.statusTime = now;
+}
+
+// Lines come at most every 20 ms, so a shorter search would show none: it
+// shows its result as one line before its move, with the iteration that
+// gave it (iterationsDone: the one under way was not begun). A search stopped
+// before it scored any move shows the move it plays.
+void showALineIfNoneCame(Worker& w, const SearchResult& result, bool iterationsDone) {
+  if (w.root.lineShown || !thinkingOutput.shown || !isMove(result.move)) return;
+  if (w.pvLength[0] == 0) {
+    w.pvTable[0][0] = result.move;
+    w.pvLength[0] = 1;
+  }
+  writeThinking(w, std::max(1, w.control.iteration - (iterationsDone ? 1 : 0)), result.score, false);
+}
+
+}  // namespace
+
+void printThinking(Worker& w, int score) {
+  if ((nowMs() - w.root.lastLineTime) / 10 < 2 && !modes.analyzeMode) return;
+  writeThinking(w, w.control.iteration, score, rules.crazyhouseMode && w.control.stopSearch);
 }
 
 void printStatus(Worker& w) {
@@ -197,17 +251,36 @@ void printStatusLine(Worker& w) {
   consoleLink.output(text);
 }
 
+// Answered whenever asked, also between two iterations (no move named then):
+// an interface that gets no answer stops asking.
+void printStat01Line(Worker& w) {
+  const int count = w.root.rootMoveCount;
+  const int index = std::clamp(int(w.root.rootIndex), 0, count);
+  char text[128], moveText[8] = "";
+  if (index < count) moveToText(rootMoves(w)[index], moveText);
+  std::snprintf(text, sizeof text, "stat01: %d %lld %d %d %d%s%s\n", (nowMs() - w.root.searchStartTime) / 10,
+                nodesShown(w), int(w.control.iteration), count - index, count, *moveText ? " " : "", moveText);
+  consoleLink.output(text);
+}
+
 int beginRootSearch(Worker& w, SearchResult& result) {
   w.root.searchStartTime = w.root.lastLineTime = nowMs();
   w.root.selDepth = 0;
+  w.root.lineShown = 0;
+  w.pvLength[0] = 0;
+  w.control.iteration = 1;
   result.score = -kInfinity;
   w.root.bestFirstMove = kNoMove;
   w.root.bestFirstScore = -kInfinity;
-  w.board.inCheck[w.board.ply] = 0;
-  const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred);
+  beginPath(w);
+  const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred, &w.bestCaptureGain[0]);
+  w.root.rootMoveCount = count;
   for (int i = 0; i < count || i < 2; i++) w.root.rootScores[i] = -kInfinity;
   if (count == 1 && rules.crazyhouseMode && !modes.analyzeMode) {
     result.move = rootMoves(w)[0];
+    // Protocol 1's console shows nothing for a move without a search; an
+    // interface of the standard lines shows the move and its evaluation.
+    if (!thinkingReport && thinkingOutput.standard) showALineIfNoneCame(w, result, false);
     return 0;
   }
   if (count == 0) {
@@ -227,6 +300,7 @@ void endRootSearch(Worker& w, SearchResult& result, bool limitReached) {
   if (result.score <= kNoStandPat && isMove(w.root.bestFirstMove) && !modes.analyzeMode)
     result.move = w.root.bestFirstMove;
   if (!w.control.searchAgain && !modes.analyzeMode && !modes.forceMode) {
+    if (!thinkingReport) showALineIfNoneCame(w, result, limitReached);
     if (!thinkingReport) printThinking(w, result.score);
     w.root.searchEndTime = nowMs();
     if (!thinkingReport) printSummary(w, result);

@@ -43,3 +43,15 @@ bool shouldStopAfterIteration(const Worker& worker, const SearchResult& result);
 void printThinking(Worker& worker, int score);
 void printStatus(Worker& worker);      // the analysis status line, at most every four seconds
 void printStatusLine(Worker& worker);  // the status line now ("." in analysis)
+// The search's state as an interface of protocol 2 reads it: "stat01: time
+// nodes ply mvleft mvtot mvname", the time in centiseconds since the search
+// began, the iteration, the root moves still to search in it and all of them.
+void printStat01Line(Worker& worker);
+
+// The score the thinking output shows for a root score with its line: a
+// mate or an evaluation as it is. A score beyond any evaluation that is no
+// mate is a verdict of the search (a shallow node that could not stand pat
+// and found no forcing move, a bughouse mate that a dropped piece could
+// still block, or no score at all yet): it shows as the evaluation of the
+// position where the line ends, with the root move's learned bonus.
+int shownScore(Worker& worker, int score, const Move* line, int length);

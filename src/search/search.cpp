@@ -61,7 +61,7 @@ bool searchPhase(Worker& w, Phase phase, Node& node, int newDepth, Move hashMove
     end = list + generateContactChecks(w.board, list);
   } else {
     const int count = generateCaptures(w.board, list);
-    Move* good = orderCaptures(w.board, list);
+    Move* good = orderCaptures(w.board, list, &w.bestCaptureGain[node.height]);
     end = phase == Phase::kGoodCaptures ? good : list + count;
   }
   for (Move* m = list; m < end; m++)
@@ -71,7 +71,7 @@ bool searchPhase(Worker& w, Phase phase, Node& node, int newDepth, Move hashMove
 
 int searchInCheck(Worker& w, Node& node, int depth, int delta, Move hashMove) {
   Board& b = w.board;
-  b.inCheck[b.ply] = 1;
+  w.inCheck[node.height] = 1;
   if (node.height < 2 * w.control.iteration) delta += searchParams.checkExt;
   int newDepth = depth + delta;
   Move* list = w.moveStack[node.height];
@@ -88,8 +88,8 @@ int searchInCheck(Worker& w, Node& node, int depth, int delta, Move hashMove) {
 }
 
 // Quiet moves that neither check nor change the tactical picture lose half a ply.
-inline int quietChildDepth(const Board& b, Move move, int newDepth) {
-  if (isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move)) ||
+inline int quietChildDepth(const Board& b, Move move, int newDepth, int bestCaptureGain) {
+  if (isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move), bestCaptureGain) ||
       moveAnswersThreat(b, fromSquare(move), toSquare(move)))
     return newDepth;
   return newDepth - 2;
@@ -104,7 +104,8 @@ void searchQuietMoves(Worker& w, Node& node, int newDepth, Move hashMove) {
     if (move == hashMove) continue;
     makeMove(b, move);
     prefetchTrans(b);
-    const int score = -search(w, -node.beta, -node.alpha, quietChildDepth(b, move, newDepth), node.height + 1, 0);
+    const int score = -search(w, -node.beta, -node.alpha,
+                              quietChildDepth(b, move, newDepth, w.bestCaptureGain[node.height]), node.height + 1, 0);
     unmakeMove(b);
     recordLine(w, node, move, score);
     node.alpha = std::max(node.alpha, node.best);
@@ -115,7 +116,7 @@ void searchQuietMoves(Worker& w, Node& node, int newDepth, Move hashMove) {
 int finishNode(Worker& w, Node& node, int depth, int alpha0, int beta0) {
   const Board& b = w.board;
   int best = node.best;
-  if (best == -kInfinity) best = scoreWithoutMoves(b);
+  if (best == -kInfinity) best = scoreWithoutMoves(b, w.evalContext);
   if (best <= -kMateBand) best += 10;
   if (w.control.stopSearch) return best;
   store(w, std::max(depth, 0), node.bestMove, best, alpha0, beta0);
@@ -126,8 +127,8 @@ int finishNode(Worker& w, Node& node, int depth, int alpha0, int beta0) {
 
 }  // namespace
 
-int scoreWithoutMoves(const Board& b) {
-  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b) : kBlockableMate;
+int scoreWithoutMoves(const Board& b, const EvalContext& context) {
+  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b, context) : kBlockableMate;
 }
 
 int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull) {
@@ -139,8 +140,9 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   w.pvLength[height] = 0;
   if (w.control.stopSearch) return 0;
   if (sideJustMovedIsInCheck(b)) return kInfinity;
+  w.root.selDepth = std::max(w.root.selDepth, height);
   // An unbroken chain of checks could run past the last row of the search tables.
-  if (height >= kMaxHeight - 1) return eval(b);
+  if (height >= kMaxHeight - 1) return eval(b, w.evalContext);
   const int alpha0 = alpha, beta0 = beta;
 
   Move hashMove = kNoMove;
@@ -162,13 +164,13 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
       }
     }
   }
-  if (!afterNull && recaptureExtends(b)) delta = searchParams.capExt - 4;
+  if (!afterNull && recaptureExtends(b, w.inCheck[height - 1])) delta = searchParams.capExt - 4;
 
   if (isInCheck(b, b.sideToMove)) {
     searchInCheck(w, node, depth, delta, hashMove);
     return finishNode(w, node, depth, alpha0, beta0);
   }
-  b.inCheck[b.ply] = 0;
+  w.inCheck[height] = 0;
 
   if (depth < 4 || height > 32) {
     const int score = quiesce(w, node.alpha, node.beta, height);
@@ -179,9 +181,11 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   const int newDepth = depth + delta;
   if (depth > 4 * searchParams.nullMinDepth) {
     if (!afterNull && searchParams.nullReduct) {
+      w.nullMoveAt[height] = 1;
       makeNullMove(b);
       const int score = -search(w, -node.beta, 1 - node.beta, depth - 4 * searchParams.nullReduct - 4, height + 1, 1);
       unmakeNullMove(b);
+      w.nullMoveAt[height] = 0;
       if (w.control.stopSearch) return 0;
       if (score >= node.beta) {
         store(w, depth, kNoMove, score, alpha0, beta0);
@@ -193,7 +197,7 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
       searchQuietMoves(w, node, newDepth, hashMove);
   } else {
     if (afterNull || staticScoreUsable(b)) {
-      node.best = eval(b);
+      node.best = eval(b, w.evalContext);
       node.alpha = std::max(node.alpha, node.best);
       if (node.best >= node.beta) {
         store(w, depth, kNoMove, node.best, alpha0, beta0);
@@ -211,18 +215,18 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
 
 int quiesce(Worker& w, int alpha, int beta, int height) {
   Board& b = w.board;
-  if (w.control.stopSearch) return eval(b);
+  if (w.control.stopSearch) return eval(b, w.evalContext);
   if (sideJustMovedIsInCheck(b)) return kInfinity;
-  if (height >= kMaxHeight) return eval(b);
+  if (height >= kMaxHeight) return eval(b, w.evalContext);
   w.root.selDepth = std::max(w.root.selDepth, height);
   Move* list = w.moveStack[height];
-  if (!generateCaptures(b, list)) return eval(b);
+  if (!generateCaptures(b, list)) return eval(b, w.evalContext);
   w.counters.quiesceCount++;
-  int best = eval(b);
+  int best = eval(b, w.evalContext);
   // Standing pat already fails high: no capture would be searched, and no
   // child reads the best capture gain that the ordering records.
   if (best >= beta) return best;
-  Move* good = orderCaptures(b, list);
+  Move* good = orderCaptures(b, list, &w.bestCaptureGain[height]);
   for (Move* m = list; m < good && best < beta; m++) {
     alpha = std::max(alpha, best);
     makeMove(b, *m);

@@ -9,6 +9,7 @@ int search(Worker& worker, int alpha, int beta, int depth, int height, int after
 int quiesce(Worker& worker, int alpha, int beta, int height);
 
 struct Board;
+struct EvalContext;
 // The score of a node without a legal move: mated, or in bughouse, when a
 // dropped piece could still block the check, a mate that may not come.
-int scoreWithoutMoves(const Board& board);
+int scoreWithoutMoves(const Board& board, const EvalContext& context);

@@ -94,8 +94,10 @@ void markTablesForNewGame();  // no judgement of the game yet; the tables one ag
 struct RootState {
   int32_t rootScores[kMaxMoves];  // score of each root move from its last search
   int32_t rootIndex;              // the root move being searched
+  int32_t rootMoveCount;          // the legal root moves
   Move bestFirstMove;             // the first move when it scored best of all iterations
   int32_t bestFirstScore;
-  int32_t selDepth;  // the greatest height the quiescence search has reached in this search
+  int32_t selDepth;   // the greatest height a node of this iteration has reached
+  int32_t lineShown;  // a thinking line of this search has been written
   int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
 };

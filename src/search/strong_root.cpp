@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "eval/strong_eval.h"
 #include "movegen/legal.h"
 #include "position/game.h"
 #include "position/state.h"
@@ -35,7 +34,7 @@ struct RootProgress {
   int previousScore = 0;
 };
 
-int elapsedInTurn() { return nowMs() - int(gameBoard.turnStartTime); }
+int elapsedInTurn() { return nowMs() - int(gameClock.turnStartTime); }
 
 // One root move on the window: the first with the full window, the others
 // with a null window first, and again with the full one when they beat alpha.
@@ -121,16 +120,17 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
   result.score = 0;
   startHelperSearches(w);
   bool limitReached = false;
-  for (w.control.iteration = 1; w.control.iteration < maxIterations || sitGo.sitting; w.control.iteration++) {
+  for (w.control.iteration = 1; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
+    w.root.selDepth = 0;
     const int scoreDrop = progress.previousScore - result.score;
-    if (!sitGo.sitting && w.control.iteration >= 3 &&
+    if (!w.control.sitting && w.control.iteration >= 3 &&
         (!timeForAnotherIteration(progress, scoreDrop) || timeUp(w.control))) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;
     }
-    if (!sitGo.sitting && searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth) {
+    if (!w.control.sitting && searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;
@@ -153,7 +153,9 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
 class StrongStyle final : public Style {
  public:
   const char* name() const override { return "strong"; }
-  int evaluate(const Board& board) const override { return strongEval(board); }
+  int evaluate(const Board& board, const EvalContext& context) const override {
+    return strongStaticScore(board, context);
+  }
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateStrong(w, count, maxIterations, result);
   }

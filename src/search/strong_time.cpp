@@ -32,12 +32,12 @@ int movesToPlan(const Board& b) {
   return std::max(perSession - played % perSession, 1);
 }
 
-StrongBudget budgetFromClock(const Board& b, int own) {
+StrongBudget budgetFromClock(const Board& b, const SearchLimits& limits, int own) {
   const double usable = std::max(0.0, own - kSafetyMs - kSafetyShare * own);
   const double increment = kIncrementShare * timeControl.incrementMs;
   const double limit = std::max<double>(kSmallestBudget, std::min(kLargestShare * usable + increment, usable));
   if (!rules.crazyhouseMode) {
-    const double target = partner.wantsFast || partner.dead ? kBughouseTargetMs / 2 : kBughouseTargetMs;
+    const double target = limits.partnerWantsFast ? kBughouseTargetMs / 2 : kBughouseTargetMs;
     return {std::min(target, limit), std::min(target, limit)};
   }
   const double target = usable / movesToPlan(b) + increment;
@@ -48,13 +48,13 @@ StrongBudget budgetFromClock(const Board& b, int own) {
 
 StrongBudget allocateStrongTime(Worker& w) {
   const Board& b = w.board;
-  const int own = clockOf(b, b.engineColor);
+  const int own = gameClock.clock[gameClock.engineColor];
   const int moveTime = timeControl.moveTimeMs;
   StrongBudget budget;
   if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
     budget = {kUnlimitedBudget, kUnlimitedBudget};
   } else {
-    budget = budgetFromClock(b, own);
+    budget = budgetFromClock(b, w.limits, own);
     // A time per move is both target and limit, unless the clock holds less.
     if (moveTime > 0)
       budget = {std::min(budget.limitMs, moveTimeBudget(moveTime)), std::min(budget.limitMs, moveTimeBudget(moveTime))};

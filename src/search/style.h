@@ -10,6 +10,7 @@
 #include <string_view>
 
 struct Board;
+struct EvalContext;
 struct SearchResult;
 struct Worker;
 
@@ -19,7 +20,7 @@ class Style {
   // The word that chooses it ("style NAME", the options' value).
   virtual const char* name() const = 0;
   // The style's static evaluation of the board for the side to move.
-  virtual int evaluate(const Board& board) const = 0;
+  virtual int evaluate(const Board& board, const EvalContext& context) const = 0;
   // The main search's iterations over the count root moves at
   // rootMoves(worker), under the style's time plan, with its helpers
   // started; true when the time or the depth limit ended them.

@@ -54,6 +54,7 @@ std::unique_ptr<Worker> newWorker(ThreadPool* pool, int index) {
   auto worker = std::make_unique<Worker>();
   worker->index = index;
   worker->pool = pool;
+  worker->evalContext = defaultEvalContext();
   historyReset(worker->history);
   return worker;
 }
@@ -78,6 +79,8 @@ int ThreadPool::pollHelper(Worker& w) {
 void ThreadPool::runHelperSearch(Worker& w) {
   copyBoard(*root_, w.board);
   w.style = rootStyle_;
+  w.limits = rootLimits_;
+  w.evalContext = rootEvalContext_;
   w.control = SearchControl{};
   w.control.timeBudget = kUnlimitedBudget;
   // A resumed search counts on from where the helper stopped.
@@ -86,8 +89,9 @@ void ThreadPool::runHelperSearch(Worker& w) {
   w.counters.quiesceCount = int32_t(counts_[w.index].quiesces.load(std::memory_order_relaxed));
   w.style->beginHelperSearch(w);
   pollHelper(w);
+  beginPath(w);
   Move* moves = rootMoves(w);
-  const int count = generateLegalMoves(w.board, moves, w.history.preferred);
+  const int count = generateLegalMoves(w.board, moves, w.history.preferred, &w.bestCaptureGain[0]);
   for (int iteration = 2; iteration <= kLastIteration && !w.control.stopSearch; iteration++) {
     if (skipsIteration(w.index, iteration)) continue;
     w.control.iteration = iteration;
@@ -158,7 +162,7 @@ void ThreadPool::takeRootFromMainSearch() {
   Board& root = *root_;
   copyBoard(mainWorker().board, root);
   while (root.ply > rootPly_) {
-    if (root.nullMoveAt[root.ply - 1])
+    if (nullMoveMarks(mainWorker()).at(root.ply - 1))
       unmakeNullMove(root);
     else
       unmakeMove(root);
@@ -171,6 +175,8 @@ void ThreadPool::startHelpers() {
   copyBoard(mainWorker().board, *root_);
   rootPly_ = mainWorker().board.ply;
   rootStyle_ = mainWorker().style;
+  rootLimits_ = mainWorker().limits;
+  rootEvalContext_ = mainWorker().evalContext;
   for (HelperCounts& counts : counts_) counts.searches = counts.quiesces = 0;
   started_ = true;
   beginHelpers();

@@ -91,6 +91,8 @@ class ThreadPool {
   int rootPly_ = 0;
   std::unique_ptr<Board> root_;
   const Style* rootStyle_ = nullptr;
+  SearchLimits rootLimits_;
+  EvalContext rootEvalContext_ = defaultEvalContext();
   HelperCounts counts_[kMaxSearchThreads];
 };
 

@@ -183,6 +183,24 @@ void clearTrans() {
   }
 }
 
+// The sample is spread over each array at an odd stride, so that every
+// pattern of the slot bits comes in it alike: the keys do not set them
+// alike (each key is made of 15-bit draws, whose 16th bits are all clear),
+// and the first slots of an array are much fuller than the rest.
+int tablePermilleFull() {
+  constexpr uint32_t kSampledSlots = 1000;
+  const uint32_t sampled = std::min(kSampledSlots, transEntries);
+  if (sampled == 0) return 0;
+  const uint64_t stride = (transEntries / sampled) | 1;
+  uint32_t used = 0;
+  for (int side = 0; side < 2; side++)
+    for (uint32_t i = 0; i < sampled; i++) {
+      const TransEntry entry = loadEntry(transTable[side][(i * stride) & (transEntries - 1)]);
+      used += entryAge(entry) == tableMarks.ageCounter && (entry.checkLow | entry.checkHigh) != 0;
+    }
+  return int(used * 1000 / (2 * sampled));
+}
+
 int learnBonus(const Board& board) {
   if (!modes.learningOn || !rules.crazyhouseMode) return 0;
   const LearnEntry& entry = learnSlot(board);

@@ -38,6 +38,10 @@ std::optional<TransEntry> probeTrans(const Board& board);
 // (the searches count these fills).
 bool storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta);
 void clearTrans();
+// How full the table is for the present game, in thousandths: the share of
+// a sample of 1000 slots of each side's array whose entries were stored or
+// found at the current age, by any search thread.
+int tablePermilleFull();
 
 // The learned bonus of the board's position (crazyhouse with learning on only).
 int learnBonus(const Board& board);
