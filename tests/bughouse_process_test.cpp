@@ -24,8 +24,6 @@ const char* const kBlackMated = "g1f3 h7h6 a2a3 f7f5 f3e5";
 const char* const kWhiteHoldsRookAndQueen = "holding [RQ] []";
 // Black to move is mated soon only if white gets a pawn or a knight.
 const char* const kBlackInTrouble = "e2e3 f7f5 b1c3 e8f7 d1g4 b7b6 d2d4 c7c5 g4f5";
-// Black to move is in trouble, and still mated without the assumed pieces.
-const char* const kBlackLost = "d2d4 f7f6 g1h3 e8f7 a2a4 a7a5 e2e4 g7g5 c2c4 f7e6 d4d5 e6e5 c1e3";
 // White to move is checkmated unless a piece comes to block on g3.
 const char* const kWhiteWithoutMoves = "f2f3 e7e5 g2g4 d8h4";
 
@@ -171,14 +169,19 @@ TEST(Bughouse, InTroubleTheEngineAsksItsPartnerToSitOnceAndGoesOnlyWhenTheTroubl
 }
 
 // Mated even if the partner sits: the engine sits and tells it to go, and
-// does not first ask it to sit. Later, when the engine stands well, there is
-// no sit to end.
-TEST(Bughouse, TroubleThatStaysWithoutTheAssumedPiecesEndsInSittingWithoutASitRequest) {
-  Conversation game(forcedGame(kBlackLost));
-  EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
-  EXPECT_EQ(game.sync(), "");  // sitting
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("?")), "");
-  EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+// does not first ask it to sit, though the strong style searches again as if
+// the partner sat before it believes a mate that the assumed pieces might
+// give. Later, when the engine stands well, there is no sit to end. Mated at
+// once, every search finds the mate, however loaded the machine.
+TEST(Bughouse, MatedWhateverThePartnerDoesTheEngineSitsWithoutASitRequest) {
+  for (const char* style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    Conversation game("style " + std::string(style) + "\n" + forcedGame(kBlackMated, kWhiteHoldsRookAndQueen));
+    EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
+    EXPECT_EQ(game.sync(), "");  // sitting
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("?")), "");
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+  }
 }
 
 // The fault seen on a server: the engine had asked its partner to sit, was

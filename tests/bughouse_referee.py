@@ -46,6 +46,7 @@ import time
 
 sys.dont_write_bytecode = True  # no byte-code beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import netdata  # noqa: E402
 from referee import (FSF, KNOWN_ENGINES, START_FEN, EngineCommand, Process, Rules, XboardEngine,  # noqa: E402
                      normal_move, parse_features, side_to_move)
 
@@ -159,6 +160,7 @@ class Game:
         self.not_understood = {seat: 0 for seat in range(4)}
         self.result = None
         self.illegal_moves = [0] * 4
+        self.positions = [[], []]  # per board: (FEN, move) before each move played
 
     def clock_text(self, board):
         return "%.1f/%.1f" % (self.clocks[board][0] / 1000, self.clocks[board][1] / 1000)
@@ -366,6 +368,7 @@ class Game:
         self.fens[board] = after
         self.plies[board] += 1
         self.moves[board].append(move)
+        self.positions[board].append((fen, move))
         self.turn_start[board] = when
         self.tells_in_turn[board] = []
         self.record("%s %s %s  clocks %s%s" % ("AB"[board], "wb"[colour], move, self.clock_text(board),
@@ -422,6 +425,18 @@ class Game:
 
 
 # --- the match -------------------------------------------------------------
+
+
+def position_records(game):
+    """Every position of both boards before a move, with the game's result for that board's White, as
+    training records whose search score is still to be given (0)."""
+    records = []
+    for board in range(2):
+        white_team = game.teams[game.seat_of(board, 0)]
+        loser = game.result["loser"]
+        result = 0.5 if loser is None else (0.0 if loser == white_team else 1.0)
+        records += [netdata.Record("bughouse", fen, 0, result, move) for fen, move in game.positions[board]]
+    return records
 
 
 def seat_engines(number, team1, team2):
@@ -522,6 +537,8 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--out", default="bughouse-games")
     parser.add_argument("--verbose", action="store_true", help="record every line to and from the engines")
+    parser.add_argument("--positions", help="write every position played, with the game's result, as training "
+                        "records (score 0, to be given by tools/label_positions.py) to this file")
     parser.add_argument("--understood", action="store_true",
                         help="fail when one of our engines answers a partner tell as not understood")
     args = parser.parse_args()
@@ -537,7 +554,7 @@ def main():
     team1 = [e if e in KNOWN_ENGINES else absolute_command(e) for e in team1]
     team2 = [e if e in KNOWN_ENGINES else absolute_command(e) for e in team2]
     os.makedirs(args.out, exist_ok=True)
-    games, lock = [], threading.Lock()
+    games, lock, positions = [], threading.Lock(), []
     numbers = queue.Queue()
     for number in range(1, args.games + 1):
         numbers.put(number)
@@ -552,6 +569,9 @@ def main():
             game = Game(number, engine_names, teams, args.seconds, args.out, args.verbose).run()
             with lock:
                 games.append(game)
+                if args.positions:
+                    positions.extend(position_records(game))
+                    netdata.write_records(args.positions, positions)
                 print("game %d: %s: %s" % (number, game.result["pgn"], game.result["reason"]), flush=True)
 
     workers = [threading.Thread(target=worker) for _ in range(max(1, args.parallel))]

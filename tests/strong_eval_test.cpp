@@ -23,7 +23,7 @@ class StrongEvalTest : public ::testing::Test {
     loadPosition(board, fen);
     StrongTerms terms;
     strongTerms(board, terms);
-    return kingDangerCost(terms.king[color]);
+    return kingDangerCost(kStrongWeights, terms.king[color]);
   }
   Board board;
 };

@@ -225,7 +225,7 @@ TEST(TestMode, HowTheReplayEnds) {
   }
 }
 
-// The three rates come out as whole thousands: the count is divided by the
+// The rates come out as whole thousands: the count is divided by the
 // milliseconds before the multiplication by 1000.
 void expectRate(const std::string& output, const std::string& count, const std::string& unit) {
   std::smatch match;
@@ -237,18 +237,27 @@ void expectRate(const std::string& output, const std::string& count, const std::
   EXPECT_EQ(rate % 1000, 0) << unit;
 }
 
-TEST(SpeedTest, FortyMovesGiveTheThreeMeasurements) {
+TEST(SpeedTest, FortyMovesGiveEveryMeasurement) {
   const std::string output = runMode({"speedtest", dataFile("forty_moves.bpgn")});
   EXPECT_NE(output.find("19.exf8=Q+ Rxf8 20.B@e6 P@h3 \n\n Game stored, starting makeUnmake speed test ... \n"),
             std::string::npos)
       << output;
   expectRate(output, "400000", "make/unmake");
   expectRate(output, "800000", "eval\\(\\)");
+  expectRate(output, "800000", "strongEval\\(\\)");
+  expectRate(output, "800000", "network evaluations");
   expectRate(output, "800000", "MoveGen");
-  const size_t make = output.find("make/unmake per second. \n\n\n starting eval() speed test ... \n");
-  const size_t eval = output.find("eval per second. \n\n\n starting MoveGen speed test ... \n");
-  const size_t generate = output.find("MoveGen per second. \n");
-  EXPECT_TRUE(make < eval && eval < generate && endsWith(output, "MoveGen per second. \n")) << output;
+  const char* order[] = {"make/unmake per second. \n\n\n starting eval() speed test ... \n",
+                         "eval per second. \n\n\n starting strongEval() speed test ... \n",
+                         "strongEval per second. \n\n\n starting network speed test (updated from the move) ... \n",
+                         "evaluations per second. \n\n\n starting MoveGen speed test ... \n", "MoveGen per second. \n"};
+  size_t at = 0;
+  for (const char* text : order) {
+    const size_t found = output.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text << " after " << at << ": " << output;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_TRUE(endsWith(output, "MoveGen per second. \n")) << output;
   EXPECT_EQ(output.find(kEndOfFile), std::string::npos);
 }
 

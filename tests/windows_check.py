@@ -6,6 +6,7 @@
 Each session runs a copy of EXE in a scratch directory of its own, where it
 keeps its files, as an interface on Windows runs an engine beside them:
 
+0. bench in each style gives the node count the README publishes for it;
 1. the xboard protocol-2 handshake: the features up to done=1, then pong;
 2. a UCI session: uciok, readyok, "go depth 4" with an info line of depth 4
    and a legal best move, and the drop mate found as "mate 1";
@@ -25,6 +26,7 @@ wine or EXE is missing, 1 when a check fails.
 import argparse
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +34,9 @@ import tempfile
 import time
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools")
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+# The README's signature lines and the bench arguments after the depth of each.
+SIGNATURE = re.compile(r"^ +(strong )?bench signature( with the built-in network)? \(depth (\d+)\): Nodes: (\d+)$")
 sys.path.insert(0, TOOLS)
 import referee  # noqa: E402
 
@@ -100,6 +105,19 @@ class Checks:
 
     def session(self, name, line_end="\n", files=(), arguments=()):
         return Session(self.wine, self.exe, self.directory(name, files), line_end, arguments)
+
+    def bench_signatures(self):
+        with open(README) as readme:
+            rows = [SIGNATURE.match(line.rstrip("\n")) for line in readme]
+        rows = [row for row in rows if row]
+        self.check("the README publishes the bench signatures", len(rows) >= 2)
+        for strong, network, depth, nodes in (row.groups() for row in rows):
+            arguments = ["bench", depth] + (["strong"] if strong else []) + (["default"] if network else [])
+            done = subprocess.run([self.wine, self.exe] + arguments, capture_output=True, text=True,
+                                  timeout=600, cwd=self.scratch)
+            counts = [line for line in done.stdout.splitlines() if line.startswith("Nodes: ")]
+            self.check(" ".join(arguments) + " signs " + nodes, done.returncode == 0 and counts == ["Nodes: " + nodes],
+                       repr(counts) + " " + done.stderr[-300:])
 
     def xboard_handshake(self, line_end):
         what = "xboard handshake with %r line ends" % line_end
@@ -219,6 +237,7 @@ def main():
     try:
         subprocess.run([wine, "cmd", "/c", "exit"], capture_output=True, timeout=300)  # makes the prefix
         print("wine made its prefix in %.1f s" % (time.monotonic() - started), flush=True)
+        checks.bench_signatures()
         for line_end in ("\n", "\r\n"):
             checks.xboard_handshake(line_end)
             checks.uci_session(line_end)

@@ -99,6 +99,7 @@ bool weGoOnInStandstill(bool ourBoardLost) {
 void assumePiecesForOpponent() {
   const Color opponent = otherColor(mainWorker().board.sideToMove);
   for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(mainWorker().board, opponent, piece);
+  forgetStrongAccumulators(mainWorker().network);
 }
 
 // What one decision has learned so far, so that it tells the partner one

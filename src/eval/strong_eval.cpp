@@ -131,7 +131,9 @@ void kingTerms(const Board& b, const AttackMasks& m, Color color, int32_t* t) {
   int defendedChecks = 0;
   for (int piece = kPawn; piece <= kQueen; piece++) {
     const int held = std::min(enemyHand[piece], kChecksCounted);
-    t[kSafePawnChecks + piece - kPawn] = held * popCount(checks[piece - kPawn] & safe);
+    const int safeChecks = popCount(checks[piece - kPawn] & safe);
+    t[kSafePawnChecks + piece - kPawn] = held * safeChecks;
+    t[kArrivingPawnChecks + piece - kPawn] = safeChecks;
     defendedChecks += held * popCount(checks[piece - kPawn] & ~safe);
   }
   t[kDefendedChecks] = defendedChecks;
@@ -172,9 +174,11 @@ void strongTerms(const Board& b, StrongTerms& terms) {
   kingTerms(b, m, kBlack, terms.king[kBlack]);
 }
 
-int kingDangerCost(const int32_t* kingTerms) {
+const StrongWeights& strongWeights(bool crazyhouse) { return crazyhouse ? kStrongWeights : kStrongBughouseWeights; }
+
+int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms) {
   int danger = 0;
-  for (int i = 0; i < kKingTerms; i++) danger += kStrongWeights.king[i] * kingTerms[i];
+  for (int i = 0; i < kKingTerms; i++) danger += weights.king[i] * kingTerms[i];
   danger = std::clamp(danger, 0, kMaxDanger);
   return danger * danger / kDangerDivisor;
 }
@@ -182,9 +186,10 @@ int kingDangerCost(const int32_t* kingTerms) {
 int strongEval(const Board& b, const EvalContext& context) {
   StrongTerms terms;
   strongTerms(b, terms);
+  const StrongWeights& weights = strongWeights(rules.crazyhouseMode);
   int whiteView = handPenalty(b, context);
-  for (int i = 0; i < kLinearTerms; i++) whiteView += kStrongWeights.linear[i] * terms.linear[i];
-  whiteView += kingDangerCost(terms.king[kBlack]) - kingDangerCost(terms.king[kWhite]);
+  for (int i = 0; i < kLinearTerms; i++) whiteView += weights.linear[i] * terms.linear[i];
+  whiteView += kingDangerCost(weights, terms.king[kBlack]) - kingDangerCost(weights, terms.king[kWhite]);
   if (context.wishes->active && !rules.crazyhouseMode) whiteView += teamWishTerm(b, context);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }

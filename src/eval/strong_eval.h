@@ -56,6 +56,14 @@ enum StrongKingTerm : int {
   kPawnShield,      // own pawns in the zone
   kOpenLines,       // empty squares on the lines from the king
   kKingAdvance,     // the king's rank counted from its own back rank
+  // Bughouse: the checks from squares the king side does not attack that a
+  // piece would give if it came to the enemy's hand from the other board,
+  // whether the enemy holds one or not.
+  kArrivingPawnChecks,
+  kArrivingRookChecks,
+  kArrivingKnightChecks,
+  kArrivingBishopChecks,
+  kArrivingQueenChecks,
   kKingTerms
 };
 
@@ -73,13 +81,17 @@ struct StrongWeights {
 };
 constexpr int kDangerDivisor = 1024;
 constexpr int kMaxDanger = 3000;  // keeps the cost of danger far below mate scores
+// One set for each variant: in bughouse a captured piece leaves the board for
+// the partner's hand, and pieces arrive from the other board.
 extern const StrongWeights kStrongWeights;
+extern const StrongWeights kStrongBughouseWeights;
+const StrongWeights& strongWeights(bool crazyhouse);
 
 // Reads every term from the Board's counts, holdings and occupancy.
 void strongTerms(const Board& board, StrongTerms& terms);
 
 // The cost of the danger to the king of that colour, from its terms.
-int kingDangerCost(const int32_t* kingTerms);
+int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms);
 
 // Score in hundredths of a pawn for the side to move.
 int strongEval(const Board& board, const EvalContext& context = defaultEvalContext());

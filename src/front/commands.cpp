@@ -10,6 +10,7 @@
 #include <string>
 
 #include "decision/bughouse.h"
+#include "eval/network.h"
 #include "eval/state.h"
 #include "front/config.h"
 #include "front/console.h"
@@ -28,6 +29,7 @@
 #include "search/learnfile.h"
 #include "search/root.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -152,6 +154,7 @@ void negotiateProtocol(const Words& words) {
   protocol.version = version;
   thinkingOutput.standard = 1;
   announceStyleOption();
+  writeLine("feature option=\"EvalFile -file %s\"\n", networkName());
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
       "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n",
@@ -236,11 +239,31 @@ void setStyle(const char* name) {
   if (!chooseStyle(name)) writeLine("Error (unknown style): %s\n", name);
 }
 
+}  // namespace
+
+bool switchNetwork(const char* name, char* message, size_t size) {
+  if (!chooseNetwork(name, message, size)) return false;
+  forgetStrongAccumulators(mainWorker().network);
+  return true;
+}
+
+namespace {
+
+// "evalfile PATH|default|none": the strong style's network, from a file, the
+// built-in one or none (its hand-made evaluation).
+void setNetwork(const char* name) {
+  if (!*name) return output("Error (evalfile needs a file, default or none)\n");
+  char message[2 * kLineSize];
+  switchNetwork(name, message, sizeof message);
+  writeLine("%s\n", message);
+}
+
 // "option NAME=VALUE", as an interface sends the options of the features.
 void setOption(const Words& words) {
   const char* rest = restOfLine(words);
   const char* equals = std::strchr(rest, '=');
   if (equals && equals - rest == 5 && std::strncmp(rest, "Style", 5) == 0) return setStyle(equals + 1);
+  if (equals && equals - rest == 8 && std::strncmp(rest, "EvalFile", 8) == 0) return setNetwork(equals + 1);
   writeLine("Error (unknown option): %s\n", rest);
 }
 
@@ -413,7 +436,10 @@ void force(const Words&) {
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
-void addAssumedPiece(Color color, PieceCode piece) { addToHandDuringSearch(mainWorker(), color, piece); }
+void addAssumedPiece(Color color, PieceCode piece) {
+  addToHandDuringSearch(mainWorker(), color, piece);
+  forgetStrongAccumulators(mainWorker().network);
+}
 
 void takeHoldings(const Words& words) {
   if (rules.crazyhouseMode) return;
@@ -515,6 +541,7 @@ constexpr Command kCommands[] = {
     {"cores", [](const Words& words) { setSearchThreads(argument(words)); }},
     {".", showStatus},
     {"style", [](const Words& words) { setStyle(words.word[1]); }},
+    {"evalfile", [](const Words& words) { setNetwork(restOfLine(words)); }},
     {"option", setOption},
     {"hint", doNothing},
     {"bk", doNothing},

@@ -2,6 +2,7 @@
 // files and the command line is executed here, on the main thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 void interpretCommand(const char* line);
@@ -38,6 +39,10 @@ void restartSearch();
 void setHoldingsFromText(const char* text);
 // "variant" and "reset": "bughouse" starts a bughouse game, any other word crazyhouse.
 void startNewGame(const char* variantWord);
+
+// The strong style's network by name: a file, "default" or "none" (see
+// chooseNetwork); a search running meanwhile goes on with it.
+bool switchNetwork(const char* name, char* message, size_t size);
 
 // The style of that name plays from now on (search/style.h), with the fixed
 // parameters if it asks for them; false for a name of none.

@@ -7,6 +7,7 @@
 #include "front/usage.h"
 #include "platform/platform.h"
 #include "tools/bench.h"
+#include "tools/fitdata.h"
 #include "tools/perft.h"
 #include "tools/testmode.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   // The developer tools run without the engine's start-up: no banner, no log, no configuration.
   if (argc > 1 && !std::strcmp(argv[1], "perft")) return runPerft(argc - 1, argv + 1);
   if (argc > 1 && !std::strcmp(argv[1], "bench")) return runBench(argc - 1, argv + 1);
+  if (argc > 1 && !std::strcmp(argv[1], "evalterms")) return runEvalTerms(argc - 1, argv + 1);
+  if (argc > 1 && !std::strcmp(argv[1], "label")) return runLabel(argc - 1, argv + 1);
   startUp();
   if (quitRequested()) quitEngine();  // the configuration file said "quit"
   // The offline modes end the process without returning through main: the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decision/decide.h"
+#include "eval/network.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -20,6 +21,7 @@
 #include "search/root.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -150,7 +152,7 @@ std::string styleOption() {
 }
 
 void sendHandshake() {
-  char id[128], hash[128], threads[96], overhead[96];
+  char id[128], hash[128], threads[96], overhead[96], evalFile[kLineSize + 64];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
   std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
                 unsigned(2 * sizeof(TransSlot) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
@@ -159,12 +161,13 @@ void sendHandshake() {
   std::snprintf(overhead, sizeof overhead, "option name Move Overhead type spin default %d min 0 max %d\n",
                 kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   const std::string style = styleOption();
+  std::snprintf(evalFile, sizeof evalFile, "option name EvalFile type string default %s\n", networkName());
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
                            static_cast<const char*>(hash), "option name Ponder type check default false\n",
                            "option name Clear Hash type button\n", static_cast<const char*>(threads), style.c_str(),
-                           static_cast<const char*>(overhead), "uciok\n"})
+                           static_cast<const char*>(overhead), static_cast<const char*>(evalFile), "uciok\n"})
     send(line);
 }
 
@@ -334,14 +337,23 @@ void setStyle(std::string_view value) {
   if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString(styleOptionError().c_str(), value);
 }
 
+void setEvalFile(std::string_view value) {
+  char name[kLineSize], message[2 * kLineSize];
+  if (value.empty() || value.size() >= sizeof name)
+    return sendInfoString("EvalFile must name a file, default or none: ", value);
+  std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
+  switchNetwork(name, message, sizeof message);
+  sendInfoString(message);
+}
+
 struct Option {
   const char* name;
   void (*set)(std::string_view value);
 };
 constexpr Option kOptions[] = {
-    {"UCI_Variant", chooseVariant},     {"Hash", setHash},   {"Ponder", setPonder},
-    {"Clear Hash", clearHash},          {"Style", setStyle}, {"Threads", setThreads},
-    {"Move Overhead", setMoveOverhead},
+    {"UCI_Variant", chooseVariant},     {"Hash", setHash},         {"Ponder", setPonder},
+    {"Clear Hash", clearHash},          {"Style", setStyle},       {"Threads", setThreads},
+    {"Move Overhead", setMoveOverhead}, {"EvalFile", setEvalFile},
 };
 
 // "setoption name NAME [value VALUE]": a name may have several words.

@@ -9,6 +9,17 @@
 #include <cstdint>
 #include <cstdio>
 
+// The assembler's directives around data assembled into the program (the
+// built-in network): the section of read-only data, and the way back to the
+// section the compiler was writing.
+#ifdef _WIN32
+#define TARNWICK_READ_ONLY_DATA_SECTION ".section .rdata,\"dr\"\n"
+#define TARNWICK_END_OF_DATA_SECTION ".text\n"
+#else
+#define TARNWICK_READ_ONLY_DATA_SECTION ".section .rodata\n"
+#define TARNWICK_END_OF_DATA_SECTION ".previous\n"
+#endif
+
 // Makes the standard streams carry the bytes as they are where the system
 // would translate them: on Windows standard input is read in binary mode
 // (no end of input at a Ctrl-Z byte; the console reader takes "\r\n" itself)

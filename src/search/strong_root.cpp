@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "eval/strong_eval.h"
 #include "movegen/legal.h"
 #include "position/game.h"
 #include "position/state.h"
@@ -154,7 +153,9 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
 class StrongStyle final : public Style {
  public:
   const char* name() const override { return "strong"; }
-  int evaluate(const Board& board, const EvalContext& context) const override { return strongEval(board, context); }
+  int evaluate(const Board& board, const EvalContext& context) const override {
+    return strongStaticScore(board, context);
+  }
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateStrong(w, count, maxIterations, result);
   }

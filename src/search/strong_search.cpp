@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "eval/network.h"
 #include "eval/state.h"
 #include "eval/strong_eval.h"
 #include "movegen/evasions.h"
@@ -48,6 +49,67 @@ inline int lateMoveLimit(int depth, bool improving) {
 constexpr int kFutilityMargin = 90;  // centipawns a remaining ply
 constexpr int kRazorMargin = 240;
 constexpr int kDeltaMargin = 150;  // quiescence: a capture that cannot lift the score this near alpha is skipped
+
+// --- the evaluation: the network, or the hand-made one ------------------------
+
+// A network's score stays far from the mate scores.
+constexpr int kNetworkScoreLimit = kMateBand / 2;
+
+// The node at this height has just been reached by a move (or a null move).
+// Every path of the tree begins at height 1, whose move the root made: there
+// the search takes the network in force and its accumulators start afresh.
+inline void enterNode(Worker& w, int height) {
+  StrongNetworkStack& n = w.network;
+  if (height <= 1) {
+    n.network = strongNetwork();
+    n.computed[0] = n.computed[height] = false;
+    return;
+  }
+  if (!n.network) return;
+  InputChanges& changes = n.changes[height];
+  if (w.nullMoveAt[height - 1])
+    changes.added = changes.removed = 0;
+  else
+    recordLastMoveChanges(w.board, changes);
+  n.computed[height] = false;
+}
+
+// The accumulators of this height, from the nearest height below whose are
+// known and the changes of the moves since, or else from the board.
+const Accumulator& accumulatorAt(Worker& w, int height) {
+  StrongNetworkStack& n = w.network;
+  int known = height;
+  while (known > 0 && !n.computed[known]) known--;
+  if (!n.computed[known]) {
+    refreshAccumulator(*n.network, w.board, n.accumulator[height]);
+  } else {
+    for (int h = known + 1; h <= height; h++) {
+      applyInputChanges(*n.network, n.accumulator[h - 1], n.changes[h], n.accumulator[h]);
+      n.computed[h] = true;
+    }
+  }
+  n.computed[height] = true;
+  return n.accumulator[height];
+}
+
+int staticEvaluation(Worker& w, int height) {
+  const Network* network = w.network.network;
+  if (!network) return strongEval(w.board, w.evalContext);
+  const int score = networkScore(*network, accumulatorAt(w, height), w.board.sideToMove);
+  return std::clamp(score, -kNetworkScoreLimit, kNetworkScoreLimit);
+}
+
+}  // namespace
+
+int strongStaticScore(const Board& board, const EvalContext& context) {
+  const Network* network = strongNetwork();
+  if (!network) return strongEval(board, context);
+  Accumulator accumulator;
+  refreshAccumulator(*network, board, accumulator);
+  return std::clamp(networkScore(*network, accumulator, board.sideToMove), -kNetworkScoreLimit, kNetworkScoreLimit);
+}
+
+namespace {
 
 // A check by a piece the defender cannot take for nothing is followed a
 // whole ply further, any other check half a ply (after the move, on its target).
@@ -140,11 +202,12 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   Board& b = w.board;
   w.pvLength[height] = 0;
   if (depth < kPly) return strongQuiesce(w, alpha, beta, height, true);
+  enterNode(w, height);
   pollInputFromSearch(w);
   w.counters.searchCount++;
   if (w.control.stopSearch) return 0;
   w.root.selDepth = std::max(w.root.selDepth, height);
-  if (height >= kMaxHeight - 2) return strongEval(b, w.evalContext);
+  if (height >= kMaxHeight - 2) return staticEvaluation(w, height);
   if (repeatsEarlierPosition(w, height)) return 0;
   const bool pvNode = beta - alpha > 1;
   const int alpha0 = alpha;
@@ -157,7 +220,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   }
 
   const bool inCheck = isInCheck(b, b.sideToMove);
-  const int staticScore = inCheck ? -kInfinity : strongEval(b, w.evalContext);
+  const int staticScore = inCheck ? -kInfinity : staticEvaluation(w, height);
   w.strongStack.staticScore[height] = staticScore;
   const bool improving = !inCheck && height >= 2 && staticScore > w.strongStack.staticScore[height - 2];
   w.strongStack.killers[height + 1][0] = w.strongStack.killers[height + 1][1] = kNoMove;
@@ -262,17 +325,18 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
 int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
   Board& b = w.board;
   w.pvLength[height] = 0;
+  enterNode(w, height);
   pollInputFromSearch(w);
   w.counters.quiesceCount++;
   if (w.control.stopSearch) return 0;
   w.root.selDepth = std::max(w.root.selDepth, height);
-  if (height >= kMaxHeight - 1) return strongEval(b, w.evalContext);
+  if (height >= kMaxHeight - 1) return staticEvaluation(w, height);
   if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
     return entry->score;
   const bool inCheck = isInCheck(b, b.sideToMove);
   int best = -kInfinity;
   if (!inCheck) {
-    best = strongEval(b, w.evalContext);
+    best = staticEvaluation(w, height);
     if (best >= beta) return best;
     alpha = std::max(alpha, best);
   }

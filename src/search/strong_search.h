@@ -15,3 +15,8 @@ struct Worker;
 int strongSearch(Worker& worker, int alpha, int beta, int depth, int height, bool cutNode);
 // withChecks: the first ply of the quiescence, which also tries checks.
 int strongQuiesce(Worker& worker, int alpha, int beta, int height, bool withChecks);
+// The strong style's evaluation of a board for the side to move: the
+// network's in force, worked out from the board alone, or the hand-made one.
+struct Board;
+struct EvalContext;
+int strongStaticScore(const Board& board, const EvalContext& context);

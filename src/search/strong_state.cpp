@@ -23,3 +23,7 @@ void resetStrongStack(StrongStack& stack) {
     stack.killers[h][0] = stack.killers[h][1] = kNoMove;
   }
 }
+
+void forgetStrongAccumulators(StrongNetworkStack& stack) {
+  for (bool& computed : stack.computed) computed = false;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "eval/network.h"
 #include "position/types.h"
 #include "search/state.h"
 
@@ -34,3 +35,18 @@ struct StrongStack {
   Move losingCaptures[kMaxHeight][kMaxMoves];
 };
 void resetStrongStack(StrongStack& stack);
+
+// The network's accumulators along the search's path, by height. Entering a
+// node notes the changes of the move that led there; the accumulators of a
+// height are worked out from those below only when its node is evaluated,
+// so that a node cut off before its evaluation costs no update.
+struct StrongNetworkStack {
+  const Network* network;  // what this search evaluates with; nullptr: the hand-made evaluation
+  Accumulator accumulator[kMaxHeight];
+  InputChanges changes[kMaxHeight];
+  bool computed[kMaxHeight];
+};
+// The hands or the network changed under the running search (a bughouse
+// partner's piece, another network file): the path's accumulators are
+// worked out afresh.
+void forgetStrongAccumulators(StrongNetworkStack& stack);

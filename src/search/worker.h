@@ -45,6 +45,7 @@ struct Worker {
   MoveHistory history;
   StrongOrdering strongOrdering;
   StrongStack strongStack;
+  StrongNetworkStack network;
   int32_t pollCount;  // calls of pollInputFromSearch since its last real poll
   SearchPollFn poll;  // nullptr: the console link's poll
   int32_t index;      // 0 for the main search, 1 and up for the helpers

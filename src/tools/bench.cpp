@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "eval/network.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/startup.h"
@@ -94,9 +95,11 @@ void prepareEngine() {
   }
 }
 
-// "bench [DEPTH] [strong]": the depth, and the style to search with.
-bool parseArguments(int argc, char** argv, int* depth) {
+// "bench [DEPTH] [strong [NETWORK]]": the depth, the style to search with,
+// and the strong style's network (a file, "default" or "none").
+bool parseArguments(int argc, char** argv, int* depth, const char** network) {
   *depth = kDefaultDepth;
+  *network = nullptr;
   int next = 1;
   if (next < argc && std::strcmp(argv[next], "strong") != 0) {
     char* end = nullptr;
@@ -109,6 +112,7 @@ bool parseArguments(int argc, char** argv, int* depth) {
     if (std::strcmp(argv[next], "strong") != 0) return false;
     styleSetting.style = findStyle(argv[next]);
     next++;
+    if (next < argc) *network = argv[next++];
   }
   return next == argc;
 }
@@ -143,8 +147,14 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
 
 int runBench(int argc, char** argv) {
   int depth;
-  if (!parseArguments(argc, argv, &depth)) {
-    std::fprintf(stderr, "bench: usage: tarnwick bench [DEPTH 1..31] [strong]\n");
+  const char* network;
+  if (!parseArguments(argc, argv, &depth, &network)) {
+    std::fprintf(stderr, "bench: usage: tarnwick bench [DEPTH 1..31] [strong [NETWORK|default|none]]\n");
+    return 2;
+  }
+  char message[2 * kLineSize];
+  if (network && !chooseNetwork(network, message, sizeof message)) {
+    std::fprintf(stderr, "bench: %s\n", message);
     return 2;
   }
   // The engine's own lines (table report, thinking) go to standard output; the bench shows only its own.

@@ -8,6 +8,8 @@
 
 #include "decision/decide.h"
 #include "eval/eval.h"
+#include "eval/network.h"
+#include "eval/strong_eval.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
@@ -190,6 +192,40 @@ void walkGame(int count, Action atEachPosition) {
 // counts as 1 ms.
 long long perSecond(int count, int ms) { return (long long)(count / (ms > 0 ? ms : 1)) * 1000; }
 
+// The built-in network on the same walk: after every make the accumulators
+// follow from those before the move, as in the search, and every position is
+// scored.
+void measureNetworkSpeed(int count, int makeTime) {
+  static Network builtIn;
+  if (readNetwork(defaultNetworkBytes(), defaultNetworkSize(), builtIn)) return;
+  const Network* network = &builtIn;
+  static Accumulator path[kMaxStoredMoves + 1];
+  const auto forward = [&] {
+    for (int i = 0; i < count; i++) {
+      makeMove(gameBoard, storedMoves[i]);
+      InputChanges changes;
+      recordLastMoveChanges(gameBoard, changes);
+      applyInputChanges(*network, path[i], changes, path[i + 1]);
+      speedSink = networkScore(*network, path[i + 1], gameBoard.sideToMove);
+    }
+  };
+  for (int i = 0; i < count; i++) unmakeMove(gameBoard);
+  refreshAccumulator(*network, gameBoard, path[0]);
+  forward();
+  output("\n\n starting network speed test (updated from the move) ... \n");
+  const int t0 = nowMs();
+  for (int round = 0; round < kSpeedRounds; round++) {
+    for (int i = count; i > 0; i--) {
+      unmakeMove(gameBoard);
+      speedSink = networkScore(*network, path[i - 1], gameBoard.sideToMove);
+    }
+    forward();
+  }
+  const int updateTime = nowMs() - t0 - makeTime;
+  outputNumber("%lld network evaluations at ", count * 2 * kSpeedRounds);
+  outputNumber("%lld evaluations per second. \n", perSecond(count * 2 * kSpeedRounds, updateTime));
+}
+
 void measureSpeed(int count) {
   output("\n\n Game stored, starting makeUnmake speed test ... \n");
   const int t0 = nowMs();
@@ -205,6 +241,14 @@ void measureSpeed(int count) {
   const int evalTime = nowMs() - t2 - makeTime;
   outputNumber("%lld eval() at ", count * 2 * kSpeedRounds);
   outputNumber("%lld eval per second. \n", perSecond(count * 2 * kSpeedRounds, evalTime));
+
+  output("\n\n starting strongEval() speed test ... \n");
+  const int t4 = nowMs();
+  walkGame(count, [] { speedSink = strongEval(gameBoard); });
+  const int strongTime = nowMs() - t4 - makeTime;
+  outputNumber("%lld strongEval() at ", count * 2 * kSpeedRounds);
+  outputNumber("%lld strongEval per second. \n", perSecond(count * 2 * kSpeedRounds, strongTime));
+  measureNetworkSpeed(count, makeTime);
 
   output("\n\n starting MoveGen speed test ... \n");
   const int t3 = nowMs();
