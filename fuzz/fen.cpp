@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "decision/engine.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
@@ -52,6 +53,7 @@ void loadUnder(bool crazyhouse, const std::string& fen) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   prepareFixedEngine(1);
+  board.values = &engine().settings.values;
   loadFen(board, kInitialFen, nullptr);
   return 0;
 }

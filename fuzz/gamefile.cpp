@@ -1,6 +1,6 @@
 // The bughouse game-file reader over any bytes, read from memory: every
 // token, then the replay of each board's moves as the test mode does it
-// (parseMove and playMove on gameBoard) under both variants' rules, with the
+// (parseMove and playMove on engine().game.board) under both variants' rules, with the
 // game Board consistent after every move played.
 #include "tools/gamefile.h"
 
@@ -9,14 +9,14 @@
 #include <cstring>
 #include <string>
 
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "front/console.h"
-#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
 #include "movegen/legal.h"
-#include "position/state.h"
 #include "position/verify.h"
 
 namespace {
@@ -34,18 +34,18 @@ void readEveryToken(FILE* file, size_t size) {
 }
 
 void replay(FILE* file, size_t size, char letter, bool crazyhouse) {
-  resetGame(gameBoard);
-  setVariant(gameBoard, crazyhouse);
-  modes.gameInProgress = 1;
-  modes.forceMode = modes.analyzeMode = 0;
+  resetGame(engine());
+  setVariant(engine().game.board, crazyhouse);
+  engine().modes.gameInProgress = 1;
+  engine().modes.forceMode = engine().modes.analyzeMode = 0;
   char text[kLineSize];
   for (size_t count = 0;; count++) {
     if (count > size + 1) invariantBroken("readMove does not advance");
     if (readMove(file, letter, text) == -1 || std::strcmp(text, kGameOver) == 0) return;
-    if (playMove(gameBoard, parseMove(gameBoard, text), 0) != 0) return;
-    const std::string fault = boardInconsistency(gameBoard);
+    if (playMove(engine(), parseMove(engine().game.board, text), 0) != 0) return;
+    const std::string fault = boardInconsistency(engine().game.board);
     if (!fault.empty()) invariantBroken(fault + " after the move " + text);
-    if (isMate(gameBoard)) return;
+    if (isMate(engine().game.board)) return;
   }
 }
 

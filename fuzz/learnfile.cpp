@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "decision/decide.h"
+#include "decision/engine.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "fuzz_support.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "position/verify.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void checkTableAgainst(const std::vector<uint8_t>& bytes) {
       const LearnEntry zero{};
       const void* expected =
           offset + sizeof(LearnEntry) <= bytes.size() ? static_cast<const void*>(&bytes[offset]) : &zero;
-      if (std::memcmp(&learnTable[side][i], expected, sizeof(LearnEntry)) != 0)
+      if (std::memcmp(&engine().table.learn[side][i], expected, sizeof(LearnEntry)) != 0)
         invariantBroken("learn entry " + std::to_string(i) + " differs from the file");
     }
 }
@@ -64,13 +64,13 @@ void playAndLearn() {
   interpretCommand("variant crazyhouse");
   interpretCommand("force");
   for (const char* move : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3"}) interpretCommand(move);
-  const std::string fault = boardInconsistency(gameBoard);
+  const std::string fault = boardInconsistency(engine().game.board);
   if (!fault.empty()) invariantBroken(fault);
-  gameClock.engineColor = gameBoard.sideToMove;
-  modes.forceMode = 0;
-  searchParams.maxDepth = 2;
+  engine().game.clock.engineColor = engine().game.board.sideToMove;
+  engine().modes.forceMode = 0;
+  engine().settings.search.maxDepth = 2;
   Move move;
-  decideMove(xboardLimitsSource(), move);
+  decideMove(engine(), xboardLimitsSource(), move);
   interpretCommand("result 1-0");
   interpretCommand("variant crazyhouse");
   interpretCommand("result 0-1");
@@ -93,12 +93,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes = fileBytes(data, size);
   writeWholeFile(fileName.c_str(), bytes.data(), bytes.size());
-  for (int side = 0; side < 2; side++) std::memset(learnTable[side], 0, kLearnEntries * sizeof(LearnEntry));
-  if (loadLearnFile() != 0) invariantBroken("an existing, readable learn file was refused");
+  for (int side = 0; side < 2; side++) std::memset(engine().table.learn[side], 0, kLearnEntries * sizeof(LearnEntry));
+  if (loadLearnFile(engine().table) != 0) invariantBroken("an existing, readable learn file was refused");
   checkTableAgainst(bytes);
-  seedRandom(20240315);
-  setDefaultParameters();
-  modes.learningOn = 1;
+  seedRandom(engine().random, 20240315);
+  engine().setDefaultParameters();
+  engine().settings.search.learning = 1;
   playAndLearn();
   return 0;
 }

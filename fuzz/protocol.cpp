@@ -1,4 +1,4 @@
-// Protocol lines into the command interpreter, from a fresh start-up: the
+// Protocol lines into the command interpreter of a new engine: the
 // input is split into lines at line ends (zero bytes dropped, as the console
 // drops them) and each line is executed as the interface would send it.
 // When the engine is to move, the target plays the main loop's part: a
@@ -34,22 +34,22 @@
 
 #include "decision/bughouse.h"
 #include "decision/decide.h"
-#include "eval/state.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
+#include "eval/weights.h"
 #include "front/commands.h"
 #include "front/console.h"
-#include "front/gamerecord.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "front/thinking.h"
 #include "fuzz_support.h"
 #include "movegen/movegen.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "position/verify.h"
 #include "search/control.h"
 #include "search/learnfile.h"
 #include "search/poll.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/strong_state.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -109,7 +109,7 @@ bool costly(const std::string& word) {
 
 bool skipped(const std::string& line) {
   const LineWords words = firstTwoWords(line);
-  if (words.first == "quit" || (words.first == "exit" && !modes.analyzeMode)) return true;
+  if (words.first == "quit" || (words.first == "exit" && !engine().modes.analyzeMode)) return true;
   if (costly(words.first) && costlyLinesLeft-- <= 0) return true;
   if (words.first == "hash" || words.first == "memory") {
     const uint64_t bytes = tableBytesFor(leadingNumber(words.second));
@@ -120,112 +120,55 @@ bool skipped(const std::string& line) {
 }
 
 void checkGameBoard(const std::string& afterWhat) {
-  const std::string fault = boardInconsistency(gameBoard);
+  const std::string fault = boardInconsistency(engine().game.board);
   if (!fault.empty()) invariantBroken(fault + " after " + afterWhat);
 }
 
-// The state start-up leaves, taken once and put back before every input:
-// running start-up itself for every input would spend most of the time
-// filling fresh pages of new tables.
-struct StartUpState {
-  int32_t scalars[4];
-  int32_t values[7];
-  int32_t squareValues[2][7][64];
-  Modes modes;
-  SitGo sitGo;
-  PartnerRecord partner;
-  SearchParameters params;
-  SearchControl control;
-  SearchCounters counters;
-  TestTotals totals;
-  EvalWeights weights;
-  uint32_t random;
-  TableMarks tableMarks;
-  char partnerName[kLineSize];
-  char personalities[kMaxPersonalities][kLineSize];
-  Board game, search0;
-  MoveHistory history;
-  uint32_t entries;
-};
-StartUpState startState;
-
-// Copies each piece of state between the snapshot and the engine, in the
-// direction copy gives (saved, live).
-template <typename F>
-void forEachRecord(StartUpState& state, F&& copy) {
-  int32_t* scalars[] = {&rules.crazyhouseMode, &registries.personalityCount, &logState.atLineStart,
-                        &mainWorker().pollCount};
-  for (int i = 0; i < 4; i++) copy(state.scalars[i], *scalars[i]);
-  copy(state.tableMarks, tableMarks);
-  copy(state.values, pieceValue);
-  copy(state.squareValues, pieceSquareValue);  // "style strong" rebuilds them
-  copy(state.modes, modes);
-  copy(state.sitGo, sitGo);
-  copy(state.partner, partner);
-  copy(state.params, searchParams);
-  copy(state.control, mainWorker().control);
-  copy(state.counters, mainWorker().counters);
-  copy(state.totals, testTotals);
-  copy(state.weights, evalWeights);
-  copy(state.random, randomState);
-  copy(state.partnerName, registries.partnerName);
-  copy(state.personalities, registries.personalityNames);
-  copy(state.game, gameBoard);
-  copy(state.search0, mainWorker().board);
-  copy(state.history, mainWorker().history);
-}
-
-void takeStartUpState() {
-  forEachRecord(startState, [](auto& saved, const auto& live) { std::memcpy(&saved, &live, sizeof saved); });
-  startState.entries = transEntries;
-}
-
-// The tables as start-up made them: of the start-up size, and all zero.
-void restoreStartUpState() {
-  forEachRecord(startState, [](const auto& saved, auto& live) { std::memcpy(&live, &saved, sizeof live); });
+// Every input starts on a new engine with the front end's records as
+// start-up leaves them: the configuration file read again, the log sent
+// nowhere and the random parameters drawn from a fixed seed, so that every
+// run of an input is alike.
+void startFreshEngine() {
+  renewEngine();
   resetProtocolState();
   resetThinkingOutput();
   resetTimeControl();
-  resetStyleSetting();
-  resetStrongOrdering(mainWorker().strongOrdering);
-  if (searchThreads() != 1) setSearchThreads(1);  // "cores N" started helper threads
-  if (transEntries != startState.entries || !transTable[0]) allocTables(kDefaultTableBytes);
-  for (int side = 0; side < 2; side++) {
-    std::memset(transTable[side], 0, transEntries * sizeof(TransSlot));
-    std::memset(learnTable[side], 0, kLearnEntries * sizeof(LearnEntry));
-  }
+  registries = Registries{};
+  logState.atLineStart = 1;
+  seedRandom(engine().random, 20240315);
+  engine().setDefaultParameters();
+  readStartUpConfiguration();
 }
 
-// Start-up as the program runs it, with its log sent nowhere and the random
-// parameters drawn from a fixed seed so that every run of an input is alike.
+// Start-up as the program runs it, once: the learn file is created, so that
+// "learn" always reads one.
 void startUpOnce() {
   startUp();
   std::fclose(logState.logFile);
   logState.logFile = nullLog;
-  seedRandom(20240315);
-  setDefaultParameters();
-  loadLearnFile();  // creates the learn file, so that "learn" always reads one
-  takeStartUpState();
+  loadLearnFile(engine().table);
 }
 
 // A decision must end by itself: the depth is kept small and the extensions
 // that deepen the tree are kept from growing it without bound.
 struct ShallowSearch {
-  int32_t saved[5] = {searchParams.maxDepth, searchParams.checkExt, searchParams.capExt, searchParams.forceExt,
-                      searchParams.nullReduct};
+  int32_t saved[5] = {engine().settings.search.maxDepth, engine().settings.search.checkExt,
+                      engine().settings.search.capExt, engine().settings.search.forceExt,
+                      engine().settings.search.nullReduct};
   ShallowSearch() {
-    if (searchParams.maxDepth == 0 || searchParams.maxDepth > 3) searchParams.maxDepth = 2;
-    searchParams.checkExt = std::min(searchParams.checkExt, 4);
-    searchParams.capExt = std::min(searchParams.capExt, 4);
-    searchParams.forceExt = std::min(searchParams.forceExt, 4);
-    searchParams.nullReduct = std::max(searchParams.nullReduct, -1);
+    if (engine().settings.search.maxDepth == 0 || engine().settings.search.maxDepth > 3)
+      engine().settings.search.maxDepth = 2;
+    engine().settings.search.checkExt = std::min(engine().settings.search.checkExt, 4);
+    engine().settings.search.capExt = std::min(engine().settings.search.capExt, 4);
+    engine().settings.search.forceExt = std::min(engine().settings.search.forceExt, 4);
+    engine().settings.search.nullReduct = std::max(engine().settings.search.nullReduct, -1);
   }
   ~ShallowSearch() {
-    searchParams.maxDepth = saved[0];
-    searchParams.checkExt = saved[1];
-    searchParams.capExt = saved[2];
-    searchParams.forceExt = saved[3];
-    searchParams.nullReduct = saved[4];
+    engine().settings.search.maxDepth = saved[0];
+    engine().settings.search.checkExt = saved[1];
+    engine().settings.search.capExt = saved[2];
+    engine().settings.search.forceExt = saved[3];
+    engine().settings.search.nullReduct = saved[4];
   }
 };
 
@@ -234,9 +177,10 @@ void decideAndPlay() {
   Move move;
   {
     ShallowSearch shallow;
-    decideMove(xboardLimitsSource(), move);
+    decideMove(engine(), xboardLimitsSource(), move);
   }
-  if (isMove(move) && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode) playMove(gameBoard, move, 1);
+  if (isMove(move) && engine().modes.gameInProgress && !engine().modes.forceMode && !engine().modes.analyzeMode)
+    playMove(engine(), move, 1);
   checkGameBoard("a decision");
 }
 
@@ -268,10 +212,11 @@ void decideInChildProcess() {
 }
 
 void decideIfEngineToMove() {
-  if (decisionsLeft == 0 || !modes.gameInProgress || modes.forceMode || gameBoard.sideToMove != gameClock.engineColor)
+  if (decisionsLeft == 0 || !engine().modes.gameInProgress || engine().modes.forceMode ||
+      engine().game.board.sideToMove != engine().game.clock.engineColor)
     return;
   decisionsLeft--;
-  if (rules.crazyhouseMode && !mainWorker().control.sitting)
+  if (engine().game.board.crazyhouse && !engine().mainWorker().control.sitting)
     decideAndPlay();
   else
     decideInChildProcess();
@@ -300,7 +245,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  restoreStartUpState();
+  startFreshEngine();
   decisionsLeft = kMaxDecisionsPerInput;
   costlyLinesLeft = kMaxCostlyLinesPerInput;
   std::string line;

@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "decision/engine.h"
 #include "engine_process.h"
+#include "front/state.h"
 #include "session.h"
 
 namespace {
@@ -388,7 +390,7 @@ TEST(Bughouse, WaitingForAPieceWhileThePartnerSitsTellsItToGoOnce) {
       "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
       "move .\n";
   EXPECT_EQ(game.sync("ptell sitting"), "");
-  // The waits take one line each, as in the test without a sitting partner.
+  // The waits take one line each, as in the test without a sitting engine().talk.partner.
   EXPECT_EQ(game.untilText("go", "#-0"), "");
   EXPECT_EQ(game.untilText("tellics nothing yet", kBothSitGo), sitting + kBothSitGo);
   EXPECT_EQ(game.untilText("tellics still nothing", kMatedTells), kMatedTells);

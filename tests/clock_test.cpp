@@ -8,12 +8,12 @@
 
 #include "decision/bughouse.h"
 #include "decision/decide.h"
+#include "decision/engine.h"
 #include "front/commands.h"
 #include "front/state.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/strong_time.h"
 #include "search/threads.h"
 
@@ -22,22 +22,22 @@ namespace {
 class TimeBudget : public ::testing::Test {
  protected:
   void SetUp() override {
-    searchParams.maxDepth = 0;
-    modes.analyzeMode = 0;
-    rules.crazyhouseMode = 1;
+    engine().settings.search.maxDepth = 0;
+    engine().modes.analyzeMode = 0;
+    engine().mainWorker().board.crazyhouse = 1;
   }
   void TearDown() override {
-    searchParams.maxDepth = 0;
-    modes.analyzeMode = 0;
-    rules.crazyhouseMode = 1;
-    mainWorker().control.timeBudget = 0;
-    mainWorker().limits = SearchLimits{};
+    engine().settings.search.maxDepth = 0;
+    engine().modes.analyzeMode = 0;
+    engine().mainWorker().board.crazyhouse = 1;
+    engine().mainWorker().control.timeBudget = 0;
+    engine().mainWorker().limits = SearchLimits{};
     resetTimeControl();
   }
   static void setClocks(Color engineColor, int own, int opponent) {
-    gameClock.engineColor = engineColor;
-    gameClock.clock[engineColor] = own;
-    gameClock.clock[otherColor(engineColor)] = opponent;
+    engine().game.clock.engineColor = engineColor;
+    engine().game.clock.clock[engineColor] = own;
+    engine().game.clock.clock[otherColor(engineColor)] = opponent;
   }
 };
 
@@ -54,9 +54,9 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
   for (Color engineColor : kColors)
     for (const Case& c : cases) {
       setClocks(engineColor, c.own, c.opponent);
-      prepareSearch(mainWorker(), xboardLimits());
-      allocateTime(mainWorker());
-      EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
+      prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+      allocateTime(engine().mainWorker());
+      EXPECT_EQ(engine().mainWorker().control.timeBudget, c.budget)
           << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
     }
 }
@@ -77,17 +77,17 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
   for (const Case& c : cases) {
     timeControl.incrementMs = c.increment;
     setClocks(kBlack, c.own, c.opponent);
-    prepareSearch(mainWorker(), xboardLimits());
-    allocateTime(mainWorker());
-    EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
+    prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+    allocateTime(engine().mainWorker());
+    EXPECT_EQ(engine().mainWorker().control.timeBudget, c.budget)
         << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
   }
-  rules.crazyhouseMode = 0;
+  engine().mainWorker().board.crazyhouse = 0;
   timeControl.incrementMs = 5000;
   setClocks(kWhite, 600000, 600000);
-  prepareSearch(mainWorker(), xboardLimits());
-  allocateTime(mainWorker());
-  EXPECT_LE(mainWorker().control.timeBudget, 279);
+  prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+  allocateTime(engine().mainWorker());
+  EXPECT_LE(engine().mainWorker().control.timeBudget, 279);
 }
 
 TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
@@ -95,13 +95,13 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
     int depth, analyzing, crazyhouse;
   };
   for (const Case c : {Case{8, 0, 1}, Case{0, 1, 1}, Case{3, 0, 0}, Case{0, 1, 0}}) {
-    searchParams.maxDepth = c.depth;
-    modes.analyzeMode = c.analyzing;
-    rules.crazyhouseMode = c.crazyhouse;
+    engine().settings.search.maxDepth = c.depth;
+    engine().modes.analyzeMode = c.analyzing;
+    engine().mainWorker().board.crazyhouse = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
-    prepareSearch(mainWorker(), xboardLimits());
-    allocateTime(mainWorker());
-    EXPECT_EQ(mainWorker().control.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
+    prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+    allocateTime(engine().mainWorker());
+    EXPECT_EQ(engine().mainWorker().control.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
   }
 }
 
@@ -128,12 +128,12 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
   };
   for (const Case& c : cases) {
     timeControl.moveTimeMs = c.moveTimeMs;
-    searchParams.maxDepth = c.depth;
-    modes.analyzeMode = c.analyzing;
+    engine().settings.search.maxDepth = c.depth;
+    engine().modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
-    prepareSearch(mainWorker(), xboardLimits());
-    allocateTime(mainWorker());
-    EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
+    prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+    allocateTime(engine().mainWorker());
+    EXPECT_EQ(engine().mainWorker().control.timeBudget, c.budget)
         << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
   }
 }
@@ -143,88 +143,89 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
 TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   timeControl.moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
-  prepareSearch(mainWorker(), xboardLimits());
-  allocateTime(mainWorker());
-  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 2);
-  EXPECT_EQ(mainWorker().control.timeBudget, 950);
-  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget - 300);
-  EXPECT_EQ(mainWorker().control.timeBudget, 650);
-  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 2);
-  EXPECT_EQ(mainWorker().control.timeBudget, 950);
+  prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+  allocateTime(engine().mainWorker());
+  changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget * 2);
+  EXPECT_EQ(engine().mainWorker().control.timeBudget, 950);
+  changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget - 300);
+  EXPECT_EQ(engine().mainWorker().control.timeBudget, 650);
+  changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget * 2);
+  EXPECT_EQ(engine().mainWorker().control.timeBudget, 950);
   timeControl.moveTimeMs = 3000;
   setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
-  prepareSearch(mainWorker(), xboardLimits());
-  allocateTime(mainWorker());
-  EXPECT_EQ(mainWorker().control.timeBudget, 100);
-  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 100);
-  EXPECT_EQ(mainWorker().control.timeBudget, 500) << "a quarter of the clock";
+  prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+  allocateTime(engine().mainWorker());
+  EXPECT_EQ(engine().mainWorker().control.timeBudget, 100);
+  changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget * 100);
+  EXPECT_EQ(engine().mainWorker().control.timeBudget, 500) << "a quarter of the clock";
   timeControl.moveTimeMs = 0;
   setClocks(kWhite, 1000000, 1000000);
-  prepareSearch(mainWorker(), xboardLimits());
-  allocateTime(mainWorker());
-  changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 4);
-  EXPECT_EQ(mainWorker().control.timeBudget, 4 * 1000000 / 80)
+  prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+  allocateTime(engine().mainWorker());
+  changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget * 4);
+  EXPECT_EQ(engine().mainWorker().control.timeBudget, 4 * 1000000 / 80)
       << "without a time per move only the clock bounds the changes";
 }
 
 TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
-  rules.crazyhouseMode = 0;
-  seedRandom(12345);
+  engine().mainWorker().board.crazyhouse = 0;
+  seedRandom(engine().random, 12345);
   double lowest = 1e9, highest = 0;
   for (int i = 0; i < 20000; i++) {
     setClocks(Color(i & 1), i % 3 == 0 ? 100 : 600000, 30000);
-    prepareSearch(mainWorker(), xboardLimits());
-    allocateTime(mainWorker());
-    ASSERT_EQ(mainWorker().control.timeBudget, double(int(mainWorker().control.timeBudget))) << "draw " << i;
-    lowest = std::min(lowest, mainWorker().control.timeBudget);
-    highest = std::max(highest, mainWorker().control.timeBudget);
+    prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+    allocateTime(engine().mainWorker());
+    ASSERT_EQ(engine().mainWorker().control.timeBudget, double(int(engine().mainWorker().control.timeBudget)))
+        << "draw " << i;
+    lowest = std::min(lowest, engine().mainWorker().control.timeBudget);
+    highest = std::max(highest, engine().mainWorker().control.timeBudget);
   }
   EXPECT_EQ(lowest, 100);
   EXPECT_EQ(highest, 279);
 }
 
 TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDead) {
-  rules.crazyhouseMode = 0;
+  engine().mainWorker().board.crazyhouse = 0;
   setClocks(kBlack, 60000, 60000);
   const auto budgets = [] {
-    seedRandom(777);
+    seedRandom(engine().random, 777);
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
-      prepareSearch(mainWorker(), xboardLimits());
-      allocateTime(mainWorker());
-      drawn.push_back(mainWorker().control.timeBudget);
+      prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+      allocateTime(engine().mainWorker());
+      drawn.push_back(engine().mainWorker().control.timeBudget);
     }
     return drawn;
   };
-  resetPartner();
+  engine().talk.partner = PartnerRecord{};
   const std::vector<double> usual = budgets();
-  for (int32_t* flag : {&partner.wantsFast, &partner.dead}) {
-    resetPartner();
+  for (int32_t* flag : {&engine().talk.partner.wantsFast, &engine().talk.partner.dead}) {
+    engine().talk.partner = PartnerRecord{};
     *flag = 1;
     const std::vector<double> fast = budgets();
     for (size_t i = 0; i < usual.size(); i++) ASSERT_EQ(fast[i], usual[i] * 0.5) << "draw " << i;
   }
-  resetPartner();
+  engine().talk.partner = PartnerRecord{};
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = gameClock.turnStartTime, savedBudget = mainWorker().control.timeBudget;
+  const double savedStart = engine().game.clock.turnStartTime, savedBudget = engine().mainWorker().control.timeBudget;
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
     const int now = nowMs();
-    gameClock.turnStartTime = now - 1000;
-    mainWorker().control.timeBudget = 1000;
-    const bool atBudget = timeUp(mainWorker().control);
-    mainWorker().control.timeBudget = 1001;
-    const bool belowBudget = timeUp(mainWorker().control);
+    engine().game.clock.turnStartTime = now - 1000;
+    engine().mainWorker().control.timeBudget = 1000;
+    const bool atBudget = engine().timeUp();
+    engine().mainWorker().control.timeBudget = 1001;
+    const bool belowBudget = engine().timeUp();
     if (nowMs() != now) continue;
     EXPECT_TRUE(atBudget);
     EXPECT_FALSE(belowBudget);
     break;
   }
-  gameClock.turnStartTime = savedStart;
-  mainWorker().control.timeBudget = savedBudget;
+  engine().game.clock.turnStartTime = savedStart;
+  engine().mainWorker().control.timeBudget = savedBudget;
 }
 
 // The strong style's budget: a target of the clock's usable part (less a
@@ -255,16 +256,16 @@ TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
     timeControl.incrementMs = c.incrementMs;
     timeControl.movesPerSession = c.movesPerSession;
     timeControl.moveTimeMs = c.moveTimeMs;
-    searchParams.maxDepth = c.depth;
-    modes.analyzeMode = c.analyzing;
-    rules.crazyhouseMode = c.crazyhouse;
-    mainWorker().board.ply = c.ply;
+    engine().settings.search.maxDepth = c.depth;
+    engine().modes.analyzeMode = c.analyzing;
+    engine().mainWorker().board.crazyhouse = c.crazyhouse;
+    engine().mainWorker().board.ply = c.ply;
     setClocks(kBlack, c.own, 60000);
-    prepareSearch(mainWorker(), xboardLimits());
-    const StrongBudget budget = allocateStrongTime(mainWorker());
+    prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+    const StrongBudget budget = allocateStrongTime(engine().mainWorker());
     EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
     EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;
-    EXPECT_EQ(mainWorker().control.timeBudget, budget.limitMs) << c.name;
+    EXPECT_EQ(engine().mainWorker().control.timeBudget, budget.limitMs) << c.name;
   }
 }
 

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "decision/bughouse.h"
-#include "eval/state.h"
-#include "front/gamerecord.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
+#include "eval/weights.h"
 #include "front/movetext.h"
+#include "front/state.h"
 #include "front_fixture.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/placement.h"
-#include "position/state.h"
 #include "position/verify.h"
 #include "search/classic_root.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/strong_root.h"
 #include "search/style.h"
 #include "search/threads.h"
@@ -61,46 +62,46 @@ TEST_F(CommandTest, HoldingTextsSetBothHandsOrNothing) {
   };
   run({"variant bughouse"});
   for (const Case& c : cases) {
-    setHoldingsFromText("[R][q]");
-    setHoldingsFromText(c.text);
-    EXPECT_EQ(holdingsOf(gameBoard), c.holdings) << c.text;
-    EXPECT_EQ(boardInconsistency(gameBoard), "") << c.text;
+    engine().setHoldingsFromText("[R][q]");
+    engine().setHoldingsFromText(c.text);
+    EXPECT_EQ(holdingsOf(engine().game.board), c.holdings) << c.text;
+    EXPECT_EQ(boardInconsistency(engine().game.board), "") << c.text;
   }
 }
 
 TEST_F(CommandTest, HoldingCountsBeyondSixteenAreRefused) {
   run({"variant bughouse"});
-  setHoldingsFromText("[R][q]");
-  setHoldingsFromText(("[" + std::string(16, 'P') + "][" + std::string(16, 'n') + "]").c_str());
-  EXPECT_EQ(gameBoard.holdings[kWhite][kPawn], 16);
-  EXPECT_EQ(gameBoard.holdings[kBlack][kKnight], 16);
+  engine().setHoldingsFromText("[R][q]");
+  engine().setHoldingsFromText(("[" + std::string(16, 'P') + "][" + std::string(16, 'n') + "]").c_str());
+  EXPECT_EQ(engine().game.board.holdings[kWhite][kPawn], 16);
+  EXPECT_EQ(engine().game.board.holdings[kBlack][kKnight], 16);
   for (const std::string& text :
        {"[" + std::string(17, 'p') + "][]", "[][" + std::string(9, 'Q') + std::string(8, 'q') + "]"}) {
-    setHoldingsFromText("[R][q]");
-    setHoldingsFromText(text.c_str());
-    EXPECT_EQ(holdingsOf(gameBoard), "R/q") << text;
+    engine().setHoldingsFromText("[R][q]");
+    engine().setHoldingsFromText(text.c_str());
+    EXPECT_EQ(holdingsOf(engine().game.board), "R/q") << text;
   }
-  EXPECT_EQ(boardInconsistency(gameBoard), "");
+  EXPECT_EQ(boardInconsistency(engine().game.board), "");
 }
 
 TEST_F(CommandTest, HoldingCommandActsInBughouseOnlyAndGivesTheWaitingSideAPawnAndKnight) {
   run({"variant crazyhouse", "holding [Q] [r]"});
-  EXPECT_EQ(holdingsOf(gameBoard), "/");
+  EXPECT_EQ(holdingsOf(engine().game.board), "/");
 
   run({"variant bughouse", "force", "e2e4"});  // black to move: white waits
-  copyBoard(gameBoard, mainWorker().board);
+  copyBoard(engine().game.board, engine().mainWorker().board);
   run({"holding [PNN] [p]"});
-  EXPECT_EQ(holdingsOf(gameBoard), "PNN/p");
-  EXPECT_EQ(holdingsOf(mainWorker().board), "PN/");
-  EXPECT_EQ(boardInconsistency(mainWorker().board), "");
+  EXPECT_EQ(holdingsOf(engine().game.board), "PNN/p");
+  EXPECT_EQ(holdingsOf(engine().mainWorker().board), "PN/");
+  EXPECT_EQ(boardInconsistency(engine().mainWorker().board), "");
 
   // However many holding lines come between two searches, the search board
   // never holds more of a piece than a Board can.
   for (int i = 0; i < 40; i++) run({"holding [] []"});
-  EXPECT_EQ(mainWorker().board.holdings[kWhite][kPawn], kMaxHolding);
-  EXPECT_EQ(mainWorker().board.holdings[kWhite][kKnight], kMaxHolding);
-  EXPECT_EQ(boardInconsistency(mainWorker().board), "");
-  EXPECT_EQ(holdingsOf(gameBoard), "/");
+  EXPECT_EQ(engine().mainWorker().board.holdings[kWhite][kPawn], kMaxHolding);
+  EXPECT_EQ(engine().mainWorker().board.holdings[kWhite][kKnight], kMaxHolding);
+  EXPECT_EQ(boardInconsistency(engine().mainWorker().board), "");
+  EXPECT_EQ(holdingsOf(engine().game.board), "/");
 }
 
 TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
@@ -110,40 +111,40 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
     int32_t value;
   };
   const Case cases[] = {
-      {"sd 12", &searchParams.maxDepth, 12},
-      {"sd 12abc", &searchParams.maxDepth, 12},
-      {"sd abc", &searchParams.maxDepth, 0},
-      {"sd", &searchParams.maxDepth, 0},
-      {"sd -3", &searchParams.maxDepth, -3},
-      {"sd +4", &searchParams.maxDepth, 4},
-      {"sd 2147483647", &searchParams.maxDepth, INT32_MAX},
-      {"sd 2147483648", &searchParams.maxDepth, INT32_MAX},
-      {"sd 99999999999999999999999", &searchParams.maxDepth, INT32_MAX},
-      {"sd -2147483648", &searchParams.maxDepth, INT32_MIN},
-      {"sd -99999999999999999999999", &searchParams.maxDepth, INT32_MIN},
-      {"nullreduct 2", &searchParams.nullReduct, 2},
-      {"capext 5", &searchParams.capExt, 5},
-      {"checkext 6", &searchParams.checkExt, 6},
-      {"forceext 7", &searchParams.forceExt, 7},
-      {"qvalue 900", &pieceValue[kQueen], 900},
-      {"rvalue 500", &pieceValue[kRook], 500},
-      {"bvalue 330", &pieceValue[kBishop], 330},
-      {"nvalue 320", &pieceValue[kKnight], 320},
-      {"bcfactor 4", &evalWeights.bcfactor, 4},
-      {"nkfactor 11", &evalWeights.nkfactor, 11},
-      {"defactor 2", &evalWeights.defactor, 2},
-      {"rating 2000 1800", &modes.ratingDiff, 200},
-      {"rating 1500", &modes.ratingDiff, 1500},
-      {"rating 2147483647 -2147483648", &modes.ratingDiff, INT32_MAX},
-      {"rating -2147483648 2147483647", &modes.ratingDiff, INT32_MIN},
+      {"sd 12", &engine().settings.search.maxDepth, 12},
+      {"sd 12abc", &engine().settings.search.maxDepth, 12},
+      {"sd abc", &engine().settings.search.maxDepth, 0},
+      {"sd", &engine().settings.search.maxDepth, 0},
+      {"sd -3", &engine().settings.search.maxDepth, -3},
+      {"sd +4", &engine().settings.search.maxDepth, 4},
+      {"sd 2147483647", &engine().settings.search.maxDepth, INT32_MAX},
+      {"sd 2147483648", &engine().settings.search.maxDepth, INT32_MAX},
+      {"sd 99999999999999999999999", &engine().settings.search.maxDepth, INT32_MAX},
+      {"sd -2147483648", &engine().settings.search.maxDepth, INT32_MIN},
+      {"sd -99999999999999999999999", &engine().settings.search.maxDepth, INT32_MIN},
+      {"nullreduct 2", &engine().settings.search.nullReduct, 2},
+      {"capext 5", &engine().settings.search.capExt, 5},
+      {"checkext 6", &engine().settings.search.checkExt, 6},
+      {"forceext 7", &engine().settings.search.forceExt, 7},
+      {"qvalue 900", &engine().settings.values.piece[kQueen], 900},
+      {"rvalue 500", &engine().settings.values.piece[kRook], 500},
+      {"bvalue 330", &engine().settings.values.piece[kBishop], 330},
+      {"nvalue 320", &engine().settings.values.piece[kKnight], 320},
+      {"bcfactor 4", &engine().settings.weights.bcfactor, 4},
+      {"nkfactor 11", &engine().settings.weights.nkfactor, 11},
+      {"defactor 2", &engine().settings.weights.defactor, 2},
+      {"rating 2000 1800", &engine().settings.search.ratingDiff, 200},
+      {"rating 1500", &engine().settings.search.ratingDiff, 1500},
+      {"rating 2147483647 -2147483648", &engine().settings.search.ratingDiff, INT32_MAX},
+      {"rating -2147483648 2147483647", &engine().settings.search.ratingDiff, INT32_MIN},
   };
   for (const Case& c : cases) {
     *c.parameter = 12345;
     EXPECT_EQ(run({c.line}), "") << c.line;
     EXPECT_EQ(*c.parameter, c.value) << c.line;
   }
-  setDefaultParameters();
-  modes.ratingDiff = 0;
+  engine().setDefaultParameters();
+  engine().settings.search.ratingDiff = 0;
 }
 
 // The style comes from its own command or from the interface's option
@@ -167,25 +168,26 @@ TEST_F(CommandTest, StyleAndStyleOptionChooseTheSearch) {
       {"option Hash=64", &classicStyle(), &classicStyle(), "Error (unknown option): Hash=64\n"},
   };
   for (const Case& c : cases) {
-    styleSetting.style = c.before;
+    engine().settings.style = c.before;
     EXPECT_EQ(run({c.line}), c.answer) << c.line;
-    EXPECT_EQ(styleSetting.style, c.after) << c.line;
+    EXPECT_EQ(engine().settings.style, c.after) << c.line;
   }
-  resetStyleSetting();
-  setDefaultParameters();
+  engine().settings.style = nullptr;
+  engine().setDefaultParameters();
 }
 
 // The strong style plays without the random draws of the default parameters.
 TEST_F(CommandTest, TheStrongStyleFixesTheDrawnParameters) {
-  modes.gameInProgress = 0;
-  searchParams.nullReduct = evalWeights.nkfactor = evalWeights.bcfactor = evalWeights.defactor = 12345;
+  engine().modes.gameInProgress = 0;
+  engine().settings.search.nullReduct = engine().settings.weights.nkfactor = engine().settings.weights.bcfactor =
+      engine().settings.weights.defactor = 12345;
   run({"style strong"});
-  EXPECT_EQ(searchParams.nullReduct, 2);
-  EXPECT_EQ(evalWeights.nkfactor, 9);
-  EXPECT_EQ(evalWeights.bcfactor, 6);
-  EXPECT_EQ(evalWeights.defactor, 2);
-  resetStyleSetting();
-  setDefaultParameters();
+  EXPECT_EQ(engine().settings.search.nullReduct, 2);
+  EXPECT_EQ(engine().settings.weights.nkfactor, 9);
+  EXPECT_EQ(engine().settings.weights.bcfactor, 6);
+  EXPECT_EQ(engine().settings.weights.defactor, 2);
+  engine().settings.style = nullptr;
+  engine().setDefaultParameters();
 }
 
 // "level MPS BASE INC": the moves per session and the increment, in
@@ -230,68 +232,72 @@ TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
   };
   run({"variant crazyhouse"});
   for (const Case& c : cases) {
-    gameClock.clock[kWhite] = gameClock.clock[kBlack] = 777;
+    engine().game.clock.clock[kWhite] = engine().game.clock.clock[kBlack] = 777;
     run({c.colourLine, c.clockLine});
-    EXPECT_EQ(gameClock.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
-    EXPECT_EQ(gameClock.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(engine().game.clock.clock[c.color], c.milliseconds) << c.colourLine << ", " << c.clockLine;
+    EXPECT_EQ(engine().game.clock.clock[otherColor(c.color)], 777) << c.colourLine << ", " << c.clockLine;
   }
 }
 
 TEST_F(CommandTest, WhiteAndBlackSetTheSideToMoveAndTheEngineColour) {
   run({"variant crazyhouse", "force", "e2e4"});
-  ASSERT_NE(gameBoard.epSquare, kNoEpSquare);
+  ASSERT_NE(engine().game.board.epSquare, kNoEpSquare);
   run({"white"});
-  EXPECT_EQ(gameBoard.sideToMove, kWhite);
-  EXPECT_EQ(gameClock.engineColor, kBlack);
-  EXPECT_EQ(gameBoard.epSquare, kNoEpSquare);
+  EXPECT_EQ(engine().game.board.sideToMove, kWhite);
+  EXPECT_EQ(engine().game.clock.engineColor, kBlack);
+  EXPECT_EQ(engine().game.board.epSquare, kNoEpSquare);
   run({"black"});
-  EXPECT_EQ(gameBoard.sideToMove, kBlack);
-  EXPECT_EQ(gameClock.engineColor, kWhite);
+  EXPECT_EQ(engine().game.board.sideToMove, kBlack);
+  EXPECT_EQ(engine().game.clock.engineColor, kWhite);
 }
 
 TEST_F(CommandTest, GoForceAnalyzeAndMoveNowSetTheModes) {
   run({"result 1-0", "force"});  // no game
-  modes.forceMode = 1;
+  engine().modes.forceMode = 1;
   run({"go"});
-  EXPECT_EQ(modes.forceMode, 1) << "go outside a game does nothing";
+  EXPECT_EQ(engine().modes.forceMode, 1) << "go outside a game does nothing";
   run({"analyze"});
-  EXPECT_EQ(modes.analyzeMode, 1);
-  EXPECT_EQ(modes.forceMode, 0);
+  EXPECT_EQ(engine().modes.analyzeMode, 1);
+  EXPECT_EQ(engine().modes.forceMode, 0);
   run({"force"});
-  EXPECT_EQ(modes.forceMode, 1);
-  EXPECT_EQ(modes.analyzeMode, 0);
+  EXPECT_EQ(engine().modes.forceMode, 1);
+  EXPECT_EQ(engine().modes.analyzeMode, 0);
 
   run({"variant crazyhouse", "force", "e2e4"});
-  mainWorker().control.stopSearch = mainWorker().control.searchAgain = 0;
+  engine().mainWorker().control.stopSearch = engine().mainWorker().control.searchAgain = 0;
   run({"go"});
-  EXPECT_EQ(modes.forceMode, 0);
-  EXPECT_EQ(gameClock.engineColor, kBlack) << "the engine takes the side to move";
-  EXPECT_EQ(mainWorker().control.stopSearch, 1);
-  EXPECT_EQ(mainWorker().control.searchAgain, 1);
+  EXPECT_EQ(engine().modes.forceMode, 0);
+  EXPECT_EQ(engine().game.clock.engineColor, kBlack) << "the engine takes the side to move";
+  EXPECT_EQ(engine().mainWorker().control.stopSearch, 1);
+  EXPECT_EQ(engine().mainWorker().control.searchAgain, 1);
 
-  mainWorker().control.sitting = sitGo.announcedSitting = 1;
-  mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
+  engine().mainWorker().control.sitting = engine().talk.sitGo.announcedSitting = 1;
+  engine().mainWorker().control.moveNow = engine().mainWorker().control.stopSearch = 0;
   run({"?"});
-  EXPECT_EQ(mainWorker().control.sitting, 0);
-  EXPECT_EQ(sitGo.announcedSitting, 0);
-  EXPECT_EQ(mainWorker().control.moveNow, 1);
-  EXPECT_EQ(mainWorker().control.stopSearch, 1);
+  EXPECT_EQ(engine().mainWorker().control.sitting, 0);
+  EXPECT_EQ(engine().talk.sitGo.announcedSitting, 0);
+  EXPECT_EQ(engine().mainWorker().control.moveNow, 1);
+  EXPECT_EQ(engine().mainWorker().control.stopSearch, 1);
   run({"force"});
 }
 
 TEST_F(CommandTest, GameEndingCommandsAbandonTheDecision) {
   for (const char* line : {"result 1-0", "resultx", "result", "resign"}) {
     run({"variant bughouse"});
-    mainWorker().control.sitting = sitGo.announcedSitting = mainWorker().control.searchAgain = 1;
-    mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
+    engine().mainWorker().control.sitting = engine().talk.sitGo.announcedSitting =
+        engine().mainWorker().control.searchAgain = 1;
+    engine().mainWorker().control.stopSearch = engine().mainWorker().control.moveNow = 0;
     run({line});
-    EXPECT_EQ(modes.gameInProgress, 0) << line;
+    EXPECT_EQ(engine().modes.gameInProgress, 0) << line;
     if (std::string(line) == "resign") continue;
-    EXPECT_EQ(mainWorker().control.sitting + sitGo.announcedSitting + mainWorker().control.searchAgain, 0) << line;
-    EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2) << line;
+    EXPECT_EQ(engine().mainWorker().control.sitting + engine().talk.sitGo.announcedSitting +
+                  engine().mainWorker().control.searchAgain,
+              0)
+        << line;
+    EXPECT_EQ(engine().mainWorker().control.stopSearch + engine().mainWorker().control.moveNow, 2) << line;
   }
   run({"new"});
-  EXPECT_EQ(modes.gameInProgress, 0);
+  EXPECT_EQ(engine().modes.gameInProgress, 0);
 }
 
 // Protocol 1 starts games only with "variant" and "reset"; after "protover
@@ -314,27 +320,27 @@ TEST_F(CommandTest, NewStartsAGameOfTheVariantInForceOnlyAfterProtocolTwo) {
     resetProtocolState();
     run({c.handshake, std::string("variant ") + c.variant, "force", "e2e4", "e7e5", "sd 5"});
     if (c.analysing) run({"analyze", "g1f3"});
-    const int ply = gameBoard.ply;
-    mainWorker().control.stopSearch = mainWorker().control.moveNow = 0;
+    const int ply = engine().game.board.ply;
+    engine().mainWorker().control.stopSearch = engine().mainWorker().control.moveNow = 0;
     EXPECT_EQ(run({"new"}), "") << "the variant that follows greets";
-    EXPECT_EQ(rules.crazyhouseMode, std::string(c.variant) == "crazyhouse") << "the variant stays";
-    EXPECT_EQ(modes.gameInProgress, 1);
-    EXPECT_EQ(modes.analyzeMode, c.analysing ? 1 : 0);
+    EXPECT_EQ(engine().game.board.crazyhouse, std::string(c.variant) == "crazyhouse") << "the variant stays";
+    EXPECT_EQ(engine().modes.gameInProgress, 1);
+    EXPECT_EQ(engine().modes.analyzeMode, c.analysing ? 1 : 0);
     if (!c.newGame) {
-      EXPECT_EQ(gameBoard.ply, ply);
-      EXPECT_EQ(modes.forceMode, 1);
-      EXPECT_EQ(searchParams.maxDepth, 5);
-      EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 0);
+      EXPECT_EQ(engine().game.board.ply, ply);
+      EXPECT_EQ(engine().modes.forceMode, 1);
+      EXPECT_EQ(engine().settings.search.maxDepth, 5);
+      EXPECT_EQ(engine().mainWorker().control.stopSearch + engine().mainWorker().control.moveNow, 0);
       continue;
     }
-    EXPECT_EQ(boardToFen(gameBoard), kInitialFen);
-    EXPECT_EQ(modes.forceMode, 0);
-    EXPECT_EQ(gameClock.engineColor, c.analysing ? kWhite : kBlack);
-    EXPECT_EQ(searchParams.maxDepth, 0);
-    EXPECT_EQ(mainWorker().control.stopSearch + mainWorker().control.moveNow, 2);
+    EXPECT_EQ(boardToFen(engine().game.board), kInitialFen);
+    EXPECT_EQ(engine().modes.forceMode, 0);
+    EXPECT_EQ(engine().game.clock.engineColor, c.analysing ? kWhite : kBlack);
+    EXPECT_EQ(engine().settings.search.maxDepth, 0);
+    EXPECT_EQ(engine().mainWorker().control.stopSearch + engine().mainWorker().control.moveNow, 2);
   }
   resetProtocolState();
-  modes.analyzeMode = 0;
+  engine().modes.analyzeMode = 0;
   run({"force"});
 }
 
@@ -351,23 +357,24 @@ TEST_F(CommandTest, PartnerCommandsSetTheSitAndGoFlags) {
   };
   run({"variant bughouse", "force"});
   for (const Case& c : cases) {
-    mainWorker().control.sitting = sitGo.announcedSitting = 1;
-    sitGo.partnerSitting = sitGo.partnerSaidGo = mainWorker().control.moveNow = mainWorker().control.stopSearch = 0;
-    sitGo.partnerMove = kNoMove;
-    mainWorker().control.pondering = 0;
-    sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
+    engine().mainWorker().control.sitting = engine().talk.sitGo.announcedSitting = 1;
+    engine().talk.sitGo.partnerSitting = engine().talk.sitGo.partnerSaidGo = engine().mainWorker().control.moveNow =
+        engine().mainWorker().control.stopSearch = 0;
+    engine().talk.sitGo.partnerMove = kNoMove;
+    engine().mainWorker().control.pondering = 0;
+    engine().talk.sitGo.partnerSitting = std::string(c.line) == "ptell cancel";
     run({c.line});
-    EXPECT_EQ(mainWorker().control.sitting, c.sitting) << c.line;
-    EXPECT_EQ(sitGo.announcedSitting, c.announcedSitting) << c.line;
-    EXPECT_EQ(sitGo.partnerSitting, c.partnerSitting) << c.line;
-    EXPECT_EQ(sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
-    EXPECT_EQ(mainWorker().control.moveNow, c.moveNow) << c.line;
-    EXPECT_EQ(mainWorker().control.stopSearch, c.stopSearch) << c.line;
-    EXPECT_EQ(modes.partnerPresent, 1) << c.line;
+    EXPECT_EQ(engine().mainWorker().control.sitting, c.sitting) << c.line;
+    EXPECT_EQ(engine().talk.sitGo.announcedSitting, c.announcedSitting) << c.line;
+    EXPECT_EQ(engine().talk.sitGo.partnerSitting, c.partnerSitting) << c.line;
+    EXPECT_EQ(engine().talk.sitGo.partnerSaidGo, c.partnerSaidGo) << c.line;
+    EXPECT_EQ(engine().mainWorker().control.moveNow, c.moveNow) << c.line;
+    EXPECT_EQ(engine().mainWorker().control.stopSearch, c.stopSearch) << c.line;
+    EXPECT_EQ(engine().modes.partnerPresent, 1) << c.line;
   }
   run({"ptell e2e4"});
-  EXPECT_EQ(sitGo.partnerMove, parseMove(gameBoard, "e2e4"));
-  EXPECT_EQ(gameBoard.ply, 1) << "a suggested move is not played by the command";
+  EXPECT_EQ(engine().talk.sitGo.partnerMove, parseMove(engine().game.board, "e2e4"));
+  EXPECT_EQ(engine().game.board.ply, 1) << "a suggested move is not played by the command";
 }
 
 // Wishes in the words of other bughouse engines: the signs give the level
@@ -409,7 +416,7 @@ TEST_F(CommandTest, PartnerWishesSetTheLevelOfEachPiece) {
     SCOPED_TRACE(c.lines.front());
     run({"variant bughouse", "force"});
     for (const std::string& line : c.lines) run({line});
-    const TeamWishes& wishes = partner.wishes;
+    const TeamWishes& wishes = engine().talk.partner.wishes;
     EXPECT_EQ(wishes.partnerLevel[kPawn], c.pawn);
     EXPECT_EQ(wishes.partnerLevel[kRook], c.rook);
     EXPECT_EQ(wishes.partnerLevel[kKnight], c.knight);
@@ -434,8 +441,10 @@ TEST_F(CommandTest, HashLeavesWorkingTablesWhateverTheSize) {
   };
   for (const Case& c : cases) {
     run({c.line});
-    EXPECT_EQ(transEntries, c.entries) << c.line;
-    EXPECT_TRUE(transTable[kWhite] && transTable[kBlack] && learnTable[kWhite] && learnTable[kBlack]) << c.line;
+    EXPECT_EQ(engine().table.entries, c.entries) << c.line;
+    EXPECT_TRUE(engine().table.slots[kWhite] && engine().table.slots[kBlack] && engine().table.learn[kWhite] &&
+                engine().table.learn[kBlack])
+        << c.line;
   }
 }
 
@@ -455,11 +464,11 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
 }
 
 TEST_F(CommandTest, MateInAnalysisEndsNothing) {
-  modes.analyzeMode = 1;
+  engine().modes.analyzeMode = 1;
   EXPECT_EQ(run({"variant crazyhouse", "f2f3", "e7e5", "g2g4", "d8h4"}), " \n");
-  EXPECT_TRUE(isMate(gameBoard));
-  EXPECT_EQ(modes.gameInProgress, 1);
-  EXPECT_EQ(gameClock.engineColor, kWhite) << "analysis follows the side to move";
+  EXPECT_TRUE(isMate(engine().game.board));
+  EXPECT_EQ(engine().modes.gameInProgress, 1);
+  EXPECT_EQ(engine().game.clock.engineColor, kWhite) << "analysis follows the side to move";
   run({"force"});
 }
 
@@ -477,13 +486,13 @@ class ScriptedGame {
     {
       OutputCapture capture;  // holds gtest's own messages too, so the checks wait until it ends
       tell(crazyhouse_ ? "variant crazyhouse" : "variant bughouse", " \n");
-      copyBoard(gameBoard, expected_);
+      copyBoard(engine().game.board, expected_);
       tell("force", "");
       for (int step = 0; step < steps && mismatch.empty(); step++) {
         nextStep();
-        if (boardToFen(gameBoard) != boardToFen(expected_))
+        if (boardToFen(engine().game.board) != boardToFen(expected_))
           mismatch = "after line " + std::to_string(lines_.size()) + " (" + lines_.back() +
-                     "): " + boardToFen(gameBoard) + " instead of " + boardToFen(expected_);
+                     "): " + boardToFen(engine().game.board) + " instead of " + boardToFen(expected_);
       }
       written = capture.standardOutput();
     }
@@ -511,15 +520,15 @@ class ScriptedGame {
 
   void undo() {
     const bool possible = expected_.ply > 1;
-    if (possible) takeBackMove(expected_);
+    if (possible) takeBackMove(model_);
     tell("undo", possible ? "" : "Cannot undo move\n");
   }
 
   void remove() {
     const bool possible = expected_.ply >= 3;
     if (possible) {
-      takeBackMove(expected_);
-      takeBackMove(expected_);
+      takeBackMove(model_);
+      takeBackMove(model_);
     }
     tell("remove", possible ? "" : "Cannot remove last move\n");
   }
@@ -554,7 +563,7 @@ class ScriptedGame {
       unmakeMove(expected_);
       if (mates) continue;
       const std::string line = textOf(candidate);
-      playMove(expected_, candidate, 0);
+      playMove(model_, candidate, 0);
       return tell(line, "");
     }
     undo();
@@ -572,7 +581,8 @@ class ScriptedGame {
 
   std::mt19937 random_;
   bool crazyhouse_;
-  Board expected_;
+  Engine model_;  // keeps the same game through its game record
+  Board& expected_ = model_.game.board;
   std::vector<std::string> lines_;
   std::string answers_;
 };
@@ -586,9 +596,9 @@ TEST_F(CommandTest, LongScriptedGamesEndOnThePositionTheirLinesReach) {
     SCOPED_TRACE((c.crazyhouse ? "crazyhouse, seed " : "bughouse, seed ") + std::to_string(c.seed));
     const auto game = std::make_unique<ScriptedGame>(c.crazyhouse, c.seed);
     game->play(900);
-    EXPECT_GT(gameBoard.ply, 200) << "the game should run for hundreds of plies";
-    EXPECT_EQ(gameBoard.hashKey, game->expected().hashKey);
-    EXPECT_EQ(modes.gameInProgress, 1);
+    EXPECT_GT(engine().game.board.ply, 200) << "the game should run for hundreds of plies";
+    EXPECT_EQ(engine().game.board.hashKey, game->expected().hashKey);
+    EXPECT_EQ(engine().modes.gameInProgress, 1);
   }
   run({"force"});
 }

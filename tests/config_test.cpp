@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "eval/state.h"
+#include "decision/engine.h"
+#include "eval/weights.h"
+#include "front/state.h"
 #include "front_fixture.h"
 #include "position/random.h"
-#include "search/state.h"
+#include "search/records.h"
 
 namespace {
 
@@ -40,8 +42,8 @@ class ConfigTest : public FrontEndTest {
     setenv("DB_DIRECTORY", directory().c_str(), 1);
     registries.personalityCount = 0;
     registries.configuredCount = 0;
-    modes.ponderEnabled = 1;
-    setDefaultParameters();
+    engine().modes.ponderEnabled = 1;
+    engine().setDefaultParameters();
   }
   static std::string file(const std::string& name) { return directory() + "/" + name; }
 
@@ -135,8 +137,8 @@ TEST_F(ConfigTest, StartUpReadsTheConfigurationFileAfterMakingItsTables) {
       "Created 67108864 byte transposition table and 4194304 byte learn table.\n\n";
   ASSERT_GE(written.size(), tables.size());
   EXPECT_EQ(written.substr(written.size() - tables.size()), tables);
-  EXPECT_EQ(modes.xboardMode, 1);
-  EXPECT_EQ(transEntries, 2097152u);
+  EXPECT_EQ(engine().modes.xboardMode, 1);
+  EXPECT_EQ(engine().table.entries, 2097152u);
   run({"hash 16"});
 }
 
@@ -149,22 +151,23 @@ TEST_F(ConfigTest, GamesStartedWithinOneSecondChooseAlike) {
   for (int attempt = 0; attempt < 5; attempt++) {
     const std::time_t second = std::time(nullptr);
     const std::string first = run({"reset"});
-    const int32_t drawn[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
+    const int32_t drawn[] = {engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
+                             engine().settings.weights.bcfactor, engine().settings.weights.defactor};
     const std::string again = run({"reset"});
-    const int32_t drawnAgain[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor,
-                                  evalWeights.defactor};
+    const int32_t drawnAgain[] = {engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
+                                  engine().settings.weights.bcfactor, engine().settings.weights.defactor};
     if (std::time(nullptr) != second) continue;  // a second passed in between: try again
 
-    seedRandom(uint32_t(second));
-    const std::string name = names[drawRandom() % 3];
+    seedRandom(engine().random, uint32_t(second));
+    const std::string name = names[drawRandom(engine().random) % 3];
     EXPECT_EQ(first, "\ntellics " + name + "\n Personality: " + name + " \n");
     EXPECT_EQ(again, first);
     EXPECT_EQ(std::vector<int32_t>(std::begin(drawn), std::end(drawn)),
               std::vector<int32_t>(std::begin(drawnAgain), std::end(drawnAgain)));
-    setDefaultParameters();
+    engine().setDefaultParameters();
     EXPECT_EQ(std::vector<int32_t>(std::begin(drawn), std::end(drawn)),
-              (std::vector<int32_t>{searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor,
-                                    evalWeights.defactor}))
+              (std::vector<int32_t>{engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
+                                    engine().settings.weights.bcfactor, engine().settings.weights.defactor}))
         << "the defaults are drawn after the choice, from the same seed";
     return;
   }
@@ -182,25 +185,25 @@ TEST_F(ConfigTest, APersonalityChangesOnlyWhatItsOwnFileSets) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"sd of the configuration file", searchParams.maxDepth, 4},
-      {"rvalue of the configuration file", pieceValue[kRook], 250},
-      {"bcfactor of the command line", evalWeights.bcfactor, 4},
-      {"nullreduct of the command line", searchParams.nullReduct, 1},
-      {"qvalue, set again by the personality", pieceValue[kQueen], 500},
-      {"nvalue, the personality's own", pieceValue[kKnight], 300},
-      {"bvalue, set after start-up, back to its default", pieceValue[kBishop], 195},
-      {"checkext, set after start-up, back to its default", searchParams.checkExt, 3},
+      {"sd of the configuration file", engine().settings.search.maxDepth, 4},
+      {"rvalue of the configuration file", engine().settings.values.piece[kRook], 250},
+      {"bcfactor of the command line", engine().settings.weights.bcfactor, 4},
+      {"nullreduct of the command line", engine().settings.search.nullReduct, 1},
+      {"qvalue, set again by the personality", engine().settings.values.piece[kQueen], 500},
+      {"nvalue, the personality's own", engine().settings.values.piece[kKnight], 300},
+      {"bvalue, set after start-up, back to its default", engine().settings.values.piece[kBishop], 195},
+      {"checkext, set after start-up, back to its default", engine().settings.search.checkExt, 3},
   };
   for (const Case& c : cases) EXPECT_EQ(c.value, c.expected) << c.what;
-  EXPECT_EQ(modes.ponderEnabled, 0) << "not a parameter of the defaults";
+  EXPECT_EQ(engine().modes.ponderEnabled, 0) << "not a parameter of the defaults";
 
   // What one game's personality set is gone at the next; the configuration's settings stay.
   writeFile(file("knight.ini"), "");
   run({"reset"});
-  EXPECT_EQ(pieceValue[kQueen], 1000);
-  EXPECT_EQ(pieceValue[kKnight], 192);
-  EXPECT_EQ(searchParams.maxDepth, 4);
-  EXPECT_EQ(evalWeights.bcfactor, 4);
+  EXPECT_EQ(engine().settings.values.piece[kQueen], 1000);
+  EXPECT_EQ(engine().settings.values.piece[kKnight], 192);
+  EXPECT_EQ(engine().settings.search.maxDepth, 4);
+  EXPECT_EQ(engine().settings.weights.bcfactor, 4);
 }
 
 TEST_F(ConfigTest, APersonalityWithoutAReadableFileIsNotRegistered) {
@@ -230,7 +233,7 @@ TEST_F(ConfigTest, APersonalityFileGoneSinceItsRegistrationIsReportedAtTheGame) 
   fs::remove(file("gone.ini"));
   EXPECT_EQ(run({"reset"}),
             " Personality: gone.ini \nCould not read personality gone.ini: this game has the parameters without it\n");
-  EXPECT_EQ(pieceValue[kQueen], 390);
+  EXPECT_EQ(engine().settings.values.piece[kQueen], 390);
 }
 
 TEST_F(ConfigTest, APersonalityThatRegistersItselfFillsTheListAndIsThenRefused) {
@@ -251,7 +254,7 @@ TEST_F(ConfigTest, APersonalityThatStartsAGameDoesNotReadItselfForever) {
   const std::string written = run({"reset"});
   EXPECT_EQ(occurrences(written, "Ignored configuration file loop.ini: files nested more than 16 deep\n"), 1u);
   EXPECT_EQ(occurrences(written, " Personality: loop.ini \n"), 17u);
-  EXPECT_EQ(modes.gameInProgress, 1);
+  EXPECT_EQ(engine().modes.gameInProgress, 1);
 }
 
 }  // namespace

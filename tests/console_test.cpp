@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
 #include "engine_process.h"
+#include "front/state.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/threads.h"
 
 namespace {
@@ -53,13 +55,15 @@ TEST(RequestStop, IsIgnoredOnlyWhileSittingAndNotPondering) {
   };
   const Case cases[] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 0}};
   for (const Case& c : cases) {
-    mainWorker().control.sitting = c.sitting;
-    mainWorker().control.pondering = c.pondering;
-    mainWorker().control.stopSearch = 0;
+    engine().mainWorker().control.sitting = c.sitting;
+    engine().mainWorker().control.pondering = c.pondering;
+    engine().mainWorker().control.stopSearch = 0;
     requestStop();
-    EXPECT_EQ(mainWorker().control.stopSearch, c.stops) << "sitting " << c.sitting << ", pondering " << c.pondering;
+    EXPECT_EQ(engine().mainWorker().control.stopSearch, c.stops)
+        << "sitting " << c.sitting << ", pondering " << c.pondering;
   }
-  mainWorker().control.sitting = mainWorker().control.pondering = mainWorker().control.stopSearch = 0;
+  engine().mainWorker().control.sitting = engine().mainWorker().control.pondering =
+      engine().mainWorker().control.stopSearch = 0;
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "decision/bughouse.h"
-#include "eval/state.h"
+#include "decision/engine.h"
+#include "eval/weights.h"
 #include "front/state.h"
 #include "position/attacks.h"
 #include "position/fen.h"
@@ -25,11 +26,11 @@ class EvalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initEngineTables(1);
-    sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
+    engine().talk.sitGo.partnerSitting = engine().talk.sitGo.partnerSaidGo = 0;
   }
   void TearDown() override {
-    sitGo.partnerSitting = sitGo.partnerSaidGo = 0;
-    rules.crazyhouseMode = 1;
+    engine().talk.sitGo.partnerSitting = engine().talk.sitGo.partnerSaidGo = 0;
+    engine().game.board.crazyhouse = 1;
   }
   void play(const std::string& move) { makeMove(board, moveFromText(board, move)); }
   Board board;
@@ -71,7 +72,8 @@ std::string mirrorFen(const std::string& fen) {
 std::vector<std::string> randomPositions(int count) {
   std::mt19937 rng(20240611);
   std::vector<std::string> fens;
-  Board scratch;
+  Board scratch{};
+  scratch.values = &engine().settings.values;
   while (int(fens.size()) < count) {
     char grid[8][8] = {};  // [rank][file]
     auto empty = [&](Square s) { return grid[rankOf(s)][fileOf(s)] == 0; };
@@ -136,11 +138,12 @@ int kingDangerBySteps(const Board& b, Color color) {
     const bool empty = b.squares[s] == kEmpty;
     if (d >= 0)
       total = total + total / 4 + d + (empty ? 2 : 1);
-    else if (d == -1 && empty && pieceSquareValue[color][kKing][s] + 10 < pieceSquareValue[color][kKing][k])
+    else if (d == -1 && empty &&
+             engine().settings.values.square[color][kKing][s] + 10 < engine().settings.values.square[color][kKing][k])
       total = total + total / 4 + 1;
     if (enemy == 0 && own > 1 && empty) relief += own;
   }
-  return std::max(total - relief, 0) * evalWeights.nkfactor;
+  return std::max(total - relief, 0) * engine().settings.weights.nkfactor;
 }
 
 TEST_F(EvalTest, InitialPositionIsZeroWhateverTheFactors) {
@@ -150,14 +153,14 @@ TEST_F(EvalTest, InitialPositionIsZeroWhateverTheFactors) {
   for (const Factors f : {Factors{1, 3, 5}, Factors{2, 6, 9}, Factors{3, 9, 14}}) {
     for (bool crazyhouse : {true, false}) {
       initEngineTables(f.de);
-      evalWeights.bcfactor = f.bc;
-      evalWeights.nkfactor = f.nk;
+      engine().settings.weights.bcfactor = f.bc;
+      engine().settings.weights.nkfactor = f.nk;
       loadPosition(board, kInitialFen, crazyhouse);
       SCOPED_TRACE(testing::Message() << "defactor " << f.de << " crazyhouse " << crazyhouse);
-      EXPECT_EQ(controlScore(board), 0);
-      EXPECT_EQ(kingDanger(board, kWhite), 0);
-      EXPECT_EQ(kingDanger(board, kBlack), 0);
-      EXPECT_EQ(eval(board), 0);
+      EXPECT_EQ(controlScore(board, engine().evalContext()), 0);
+      EXPECT_EQ(kingDanger(board, kWhite, engine().evalContext()), 0);
+      EXPECT_EQ(kingDanger(board, kBlack, engine().evalContext()), 0);
+      EXPECT_EQ(eval(board, engine().evalContext()), 0);
     }
   }
 }
@@ -180,23 +183,23 @@ TEST_F(EvalTest, KingDangerFollowsTheScan) {
       {"k7/5R1R/8/8/8/8/8/6K1[] b - - 0 1", kWhite, 0, "two guarding rooks: relief 8 exceeds total 6"},
       {"k4r2/8/8/8/8/8/8/6K1[] w - - 0 1", kBlack, 2, "a6 b6 unguarded, b8 guarded twice"},
   };
-  evalWeights.nkfactor = 1;
+  engine().settings.weights.nkfactor = 1;
   for (const Case& c : cases) {
     loadPosition(board, c.fen);
-    EXPECT_EQ(kingDanger(board, c.color), c.danger) << c.fen << ": " << c.why;
+    EXPECT_EQ(kingDanger(board, c.color, engine().evalContext()), c.danger) << c.fen << ": " << c.why;
   }
-  evalWeights.nkfactor = 7;
+  engine().settings.weights.nkfactor = 7;
   loadPosition(board, cases[1].fen);
-  EXPECT_EQ(kingDanger(board, kWhite), 140);
+  EXPECT_EQ(kingDanger(board, kWhite, engine().evalContext()), 140);
 }
 
 TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
-  evalWeights.nkfactor = 14;
+  engine().settings.weights.nkfactor = 14;
   int positive = 0;
   for (const std::string& fen : randomPositions(3000)) {
     loadPosition(board, fen);
     for (Color color : kColors) {
-      const int danger = kingDanger(board, color);
+      const int danger = kingDanger(board, color, engine().evalContext());
       ASSERT_GE(danger, 0) << fen;
       ASSERT_EQ(danger, kingDangerBySteps(board, color)) << fen << " colour " << color;
       positive += danger > 0;
@@ -205,7 +208,7 @@ TEST_F(EvalTest, KingDangerIsNeverNegativeAndMatchesTheStepwiseScan) {
   loadPosition(board, kInitialFen);
   randomPlayout(board, 7, 4000, 120, [&](Board& b, Move) {
     for (Color color : kColors) {
-      const int danger = kingDanger(b, color);
+      const int danger = kingDanger(b, color, engine().evalContext());
       ASSERT_GE(danger, 0) << boardToFen(b);
       ASSERT_EQ(danger, kingDangerBySteps(b, color)) << boardToFen(b) << " colour " << color;
       positive += danger > 0;
@@ -247,14 +250,14 @@ TEST_F(EvalTest, TheSideToMoveScoresHigherWhereItStandsBetter) {
   for (const Factors f : kFactorRange)
     for (bool crazyhouse : {true, false}) {
       initEngineTables(f.de);
-      evalWeights.bcfactor = f.bc;
-      evalWeights.nkfactor = f.nk;
+      engine().settings.weights.bcfactor = f.bc;
+      engine().settings.weights.nkfactor = f.nk;
       for (const Case& c : cases) {
         loadPosition(board, c.worse, crazyhouse);
-        const int worse = eval(board);
+        const int worse = eval(board, engine().evalContext());
         loadPosition(board, c.better, crazyhouse);
-        EXPECT_GT(eval(board), worse) << c.why << " (factors " << f.de << " " << f.bc << " " << f.nk
-                                      << (crazyhouse ? ", crazyhouse)" : ", bughouse)");
+        EXPECT_GT(eval(board, engine().evalContext()), worse) << c.why << " (factors " << f.de << " " << f.bc << " "
+                                                              << f.nk << (crazyhouse ? ", crazyhouse)" : ", bughouse)");
       }
     }
 }
@@ -271,27 +274,31 @@ TEST_F(EvalTest, EachWeightMovesTheScoreTowardsTheSideItsTermFavours) {
     const char* why;
   };
   const Case cases[] = {
-      {"k7/8/8/8/8/8/8/4Q1K1[] w - - 0 1", "qvalue", &pieceValue[kQueen], 390, 600, +1, "a queen more"},
-      {"k7/8/8/8/8/8/8/6K1[r] w - - 0 1", "rvalue", &pieceValue[kRook], 200, 400, -1, "a rook in black's hand"},
-      {"k7/8/8/8/8/8/8/6K1[r] b - - 0 1", "rvalue", &pieceValue[kRook], 200, 400, +1, "black to move, its rook"},
-      {"k7/8/8/8/4N3/8/8/6K1[] w - - 0 1", "bcfactor", &evalWeights.bcfactor, 3, 9, +1,
+      {"k7/8/8/8/8/8/8/4Q1K1[] w - - 0 1", "qvalue", &engine().settings.values.piece[kQueen], 390, 600, +1,
+       "a queen more"},
+      {"k7/8/8/8/8/8/8/6K1[r] w - - 0 1", "rvalue", &engine().settings.values.piece[kRook], 200, 400, -1,
+       "a rook in black's hand"},
+      {"k7/8/8/8/8/8/8/6K1[r] b - - 0 1", "rvalue", &engine().settings.values.piece[kRook], 200, 400, +1,
+       "black to move, its rook"},
+      {"k7/8/8/8/4N3/8/8/6K1[] w - - 0 1", "bcfactor", &engine().settings.weights.bcfactor, 3, 9, +1,
        "a centralised knight controls the centre"},
-      {"k7/8/8/8/4n3/8/8/6K1[] w - - 0 1", "bcfactor", &evalWeights.bcfactor, 3, 9, -1, "the same knight black's"},
-      {"k7/8/8/8/8/8/8/6K1[q] w - - 0 1", "nkfactor", &evalWeights.nkfactor, 5, 14, -1,
+      {"k7/8/8/8/4n3/8/8/6K1[] w - - 0 1", "bcfactor", &engine().settings.weights.bcfactor, 3, 9, -1,
+       "the same knight black's"},
+      {"k7/8/8/8/8/8/8/6K1[q] w - - 0 1", "nkfactor", &engine().settings.weights.nkfactor, 5, 14, -1,
        "black's queen in hand against white's lone king"},
-      {"6k1/8/8/8/8/8/8/6K1[Q] b - - 0 1", "nkfactor", &evalWeights.nkfactor, 5, 14, -1,
+      {"6k1/8/8/8/8/8/8/6K1[Q] b - - 0 1", "nkfactor", &engine().settings.weights.nkfactor, 5, 14, -1,
        "black to move, white's queen against its lone king"},
-      {"6k1/8/8/8/4P3/8/8/6K1[] w - - 0 1", "defactor", &evalWeights.defactor, 1, 3, +1,
+      {"6k1/8/8/8/4P3/8/8/6K1[] w - - 0 1", "defactor", &engine().settings.weights.defactor, 1, 3, +1,
        "a pawn in the centre, the kings alike"},
   };
   auto scoreWith = [&](const Case& c, int32_t value) {
     initEngineTables(2);
-    evalWeights.bcfactor = 6;
-    evalWeights.nkfactor = 9;
-    if (c.value == &evalWeights.defactor) initEngineTables(value);  // the tables are built with it
+    engine().settings.weights.bcfactor = 6;
+    engine().settings.weights.nkfactor = 9;
+    if (c.value == &engine().settings.weights.defactor) initEngineTables(value);  // the tables are built with it
     *c.value = value;
     loadPosition(board, c.fen);  // material is counted with the piece values as they are now
-    return eval(board);
+    return eval(board, engine().evalContext());
   };
   for (const Case& c : cases) {
     const int low = scoreWith(c, c.low), high = scoreWith(c, c.high);
@@ -310,16 +317,16 @@ TEST_F(EvalTest, EachWeightMovesTheScoreTowardsTheSideItsTermFavours) {
 TEST_F(EvalTest, APieceInHandWeighsTheDangerToTheEnemyKing) {
   auto gain = [&](const std::string& placement, const char* hand) {
     loadPosition(board, placement + "[] w - - 0 1");
-    const int without = eval(board);
+    const int without = eval(board, engine().evalContext());
     loadPosition(board, placement + "[" + hand + "] w - - 0 1");
-    return eval(board) - without;
+    return eval(board, engine().evalContext()) - without;
   };
   const std::string blackOpen = "6k1/ppp5/8/8/8/8/5PPP/6K1", blackSheltered = "6k1/5ppp/8/8/8/8/5PPP/6K1";
   const std::string whiteOpen = "6k1/5ppp/8/8/8/8/PPP5/6K1";
   for (const Factors f : kFactorRange) {
     initEngineTables(f.de);
-    evalWeights.bcfactor = f.bc;
-    evalWeights.nkfactor = f.nk;
+    engine().settings.weights.bcfactor = f.bc;
+    engine().settings.weights.nkfactor = f.nk;
     SCOPED_TRACE(testing::Message() << "factors " << f.de << " " << f.bc << " " << f.nk);
     EXPECT_GT(gain(blackOpen, "Q"), gain(blackSheltered, "Q")) << "white's queen against black's king";
     EXPECT_LT(gain(whiteOpen, "q"), gain(blackSheltered, "q")) << "black's queen against white's king";
@@ -332,9 +339,9 @@ TEST_F(EvalTest, FlippingTheSideToMoveNegates) {
   for (bool crazyhouse : {true, false})
     for (const std::string& fen : randomPositions(500)) {
       loadPosition(board, fen, crazyhouse);
-      const int score = eval(board);
+      const int score = eval(board, engine().evalContext());
       setSideToMove(board, otherColor(board.sideToMove));
-      EXPECT_EQ(eval(board), -score) << fen;
+      EXPECT_EQ(eval(board, engine().evalContext()), -score) << fen;
     }
 }
 
@@ -345,18 +352,19 @@ TEST_F(EvalTest, FlippingTheSideToMoveNegates) {
 TEST_F(EvalTest, MirroredTwinScoresTheSameForTheSideToMove) {
   std::vector<std::string> fens = randomPositions(500);
   fens.insert(fens.end(), std::begin(kGamePositions), std::end(kGamePositions));
-  evalWeights.nkfactor = 0;
+  engine().settings.weights.nkfactor = 0;
   for (bool crazyhouse : {true, false})
     for (const std::string& fen : fens) {
       loadPosition(board, fen, crazyhouse);
-      const int score = eval(board);
-      const int control = controlScore(board), penalty = handPenalty(board);
+      const int score = eval(board, engine().evalContext());
+      const int control = controlScore(board, engine().evalContext()),
+                penalty = handPenalty(board, engine().evalContext());
       const int whiteHand = handMultiplier(board, kWhite), blackHand = handMultiplier(board, kBlack);
       loadPosition(board, mirrorFen(fen), crazyhouse);
       SCOPED_TRACE(mirrorFen(fen));
-      EXPECT_EQ(eval(board), score);
-      EXPECT_EQ(controlScore(board), -control);
-      EXPECT_EQ(handPenalty(board), -penalty);
+      EXPECT_EQ(eval(board, engine().evalContext()), score);
+      EXPECT_EQ(controlScore(board, engine().evalContext()), -control);
+      EXPECT_EQ(handPenalty(board, engine().evalContext()), -penalty);
       EXPECT_EQ(handMultiplier(board, kBlack), whiteHand);
       EXPECT_EQ(handMultiplier(board, kWhite), blackHand);
     }
@@ -383,26 +391,26 @@ TEST_F(EvalTest, HandMultiplierGrowsWithMaterialInHand) {
 TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
   const std::string withKnight = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[N] w KQkq - 0 1";
   loadPosition(board, withKnight, false);
-  EXPECT_EQ(handPenalty(board), 492 - 300);
-  const int bughouseScore = eval(board);
-  EXPECT_EQ(missingHandValue(board), 492);  // black, not to move, lacks rook, knight and pawn
+  EXPECT_EQ(handPenalty(board, engine().evalContext()), 492 - 300);
+  const int bughouseScore = eval(board, engine().evalContext());
+  EXPECT_EQ(missingHandValue(board, engine().evalContext()), 492);  // black, not to move, lacks rook, knight and pawn
   setSideToMove(board, kBlack);
-  EXPECT_EQ(missingHandValue(board), 300);  // white lacks rook and pawn
+  EXPECT_EQ(missingHandValue(board, engine().evalContext()), 300);  // white lacks rook and pawn
 
   loadPosition(board, withKnight, true);
-  EXPECT_EQ(handPenalty(board), 0);
-  EXPECT_EQ(missingHandValue(board), 0);
-  EXPECT_EQ(bughouseScore - eval(board), 192);
+  EXPECT_EQ(handPenalty(board, engine().evalContext()), 0);
+  EXPECT_EQ(missingHandValue(board, engine().evalContext()), 0);
+  EXPECT_EQ(bughouseScore - eval(board, engine().evalContext()), 192);
 
   loadPosition(board, kInitialFen, false);
-  EXPECT_EQ(handPenalty(board), 0);
-  EXPECT_EQ(missingHandValue(board), 100 + 192 + 200);
+  EXPECT_EQ(handPenalty(board, engine().evalContext()), 0);
+  EXPECT_EQ(missingHandValue(board, engine().evalContext()), 100 + 192 + 200);
 
   for (int32_t HandsOutlook::*flag : {&HandsOutlook::partnerSitting, &HandsOutlook::partnerSaidGo}) {
     loadPosition(board, withKnight, false);
     HandsOutlook talk;
     talk.*flag = 1;
-    EvalContext context = defaultEvalContext();
+    EvalContext context = engine().evalContext();
     context.hands = &talk;
     EXPECT_EQ(handPenalty(board, context), 0);
     EXPECT_EQ(missingHandValue(board, context), 0);
@@ -416,26 +424,27 @@ TEST_F(EvalTest, BughouseHandPenaltyCountsMissingTypes) {
 TEST_F(EvalTest, TheBreakdownShowsTheTermsOfTheScoreFromTheEnginesSide) {
   char text[kEvalBreakdownSize];
   loadPosition(board, kInitialFen);
-  evalBreakdown(board, board.sideToMove, text);
+  evalBreakdown(board, board.sideToMove, text, ::engine().evalContext());
   EXPECT_STREQ(text, "(M: +0 D: +0 C: +0 KW: +0 KB: +0 )");
 
   std::vector<std::string> fens = randomPositions(300);
   fens.insert(fens.end(), std::begin(kGamePositions), std::end(kGamePositions));
-  evalWeights.bcfactor = 7;
-  evalWeights.nkfactor = 11;
+  engine().settings.weights.bcfactor = 7;
+  engine().settings.weights.nkfactor = 11;
   int dangerShown = 0;
   for (const std::string& fen : fens) {
     loadPosition(board, fen);
     int terms[2][5];  // by engine colour: M D C KW KB
     for (Color engine : kColors) {
-      evalBreakdown(board, engine, text);
+      evalBreakdown(board, engine, text, ::engine().evalContext());
       if (std::string(text) == "#") break;  // a mated side
       int* t = terms[engine];
       char end = 0;
       ASSERT_EQ(std::sscanf(text, "(M: %d D: %d C: %d KW: %d KB: %d %c", &t[0], &t[1], &t[2], &t[3], &t[4], &end), 6)
           << text;
       EXPECT_EQ(end, ')') << text;
-      const int engineScore = board.sideToMove == engine ? eval(board) : -eval(board);
+      const int engineScore =
+          board.sideToMove == engine ? eval(board, ::engine().evalContext()) : -eval(board, ::engine().evalContext());
       EXPECT_EQ(t[0] + t[1] + t[2] + t[3] + t[4], engineScore) << fen << " engine " << engine << ": " << text;
     }
     if (std::string(text) == "#") continue;
@@ -450,7 +459,7 @@ TEST_F(EvalTest, TheBreakdownShowsTheTermsOfTheScoreFromTheEnginesSide) {
 TEST_F(EvalTest, BreakdownOfAMatedSideIsHash) {
   char text[kEvalBreakdownSize];
   loadPosition(board, "6rk/5Npp/8/8/8/8/8/K7[q] b - - 0 1");  // smothered: no drop helps
-  evalBreakdown(board, board.sideToMove, text);
+  evalBreakdown(board, board.sideToMove, text, ::engine().evalContext());
   EXPECT_STREQ(text, "#");
 }
 

@@ -14,13 +14,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "decision/engine.h"
 #include "engine_process.h"
 #include "front/commands.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "front/thinking.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/trans.h"
 
 class FrontEndTest : public ::testing::Test {
@@ -28,14 +29,15 @@ class FrontEndTest : public ::testing::Test {
   void SetUp() override {
     startUpOnce();
     registries.personalityCount = 0;
-    modes.xboardMode = modes.analyzeMode = modes.learningOn = modes.partnerPresent = 0;
+    engine().modes.xboardMode = engine().modes.analyzeMode = engine().settings.search.learning =
+        engine().modes.partnerPresent = 0;
     resetProtocolState();
     resetThinkingOutput();
     resetTimeControl();
     registries.partnerName[0] = '\0';
-    if (!transTable[0]) {
+    if (!engine().table.slots[0]) {
       OutputCapture quiet;
-      ASSERT_EQ(allocTables(16777216), 0);
+      ASSERT_EQ(allocTables(engine().table, 16777216), 0);
     }
   }
 

@@ -5,19 +5,20 @@
 #include <climits>
 #include <string>
 
+#include "decision/engine.h"
 #include "eval/eval.h"
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "front/commands.h"
 #include "front/console.h"
+#include "front/state.h"
 #include "front_fixture.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/makemove.h"
-#include "position/state.h"
 #include "position/verify.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
@@ -84,9 +85,9 @@ using FuzzFrontEndTest = FrontEndTest;
 TEST_F(FuzzFrontEndTest, ChangingTheSideToMoveKeepsTheKeyExact) {
   for (const char* side : {"white", "black"}) {
     run({"variant crazyhouse", "force", "e2e4", side});
-    EXPECT_EQ(gameBoard.epSquare, kNoEpSquare) << side;
-    EXPECT_EQ(gameBoard.hashKey, keyFromScratch(gameBoard)) << side;
-    EXPECT_EQ(boardInconsistency(gameBoard), "") << side;
+    EXPECT_EQ(engine().game.board.epSquare, kNoEpSquare) << side;
+    EXPECT_EQ(engine().game.board.hashKey, keyFromScratch(engine().game.board)) << side;
+    EXPECT_EQ(boardInconsistency(engine().game.board), "") << side;
   }
 }
 
@@ -106,18 +107,18 @@ TEST_F(FuzzFrontEndTest, TakingBackAfterTheSideWasChangedRestoresThePosition) {
   };
   for (const Case& c : cases) {
     run(c.lines);
-    EXPECT_EQ(boardInconsistency(gameBoard), "") << c.fen;
-    Board& expected = mainWorker().board;
-    loadPosition(expected, c.fen, rules.crazyhouseMode);
-    EXPECT_EQ(boardToFen(gameBoard).substr(0, boardToFen(gameBoard).rfind(' ')),
+    EXPECT_EQ(boardInconsistency(engine().game.board), "") << c.fen;
+    Board& expected = engine().mainWorker().board;
+    loadPosition(expected, c.fen, engine().game.board.crazyhouse);
+    EXPECT_EQ(boardToFen(engine().game.board).substr(0, boardToFen(engine().game.board).rfind(' ')),
               boardToFen(expected).substr(0, boardToFen(expected).rfind(' ')));
-    EXPECT_EQ(gameBoard.hashKey, expected.hashKey) << c.fen;
+    EXPECT_EQ(engine().game.board.hashKey, expected.hashKey) << c.fen;
   }
-  modes.learningOn = 1;
+  engine().settings.search.learning = 1;
   run({"variant crazyhouse", "force", "e2e4", "e7e5", "white", "result 1-0"});
-  modes.learningOn = 0;
-  EXPECT_EQ(boardInconsistency(gameBoard), "");
-  EXPECT_EQ(gameBoard.ply, 1);
+  engine().settings.search.learning = 0;
+  EXPECT_EQ(boardInconsistency(engine().game.board), "");
+  EXPECT_EQ(engine().game.board.ply, 1);
 }
 
 // In bughouse "holding" sets the hands between a move and its take-back:
@@ -135,11 +136,11 @@ TEST_F(FuzzFrontEndTest, TakingBackADropAfterNewHoldingsKeepsKeyAndHandExact) {
   };
   for (const Case& c : cases) {
     run(c.lines);
-    EXPECT_EQ(gameBoard.holdings[kWhite][kKnight], c.knights);
-    EXPECT_EQ(boardInconsistency(gameBoard), "");
+    EXPECT_EQ(engine().game.board.holdings[kWhite][kKnight], c.knights);
+    EXPECT_EQ(boardInconsistency(engine().game.board), "");
     run({"N@f3"});
-    EXPECT_EQ(gameBoard.holdings[kWhite][kKnight], c.knights - 1);
-    EXPECT_EQ(boardInconsistency(gameBoard), "");
+    EXPECT_EQ(engine().game.board.holdings[kWhite][kKnight], c.knights - 1);
+    EXPECT_EQ(boardInconsistency(engine().game.board), "");
   }
 }
 
@@ -150,17 +151,17 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
     int32_t* parameter;
     int32_t value;
   } cases[] = {
-      {"qvalue 2147483647", &pieceValue[kQueen], 10000},
-      {"rvalue -2147483648", &pieceValue[kRook], -10000},
-      {"bvalue 10000", &pieceValue[kBishop], 10000},
-      {"nvalue 10001", &pieceValue[kKnight], 10000},
-      {"bcfactor 2147483647", &evalWeights.bcfactor, 10000},
-      {"nkfactor 99999999999", &evalWeights.nkfactor, 10000},
-      {"defactor -10001", &evalWeights.defactor, -10000},
-      {"checkext 2147483647", &searchParams.checkExt, 10000},
-      {"capext -2147483648", &searchParams.capExt, -10000},
-      {"forceext -9999", &searchParams.forceExt, -9999},
-      {"nullreduct 2147483647", &searchParams.nullReduct, 10000},
+      {"qvalue 2147483647", &engine().settings.values.piece[kQueen], 10000},
+      {"rvalue -2147483648", &engine().settings.values.piece[kRook], -10000},
+      {"bvalue 10000", &engine().settings.values.piece[kBishop], 10000},
+      {"nvalue 10001", &engine().settings.values.piece[kKnight], 10000},
+      {"bcfactor 2147483647", &engine().settings.weights.bcfactor, 10000},
+      {"nkfactor 99999999999", &engine().settings.weights.nkfactor, 10000},
+      {"defactor -10001", &engine().settings.weights.defactor, -10000},
+      {"checkext 2147483647", &engine().settings.search.checkExt, 10000},
+      {"capext -2147483648", &engine().settings.search.capExt, -10000},
+      {"forceext -9999", &engine().settings.search.forceExt, -9999},
+      {"nullreduct 2147483647", &engine().settings.search.nullReduct, 10000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run({c.line}), "") << c.line;
@@ -168,13 +169,13 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
   }
   // The extreme settings together, in a symmetric position with full hands
   // (the sanitizer build reports any overflow): each side sees the same score.
-  pieceValue[kPawn] = 10000;
+  engine().settings.values.piece[kPawn] = 10000;
   const std::string hands = "[QQQQRRRRBBBBNNNNPPPPqqqqrrrrbbbbnnnnpppp] ";
-  loadPosition(mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "w KQkq - 0 1");
-  const int whiteToMove = eval(mainWorker().board);
-  loadPosition(mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
-  EXPECT_EQ(eval(mainWorker().board), whiteToMove);
-  setDefaultParameters();
+  loadPosition(engine().mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "w KQkq - 0 1");
+  const int whiteToMove = eval(engine().mainWorker().board, engine().evalContext());
+  loadPosition(engine().mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
+  EXPECT_EQ(eval(engine().mainWorker().board, engine().evalContext()), whiteToMove);
+  engine().setDefaultParameters();
 }
 
 // The root entry scores -ratingDiff; "rating" can make the difference any
@@ -188,24 +189,24 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     int score;
   } cases[] = {{INT32_MIN, kInfinity}, {INT32_MAX, -kInfinity}, {-40000, kInfinity}, {250, -250}};
   for (const auto& c : cases) {
-    loadPosition(gameBoard, kInitialFen);
-    copyBoard(gameBoard, mainWorker().board);
-    clearTrans();
-    modes.ratingDiff = c.ratingDiff;
-    searchParams.maxDepth = 1;  // the root entry is stored, then the limit stops the search
+    loadPosition(engine().game.board, kInitialFen);
+    copyBoard(engine().game.board, engine().mainWorker().board);
+    clearTrans(engine().table);
+    engine().settings.search.ratingDiff = c.ratingDiff;
+    engine().settings.search.maxDepth = 1;  // the root entry is stored, then the limit stops the search
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
-      mainWorker().limits = xboardLimits();
-      rootSearch(mainWorker(), styleInForce(), 32, result);
+      engine().mainWorker().limits = xboardLimits();
+      rootSearch(engine().mainWorker(), engine().style(), 32, result);
     }
-    const std::optional<TransEntry> root = probeTrans(mainWorker().board);
+    const std::optional<TransEntry> root = probeTrans(engine().table, engine().mainWorker().board);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
-  modes.ratingDiff = 0;
-  searchParams.maxDepth = 0;
-  mainWorker().control.stopSearch = 0;
+  engine().settings.search.ratingDiff = 0;
+  engine().settings.search.maxDepth = 0;
+  engine().mainWorker().control.stopSearch = 0;
   setConsoleOffline(false);
 }
 

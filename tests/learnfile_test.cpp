@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
 #include "front/state.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/trans.h"
 #include "support.h"
 
@@ -52,7 +53,7 @@ bool sameEntry(const LearnEntry& a, const LearnEntry& b) {
 class LearnFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    outputOf([] { ASSERT_EQ(allocTables(kDefaultTableBytes), 0); });
+    outputOf([] { ASSERT_EQ(allocTables(engine().table, kDefaultTableBytes), 0); });
     emptyLearnTable();
     oldDirectory = fs::current_path();
     char pattern[] = "/tmp/learnfile_test.XXXXXX";
@@ -72,7 +73,7 @@ class LearnFileTest : public ::testing::Test {
 
 TEST_F(LearnFileTest, AMissingFileIsCreatedFromTheTable) {
   int result = 99;
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), "Created empty learn file.\n\n");
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), "Created empty learn file.\n\n");
   EXPECT_EQ(result, 0);
   const std::vector<unsigned char> bytes = fileBytes(name);
   EXPECT_EQ(bytes.size(), kFileBytes);
@@ -81,11 +82,11 @@ TEST_F(LearnFileTest, AMissingFileIsCreatedFromTheTable) {
 }
 
 TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
-  learnTable[kWhite][5] = entryWith(-123, 0x89ABCDEF, 0x4567);
-  learnTable[kBlack][5] = entryWith(300, 0x01020304, 0xA0B0);
-  learnTable[kBlack][131071] = entryWith(1, 2, 3);
+  engine().table.learn[kWhite][5] = entryWith(-123, 0x89ABCDEF, 0x4567);
+  engine().table.learn[kBlack][5] = entryWith(300, 0x01020304, 0xA0B0);
+  engine().table.learn[kBlack][131071] = entryWith(1, 2, 3);
   int result = 99;
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), "");
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), "");
   EXPECT_EQ(result, 0);
   const std::vector<unsigned char> bytes = fileBytes(name);
   ASSERT_EQ(bytes.size(), kFileBytes);
@@ -100,11 +101,11 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
   EXPECT_FALSE(fs::exists(tempName));
 
   emptyLearnTable();
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), "");
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), "");
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(sameEntry(learnTable[kWhite][5], entryWith(-123, 0x89ABCDEF, 0x4567)));
-  EXPECT_TRUE(sameEntry(learnTable[kBlack][5], entryWith(300, 0x01020304, 0xA0B0)));
-  EXPECT_TRUE(sameEntry(learnTable[kBlack][131071], entryWith(1, 2, 3)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][5], entryWith(-123, 0x89ABCDEF, 0x4567)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][5], entryWith(300, 0x01020304, 0xA0B0)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][131071], entryWith(1, 2, 3)));
 }
 
 // A damaged file is used as far as it goes, and the engine says so.
@@ -118,18 +119,18 @@ TEST_F(LearnFileTest, AShortFileFillsOnlyTheWholeEntriesItCovers) {
   writeFile(name, bytes);
   const LearnEntry before = entryWith(-9, 7, 7);
   for (int side = 0; side < 2; side++)
-    for (int i = 0; i < 7; i++) learnTable[side][i] = before;
+    for (int i = 0; i < 7; i++) engine().table.learn[side][i] = before;
   int result = 99;
   EXPECT_EQ(
-      outputOf([&] { result = loadLearnFile(); }),
+      outputOf([&] { result = loadLearnFile(engine().table); }),
       "The learn file " + name + " is shorter than 4194304 bytes: only the 11 whole entries it holds were read.\n");
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(sameEntry(learnTable[kWhite][0], entryWith(11, 0, 0)));
-  EXPECT_TRUE(sameEntry(learnTable[kBlack][0], entryWith(0, 0, 0)));
-  EXPECT_TRUE(sameEntry(learnTable[kBlack][4], entryWith(22, 0, 0)));
-  EXPECT_TRUE(sameEntry(learnTable[kWhite][5], entryWith(33, 0, 0)));
-  EXPECT_TRUE(sameEntry(learnTable[kBlack][5], before));
-  EXPECT_TRUE(sameEntry(learnTable[kWhite][6], before));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][0], entryWith(11, 0, 0)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][0], entryWith(0, 0, 0)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][4], entryWith(22, 0, 0)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][5], entryWith(33, 0, 0)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][5], before));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][6], before));
   EXPECT_EQ(fileBytes(name), bytes);  // loading never writes
 }
 
@@ -139,67 +140,67 @@ TEST_F(LearnFileTest, ALongerFileGivesItsFirstBytesAndANotice) {
   bytes[kFileBytes] = 1;
   writeFile(name, bytes);
   int result = 99;
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }),
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }),
             "The learn file " + name + " is longer than 4194304 bytes: only its first 4194304 bytes were read.\n");
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(sameEntry(learnTable[kBlack][131071], entryWith(5, 0, 0)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][131071], entryWith(5, 0, 0)));
 }
 
 // Something that is not a readable file stands under the name, or there is
 // none and none can be made: nothing is replaced, learning goes on in the
 // table, and the message gives the reason.
 TEST_F(LearnFileTest, AFileThatCannotBeReadOrCreatedLeavesLearningInMemory) {
-  learnTable[kWhite][3] = entryWith(70, 1, 1);
+  engine().table.learn[kWhite][3] = entryWith(70, 1, 1);
   const auto unreadable = [&](const std::string& reason) {
     return "Cannot read the learn file " + name + " (" + reason + "); learning goes on in memory.\n";
   };
   int result = 99;
   fs::create_directory(name);
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable("not a regular file"));
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), unreadable("not a regular file"));
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(fs::is_directory(name));
   fs::remove(name);
   ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);  // opening it would wait for a writer
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable("not a regular file"));
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), unreadable("not a regular file"));
   EXPECT_EQ(result, -1);
   fs::remove(name);
   fs::create_symlink(name, name);  // exists, but cannot be opened
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }), unreadable("Too many levels of symbolic links"));
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), unreadable("Too many levels of symbolic links"));
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(fs::is_symlink(name));
   fs::remove(name);
   fs::create_directory(tempName);
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(); }),
+  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }),
             "Cannot create the learn file " + name + " (Is a directory); learning goes on in memory.\n");
   EXPECT_EQ(result, -1);
   EXPECT_FALSE(fs::exists(name));
-  EXPECT_TRUE(sameEntry(learnTable[kWhite][3], entryWith(70, 1, 1)));
+  EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][3], entryWith(70, 1, 1)));
 }
 
 TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
-  learnTable[kWhite][9] = entryWith(55, 0x11, 0x22);
-  outputOf([] { ASSERT_EQ(saveLearnFile(), 0); });
+  engine().table.learn[kWhite][9] = entryWith(55, 0x11, 0x22);
+  outputOf([] { ASSERT_EQ(saveLearnFile(engine().table), 0); });
   const std::vector<unsigned char> saved = fileBytes(name);
-  learnTable[kWhite][9] = entryWith(-55, 0x33, 0x44);
+  engine().table.learn[kWhite][9] = entryWith(-55, 0x33, 0x44);
   const auto failure = [&](const std::string& reason) {
     return "Cannot save the learn file " + name + " (" + reason + "); the old file is left as it was.\n";
   };
 
   fs::create_directory(tempName);  // the file beside it cannot be created
   int result = 99;
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), failure("Is a directory"));
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), failure("Is a directory"));
   EXPECT_EQ(result, -1);
   EXPECT_EQ(fileBytes(name), saved);
   fs::remove(tempName);
 
   fs::create_symlink("/dev/full", tempName);  // the disk fills up while writing
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), failure("No space left on device"));
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), failure("No space left on device"));
   EXPECT_EQ(result, -1);
   EXPECT_EQ(fileBytes(name), saved);
   EXPECT_FALSE(fs::exists(fs::symlink_status(tempName)));
 
   writeFile(tempName, {1, 2, 3});  // left over from an interrupted save
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), "");
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), "");
   EXPECT_EQ(result, 0);
   const std::vector<unsigned char> bytes = fileBytes(name);
   ASSERT_EQ(bytes.size(), kFileBytes);
@@ -211,13 +212,15 @@ TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
 TEST_F(LearnFileTest, AFailedSaveWithoutAnOldFileSaysOnlyWhy) {
   int result = 99;
   fs::create_directory(tempName);
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), "Cannot save the learn file " + name + " (Is a directory).\n");
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }),
+            "Cannot save the learn file " + name + " (Is a directory).\n");
   EXPECT_EQ(result, -1);
   EXPECT_FALSE(fs::exists(name));
   fs::remove(tempName);
   fs::create_directory(name);
   fs::create_directory(name + "/inside");  // a directory that is not empty cannot be replaced
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(); }), "Cannot save the learn file " + name + " (Is a directory).\n");
+  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }),
+            "Cannot save the learn file " + name + " (Is a directory).\n");
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(fs::is_directory(name + "/inside"));
   EXPECT_FALSE(fs::exists(tempName));

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "eval/state.h"
+#include "decision/engine.h"
+#include "eval/weights.h"
 #include "front/state.h"
 #include "position/attacks.h"
 #include "position/fen.h"
 #include "position/placement.h"
-#include "position/state.h"
 #include "position/verify.h"
 #include "support.h"
 
@@ -297,6 +297,7 @@ TEST_F(MakeMoveTest, RandomPlayoutsKeepEveryDerivedFieldExact) {
       loadPosition(board, fen, crazyhouse);
       static Board before, reloaded;
       setVariant(reloaded, crazyhouse);
+      reloaded.values = board.values;
       int checked = 0;
       randomPlayout(board, 1234u + crazyhouse, 1500, 160, [&](Board& b, Move move) {
         copyBoard(b, before);

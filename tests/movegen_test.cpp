@@ -13,7 +13,7 @@
 #include "position/attacks.h"
 #include "position/fen.h"
 #include "search/history.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "support.h"
 #include "tools/perft.h"
 

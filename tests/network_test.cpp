@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
+#include "front/state.h"
 #include "movegen/legal.h"
 #include "position/attacks.h"
 #include "position/fen.h"
 #include "position/makemove.h"
-#include "position/state.h"
 #include "support.h"
 
 namespace {
@@ -32,7 +33,7 @@ class NetworkTest : public ::testing::Test {
   void TearDown() override {
     char message[512];
     EXPECT_TRUE(chooseNetwork(before, message, sizeof message)) << message;
-    rules.crazyhouseMode = 1;
+    engine().game.board.crazyhouse = 1;
   }
   char before[kLineSize];
   int scoreOf(const std::string& fen, bool crazyhouse = true) {

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "front/gamerecord.h"
+#include "decision/gamerecord.h"
+#include "eval/values.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -197,7 +198,8 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
   if (tagResult == game.tags.end() || tagResult->second != game.result)
     fault("the Result tag differs from the move text");
 
-  resetGame(board);
+  board.values = &standardPieceValues();
+  resetBoard(board);
   setVariant(board, true);
   for (size_t i = 0; i < game.moves.size(); i++) {
     const std::string& text = game.moves[i];
@@ -239,10 +241,7 @@ Verdict checkGame(const Game& game, const std::string& engineName) {
   return verdict;
 }
 
-void initRules() {
-  buildAttackTables();
-  generateKeyTables();
-}
+void initRules() { buildAttackTables(); }
 
 }  // namespace
 

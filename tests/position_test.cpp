@@ -3,18 +3,18 @@
 #include <cstring>
 
 #include "decision/bughouse.h"
-#include "eval/state.h"
-#include "front/gamerecord.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
+#include "eval/weights.h"
 #include "front/state.h"
 #include "position/attacks.h"
 #include "position/fen.h"
 #include "position/hashkeys.h"
 #include "position/placement.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "position/verify.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/threads.h"
 #include "support.h"
 
@@ -29,39 +29,37 @@ class PositionTest : public ::testing::Test {
 };
 
 TEST(RandomGenerator, FixedSeedGivesKnownDraws) {
-  seedRandom(80180);
-  EXPECT_EQ(drawRandom(), 32496);
-  EXPECT_EQ(drawRandom(), 16543);
-  EXPECT_EQ(drawRandom(), 15690);
-  EXPECT_EQ(drawRandom(), 19092);
+  seedRandom(engine().random, 80180);
+  EXPECT_EQ(drawRandom(engine().random), 32496);
+  EXPECT_EQ(drawRandom(engine().random), 16543);
+  EXPECT_EQ(drawRandom(engine().random), 15690);
+  EXPECT_EQ(drawRandom(engine().random), 19092);
 }
 
 TEST_F(PositionTest, KeyTablesAreTheSameEveryTime) {
-  generateKeyTables();
   EXPECT_EQ(pieceSquareKey[kWhite][kPawn][0], 0x7EF0409F3D4A4A94ULL);
   const HashKey last = castleKey[kBlack][0];
-  generateKeyTables();
   EXPECT_EQ(castleKey[kBlack][0], last);
   // Four 15-bit draws: bits 15, 31, 47 and 63 are always clear.
   EXPECT_EQ(epKey[17] & 0x8000800080008000ULL, 0u);
 }
 
 TEST_F(PositionTest, ResetGivesTheInitialPosition) {
-  gameBoard.holdings[kWhite][kQueen] = 3;  // left over from a previous game
-  mainWorker().control.sitting = sitGo.partnerSitting = modes.forceMode = 1;
-  resetGame(gameBoard);
-  const Board& b = gameBoard;
+  engine().game.board.holdings[kWhite][kQueen] = 3;  // left over from a previous game
+  engine().mainWorker().control.sitting = engine().talk.sitGo.partnerSitting = engine().modes.forceMode = 1;
+  resetGame(engine());
+  const Board& b = engine().game.board;
   EXPECT_EQ(b.hashKey, 0xDFF2B3838D4147F1ULL);
   EXPECT_EQ(b.ply, 1);
   EXPECT_EQ(b.sideToMove, kWhite);
-  EXPECT_EQ(gameClock.engineColor, kBlack);
+  EXPECT_EQ(engine().game.clock.engineColor, kBlack);
   EXPECT_EQ(b.epSquare, kNoEpSquare);
   EXPECT_EQ(b.material, 0);
   EXPECT_EQ(b.positional, 0);
-  EXPECT_EQ(gameClock.clock[kWhite], 60000);
-  EXPECT_EQ(gameClock.clock[kBlack], 60000);
+  EXPECT_EQ(engine().game.clock.clock[kWhite], 60000);
+  EXPECT_EQ(engine().game.clock.clock[kBlack], 60000);
   EXPECT_EQ(b.holdings[kWhite][kQueen], 0);
-  EXPECT_EQ(mainWorker().control.sitting + sitGo.partnerSitting + modes.forceMode, 0);
+  EXPECT_EQ(engine().mainWorker().control.sitting + engine().talk.sitGo.partnerSitting + engine().modes.forceMode, 0);
   for (int c = 0; c < 2; c++)
     for (int side = 0; side < 2; side++) EXPECT_EQ(b.castleRight[c][side], 1);
   EXPECT_EQ(b.attackCount[kWhite][sq("a3")], 2);

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
 #include "engine_process.h"
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/state.h"
 #include "front/thinking.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/history.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
@@ -34,39 +34,40 @@ class SearchTest : public ::testing::Test {
   static void SetUpTestSuite() { initEngineAndTables(); }
   void SetUp() override {
     setConsoleOffline(true);
-    searchParams.nullReduct = 2;
-    searchParams.nullMinDepth = 3;
-    searchParams.checkExt = 3;
-    searchParams.capExt = 2;
-    searchParams.forceExt = 2;
-    searchParams.maxDepth = 0;
-    modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
-        mainWorker().control.sitting = mainWorker().control.pondering = modes.xboardMode = 0;
-    modes.ratingDiff = 0;
-    clearTrans();
-    historyReset(mainWorker().history);
+    engine().settings.search.nullReduct = 2;
+    engine().settings.search.nullMinDepth = 3;
+    engine().settings.search.checkExt = 3;
+    engine().settings.search.capExt = 2;
+    engine().settings.search.forceExt = 2;
+    engine().settings.search.maxDepth = 0;
+    engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
+        engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
+            engine().mainWorker().control.pondering = engine().modes.xboardMode = 0;
+    engine().settings.search.ratingDiff = 0;
+    clearTrans(engine().table);
+    historyReset(engine().mainWorker().history);
   }
   void TearDown() override {
     setConsoleOffline(false);
-    searchParams.maxDepth = 0;
-    mainWorker().control.stopSearch = 0;
-    modes.xboardMode = 0;
+    engine().settings.search.maxDepth = 0;
+    engine().mainWorker().control.stopSearch = 0;
+    engine().modes.xboardMode = 0;
   }
   // Loads the position as the game and the search board.
   void start(const char* fen, bool crazyhouse = true) {
-    loadPosition(gameBoard, fen, crazyhouse);
-    copyBoard(gameBoard, mainWorker().board);
-    clearTrans();
-    mainWorker().control.stopSearch = 0;
-    mainWorker().control.iteration = 2;
-    mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = mainWorker().counters.ttHits =
-        mainWorker().counters.ttFills = 0;
+    loadPosition(engine().game.board, fen, crazyhouse);
+    copyBoard(engine().game.board, engine().mainWorker().board);
+    clearTrans(engine().table);
+    engine().mainWorker().control.stopSearch = 0;
+    engine().mainWorker().control.iteration = 2;
+    engine().mainWorker().counters.searchCount = engine().mainWorker().counters.quiesceCount =
+        engine().mainWorker().counters.ttHits = engine().mainWorker().counters.ttFills = 0;
   }
   SearchResult searchToDepth(int depth) {
-    searchParams.maxDepth = depth;
+    engine().settings.search.maxDepth = depth;
     SearchResult result{kNoMove, 0};
-    mainWorker().limits = xboardLimits();
-    rootSearch(mainWorker(), styleInForce(), 32, result);
+    engine().mainWorker().limits = xboardLimits();
+    rootSearch(engine().mainWorker(), engine().style(), 32, result);
     return result;
   }
   // The search's output; assertions stay outside the capture so that their reports are seen.
@@ -84,8 +85,8 @@ TEST_F(SearchTest, MateScoresCarryTheirDistance) {
   const SearchResult result = searchToDepth(4, &text);
   EXPECT_EQ(result.score, 29990);
   EXPECT_EQ(fromSquare(result.move), kDropFrom);
-  makeMove(mainWorker().board, result.move);
-  EXPECT_TRUE(isMate(mainWorker().board));
+  makeMove(engine().mainWorker().board, result.move);
+  EXPECT_TRUE(isMate(engine().mainWorker().board));
 }
 
 struct NoMoveCase {
@@ -104,25 +105,25 @@ TEST_F(SearchTest, PositionsWithoutALegalMove) {
   };
   for (const NoMoveCase& c : cases) {
     start(c.fen, c.crazyhouse);
-    EXPECT_EQ(search(mainWorker(), -kInfinity, kInfinity, 20, 1, 0), c.score) << c.fen << " " << c.crazyhouse;
+    EXPECT_EQ(search(engine().mainWorker(), -kInfinity, kInfinity, 20, 1, 0), c.score) << c.fen << " " << c.crazyhouse;
   }
 }
 
 TEST_F(SearchTest, IllegalPositionScoresTheKingCapture) {
   start("3k4/8/8/8/8/8/8/R3K3[] w - - 0 1");
-  makeMove(mainWorker().board, moveFromText(mainWorker().board, "a1d1"));  // check on the d-file
-  makeMove(mainWorker().board, moveFromText(mainWorker().board, "d8d7"));  // stays in check: illegal
-  const int before = mainWorker().counters.searchCount;
-  EXPECT_EQ(search(mainWorker(), -kInfinity, kInfinity, 8, 2, 0), kInfinity);
-  EXPECT_EQ(mainWorker().counters.searchCount, before + 1);
+  makeMove(engine().mainWorker().board, moveFromText(engine().mainWorker().board, "a1d1"));  // check on the d-file
+  makeMove(engine().mainWorker().board, moveFromText(engine().mainWorker().board, "d8d7"));  // stays in check: illegal
+  const int before = engine().mainWorker().counters.searchCount;
+  EXPECT_EQ(search(engine().mainWorker(), -kInfinity, kInfinity, 8, 2, 0), kInfinity);
+  EXPECT_EQ(engine().mainWorker().counters.searchCount, before + 1);
 }
 
 TEST_F(SearchTest, ShallowNodeThatMayNotStandPatFindsNothing) {
   // Qxe5+ dxe5: the last two moves went to one square and the recapture took more than it gave.
   start("4k3/8/3p4/4p3/8/8/7Q/4K3[] w - - 0 1");
-  makeMove(mainWorker().board, moveFromText(mainWorker().board, "h2e5"));
-  makeMove(mainWorker().board, moveFromText(mainWorker().board, "d6e5"));
-  EXPECT_EQ(search(mainWorker(), -kInfinity, kInfinity, 8, 2, 0), kNoStandPat);
+  makeMove(engine().mainWorker().board, moveFromText(engine().mainWorker().board, "h2e5"));
+  makeMove(engine().mainWorker().board, moveFromText(engine().mainWorker().board, "d6e5"));
+  EXPECT_EQ(search(engine().mainWorker(), -kInfinity, kInfinity, 8, 2, 0), kNoStandPat);
 }
 
 TEST_F(SearchTest, LeavesStoreDepthThree) {
@@ -131,9 +132,9 @@ TEST_F(SearchTest, LeavesStoreDepthThree) {
   };
   for (const Leaf leaf : {Leaf{2, 1}, Leaf{20, 33}}) {
     start("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R[] w KQkq - 0 3");
-    clearTrans();
-    search(mainWorker(), -50, 50, leaf.depth, leaf.height, 0);
-    const std::optional<TransEntry> entry = probeTrans(mainWorker().board);
+    clearTrans(engine().table);
+    search(engine().mainWorker(), -50, 50, leaf.depth, leaf.height, 0);
+    const std::optional<TransEntry> entry = probeTrans(engine().table, engine().mainWorker().board);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->depth, 3) << leaf.depth << " " << leaf.height;
   }
@@ -144,12 +145,12 @@ TEST_F(SearchTest, SingleLegalMoveReturnsAtOnceInCrazyhouseOnly) {
   std::string text;
   const SearchResult result = searchToDepth(0, &text);
   EXPECT_EQ(result.score, -32000);
-  EXPECT_EQ(mainWorker().counters.searchCount, 0);
+  EXPECT_EQ(engine().mainWorker().counters.searchCount, 0);
   EXPECT_EQ(text, "");
   start("k7/8/2K5/8/8/8/8/1R6[] b - - 0 1", false);
   const SearchResult bughouse = searchToDepth(0, &text);
-  EXPECT_NE(mainWorker().counters.searchCount, 0);
-  EXPECT_EQ(bughouse.move, moveFromText(mainWorker().board, "a8a7"));
+  EXPECT_NE(engine().mainWorker().counters.searchCount, 0);
+  EXPECT_EQ(bughouse.move, moveFromText(engine().mainWorker().board, "a8a7"));
 }
 
 TEST_F(SearchTest, NoLegalMovePrintsTheEmptyLine) {
@@ -171,42 +172,42 @@ TEST_F(SearchTest, DepthLimitStopsAtTheTopOfTheIteration) {
 
 TEST_F(SearchTest, DeepExactRootEntryIsNotSearchedAgain) {
   start(kInitialFen);
-  const Move move = moveFromText(mainWorker().board, "e2e4");
-  storeTrans(mainWorker().board, 20, move, 35, -kInfinity, kInfinity);
+  const Move move = moveFromText(engine().mainWorker().board, "e2e4");
+  storeTrans(engine().table, engine().mainWorker().board, 20, move, 35, -kInfinity, kInfinity);
   std::string text;
   const SearchResult result = searchToDepth(6, &text);
   EXPECT_EQ(text.substr(0, 52), "  6      35      0       0  e2e4 <already searched>\n");
   EXPECT_EQ(result.move, move);
-  EXPECT_EQ(mainWorker().counters.searchCount, 0);  // the depth limit stops the search before iteration 6 runs
+  EXPECT_EQ(engine().mainWorker().counters.searchCount, 0);  // the depth limit stops the search before iteration 6 runs
 }
 
 TEST_F(SearchTest, RootEntryWithAMoveOfAnotherPositionIsAMiss) {
   start(kInitialFen);
-  storeTrans(mainWorker().board, 20, Move(moveFromText(mainWorker().board, "e2e4") ^ 7u << 8), 35, -kInfinity,
-             kInfinity);
+  storeTrans(engine().table, engine().mainWorker().board, 20,
+             Move(moveFromText(engine().mainWorker().board, "e2e4") ^ 7u << 8), 35, -kInfinity, kInfinity);
   std::string text;
   const SearchResult result = searchToDepth(3, &text);
   EXPECT_EQ(text.find("already searched"), std::string::npos);
-  EXPECT_TRUE(isLegalMove(gameBoard, result.move));
+  EXPECT_TRUE(isLegalMove(engine().game.board, result.move));
 }
 
 // A thinking line long after the previous one, with a line of `moves` moves from the initial position.
 std::string thinkingLine(int score, int moves) {
   const char* line[] = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1", "f8e7", "f1e1", "b7b5"};
-  Board& b = mainWorker().board;
-  mainWorker().pvLength[0] = 0;
+  Board& b = engine().mainWorker().board;
+  engine().mainWorker().pvLength[0] = 0;
   for (int i = 0; i < moves; i++) {
-    mainWorker().pvTable[0][i] = moveFromText(b, line[i]);
-    makeMove(b, mainWorker().pvTable[0][i]);
-    mainWorker().pvLength[0]++;
+    engine().mainWorker().pvTable[0][i] = moveFromText(b, line[i]);
+    makeMove(b, engine().mainWorker().pvTable[0][i]);
+    engine().mainWorker().pvLength[0]++;
   }
   for (int i = 0; i < moves; i++) unmakeMove(b);
   OutputCapture capture;
   const int before = nowMs();
   // The search began, and its last line came, a second ago.
-  mainWorker().root.searchStartTime = before - 1000;
-  consoleThinking().searchBegun(mainWorker());
-  consoleThinking().bestLineChanged(mainWorker(), SearchResult{mainWorker().pvTable[0][0], score});
+  engine().mainWorker().root.searchStartTime = before - 1000;
+  consoleThinking().searchBegun(engine().mainWorker());
+  consoleThinking().bestLineChanged(engine().mainWorker(), SearchResult{engine().mainWorker().pvTable[0][0], score});
   const int late = (nowMs() - before) / 10;  // centiseconds the test itself took, on a busy machine
   std::string text = capture.standardOutput();
   // The console line's time field (centiseconds since the line before) shows 100, or the little more the test took.
@@ -220,21 +221,21 @@ std::string thinkingLine(int score, int moves) {
 
 TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
   start(kInitialFen);
-  mainWorker().control.iteration = 7;
-  mainWorker().counters.searchCount = 1234;
+  engine().mainWorker().control.iteration = 7;
+  engine().mainWorker().counters.searchCount = 1234;
   const std::string twelve = thinkingLine(55, 12);
   EXPECT_EQ(twelve, "  7      55    100     1234 e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1  ..\n");
   const std::string three = thinkingLine(-20, 3);
   EXPECT_EQ(three, "  7     -20    100     1234 e2e4 e7e5 g1f3 " + std::string(6 * 5, ' ') + "\n");
-  EXPECT_EQ(boardToFen(mainWorker().board), kInitialFen);  // the line is taken back
-  EXPECT_EQ(mainWorker().board.hashKey, gameBoard.hashKey);
+  EXPECT_EQ(boardToFen(engine().mainWorker().board), kInitialFen);  // the line is taken back
+  EXPECT_EQ(engine().mainWorker().board.hashKey, engine().game.board.hashKey);
 }
 
 TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   start(kInitialFen);
-  modes.xboardMode = 1;
-  mainWorker().control.stopSearch = 1;
-  mainWorker().control.iteration = 5;
+  engine().modes.xboardMode = 1;
+  engine().mainWorker().control.stopSearch = 1;
+  engine().mainWorker().control.iteration = 5;
   struct Face {
     int score;
     const char* face;
@@ -250,7 +251,7 @@ TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {
   EXPECT_EQ(thinkingLine(29940, 2), "\ntellics kibitz Mate in 6 moves or less ! \n");
   EXPECT_EQ(thinkingLine(29950, 2), "");
   EXPECT_EQ(thinkingLine(29990, 1), "");
-  modes.xboardMode = 0;
+  engine().modes.xboardMode = 0;
   EXPECT_EQ(thinkingLine(29940, 2), "");
 }
 

@@ -6,10 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "decision/engine.h"
+#include "front/state.h"
 #include "front_fixture.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "position/verify.h"
 #include "support.h"
 
@@ -36,7 +37,7 @@ std::string withSlashHoldings(const std::string& fen) {
 
 int legalMoveCount() {
   Move moves[kMaxMoves];
-  return generateLegalMoves(gameBoard, moves);
+  return generateLegalMoves(engine().game.board, moves);
 }
 
 TEST_F(SetUpTest, SetboardGivesThePositionsOfTheReferenceCounts) {
@@ -51,9 +52,9 @@ TEST_F(SetUpTest, SetboardGivesThePositionsOfTheReferenceCounts) {
       EXPECT_EQ(uint64_t(legalMoveCount()), row.nodes);
       static Board expected;
       loadPosition(expected, row.fen, row.variant == "crazyhouse");
-      EXPECT_EQ(boardToFen(gameBoard), boardToFen(expected));
-      EXPECT_EQ(gameClock.engineColor, kBlack) << "the engine keeps its colour";
-      EXPECT_EQ(boardInconsistency(gameBoard), "");
+      EXPECT_EQ(boardToFen(engine().game.board), boardToFen(expected));
+      EXPECT_EQ(engine().game.clock.engineColor, kBlack) << "the engine keeps its colour";
+      EXPECT_EQ(boardInconsistency(engine().game.board), "");
       EXPECT_EQ(run({"undo"}), "Cannot undo move\n") << "the record starts at the position";
     }
   }
@@ -65,7 +66,7 @@ TEST_F(SetUpTest, AMoveAfterSetboardIsPlayedOnTheNewPosition) {
   EXPECT_EQ(run({"N@f7"}), "1-0 {White Mates}\n");
   run({"variant crazyhouse", "force", "setboard r3k2r/8/8/8/8/8/8/R3K2R[] b KQkq - 0 1"});
   EXPECT_EQ(run({"e8c8", "e1g1"}), "");
-  EXPECT_EQ(boardToFen(gameBoard), "2kr3r/8/8/8/8/8/8/R4RK1[] b - - 0 2");
+  EXPECT_EQ(boardToFen(engine().game.board), "2kr3r/8/8/8/8/8/8/R4RK1[] b - - 0 2");
 }
 
 TEST_F(SetUpTest, ARefusedPositionLeavesTheGameAsItWas) {
@@ -79,12 +80,12 @@ TEST_F(SetUpTest, ARefusedPositionLeavesTheGameAsItWas) {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/PPPPPPPPPPPPPPPPP w",  // seventeen pawns in hand
   };
   run({"variant crazyhouse", "force", "e2e4", "e7e5"});
-  const std::string before = boardToFen(gameBoard);
+  const std::string before = boardToFen(engine().game.board);
   for (const std::string fen : refused) {
     const std::string answer = run({"setboard " + fen});
     EXPECT_EQ(answer.rfind("tellusererror Illegal position (", 0), 0u) << answer;
     EXPECT_EQ(answer.substr(answer.find(')')), "): " + fen + "\n");
-    EXPECT_EQ(boardToFen(gameBoard), before) << fen;
+    EXPECT_EQ(boardToFen(engine().game.board), before) << fen;
   }
   EXPECT_EQ(run({"undo", "undo", "undo"}), "Cannot undo move\n") << "the game's moves are still there";
 }
@@ -108,7 +109,7 @@ TEST_F(SetUpTest, AnEditBlockSetsUpThePositionWithoutPlayingItsLines) {
     run({"variant crazyhouse", "force"});
     runEach(c.before);
     EXPECT_EQ(runEach(c.lines), "");
-    EXPECT_EQ(boardToFen(gameBoard), c.position);
+    EXPECT_EQ(boardToFen(engine().game.board), c.position);
     EXPECT_EQ(run({"undo"}), "Cannot undo move\n");
   }
 }
@@ -120,7 +121,7 @@ TEST_F(SetUpTest, InsideAnEditBlockMovesAreRefusedAndCommandsStillRun) {
   EXPECT_EQ(run({"#", "."}),
             "tellusererror Illegal position (each side needs exactly one king): 8/8/8/8/8/8/8/8[] w "
             "KQkq - 0 1\n");
-  EXPECT_EQ(boardToFen(gameBoard), std::string(kInitialFen)) << "nothing was played or set up";
+  EXPECT_EQ(boardToFen(engine().game.board), std::string(kInitialFen)) << "nothing was played or set up";
   EXPECT_EQ(run({"e2e4"}), "") << "the block has ended";
 }
 

@@ -7,65 +7,72 @@
 #include <vector>
 
 #include "decision/bughouse.h"
+#include "decision/engine.h"
 #include "engine_process.h"
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "front/state.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/threads.h"
 
 namespace {
 
 TEST(SetDefaultParameters, DrawsTheFourRandomParametersInOrder) {
-  const int32_t saved[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
-  seedRandom(80180);
-  EXPECT_EQ(drawRandom(), 32496);
-  EXPECT_EQ(drawRandom(), 16543);
-  EXPECT_EQ(drawRandom(), 15690);
-  EXPECT_EQ(drawRandom(), 19092);
+  const int32_t saved[] = {engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
+                           engine().settings.weights.bcfactor, engine().settings.weights.defactor};
+  seedRandom(engine().random, 80180);
+  EXPECT_EQ(drawRandom(engine().random), 32496);
+  EXPECT_EQ(drawRandom(engine().random), 16543);
+  EXPECT_EQ(drawRandom(engine().random), 15690);
+  EXPECT_EQ(drawRandom(engine().random), 19092);
 
-  searchParams.maxDepth = 7;
-  seedRandom(80180);
-  setDefaultParameters();
-  EXPECT_EQ(searchParams.nullReduct, 32496 % 3 + 1);
-  EXPECT_EQ(evalWeights.nkfactor, 16543 % 10 + 5);
-  EXPECT_EQ(evalWeights.bcfactor, 15690 % 7 + 3);
-  EXPECT_EQ(evalWeights.defactor, 19092 % 3 + 1);
-  EXPECT_EQ(searchParams.nullReduct, 1);
-  EXPECT_EQ(evalWeights.nkfactor, 8);
-  EXPECT_EQ(evalWeights.bcfactor, 6);  // 15690 = 7 * 2241 + 3
-  EXPECT_EQ(evalWeights.defactor, 1);
-  EXPECT_EQ(searchParams.nullMinDepth, 3);
-  EXPECT_EQ(searchParams.maxDepth, 0);
-  EXPECT_EQ(searchParams.checkExt, 3);
-  EXPECT_EQ(searchParams.capExt, 2);
-  EXPECT_EQ(searchParams.forceExt, 2);
+  engine().settings.search.maxDepth = 7;
+  seedRandom(engine().random, 80180);
+  engine().setDefaultParameters();
+  EXPECT_EQ(engine().settings.search.nullReduct, 32496 % 3 + 1);
+  EXPECT_EQ(engine().settings.weights.nkfactor, 16543 % 10 + 5);
+  EXPECT_EQ(engine().settings.weights.bcfactor, 15690 % 7 + 3);
+  EXPECT_EQ(engine().settings.weights.defactor, 19092 % 3 + 1);
+  EXPECT_EQ(engine().settings.search.nullReduct, 1);
+  EXPECT_EQ(engine().settings.weights.nkfactor, 8);
+  EXPECT_EQ(engine().settings.weights.bcfactor, 6);  // 15690 = 7 * 2241 + 3
+  EXPECT_EQ(engine().settings.weights.defactor, 1);
+  EXPECT_EQ(engine().settings.search.nullMinDepth, 3);
+  EXPECT_EQ(engine().settings.search.maxDepth, 0);
+  EXPECT_EQ(engine().settings.search.checkExt, 3);
+  EXPECT_EQ(engine().settings.search.capExt, 2);
+  EXPECT_EQ(engine().settings.search.forceExt, 2);
   const int32_t values[] = {100, 200, 192, 195, 390};
-  for (int piece = kPawn; piece <= kQueen; piece++) EXPECT_EQ(pieceValue[piece], values[piece - 1]) << piece;
+  for (int piece = kPawn; piece <= kQueen; piece++)
+    EXPECT_EQ(engine().settings.values.piece[piece], values[piece - 1]) << piece;
 
-  searchParams.nullReduct = saved[0];
-  evalWeights.nkfactor = saved[1];
-  evalWeights.bcfactor = saved[2];
-  evalWeights.defactor = saved[3];
+  engine().settings.search.nullReduct = saved[0];
+  engine().settings.weights.nkfactor = saved[1];
+  engine().settings.weights.bcfactor = saved[2];
+  engine().settings.weights.defactor = saved[3];
 }
 
 TEST(SetDefaultParameters, RandomParametersStayInTheirRanges) {
-  const int32_t saved[] = {searchParams.nullReduct, evalWeights.nkfactor, evalWeights.bcfactor, evalWeights.defactor};
-  seedRandom(1);
+  const int32_t saved[] = {engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
+                           engine().settings.weights.bcfactor, engine().settings.weights.defactor};
+  seedRandom(engine().random, 1);
   for (int run = 0; run < 2000; run++) {
-    setDefaultParameters();
-    ASSERT_TRUE(searchParams.nullReduct >= 1 && searchParams.nullReduct <= 3) << searchParams.nullReduct;
-    ASSERT_TRUE(evalWeights.nkfactor >= 5 && evalWeights.nkfactor <= 14) << evalWeights.nkfactor;
-    ASSERT_TRUE(evalWeights.bcfactor >= 3 && evalWeights.bcfactor <= 9) << evalWeights.bcfactor;
-    ASSERT_TRUE(evalWeights.defactor >= 1 && evalWeights.defactor <= 3) << evalWeights.defactor;
+    engine().setDefaultParameters();
+    ASSERT_TRUE(engine().settings.search.nullReduct >= 1 && engine().settings.search.nullReduct <= 3)
+        << engine().settings.search.nullReduct;
+    ASSERT_TRUE(engine().settings.weights.nkfactor >= 5 && engine().settings.weights.nkfactor <= 14)
+        << engine().settings.weights.nkfactor;
+    ASSERT_TRUE(engine().settings.weights.bcfactor >= 3 && engine().settings.weights.bcfactor <= 9)
+        << engine().settings.weights.bcfactor;
+    ASSERT_TRUE(engine().settings.weights.defactor >= 1 && engine().settings.weights.defactor <= 3)
+        << engine().settings.weights.defactor;
   }
-  searchParams.nullReduct = saved[0];
-  evalWeights.nkfactor = saved[1];
-  evalWeights.bcfactor = saved[2];
-  evalWeights.defactor = saved[3];
+  engine().settings.search.nullReduct = saved[0];
+  engine().settings.weights.nkfactor = saved[1];
+  engine().settings.weights.bcfactor = saved[2];
+  engine().settings.weights.defactor = saved[3];
 }
 
 TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
@@ -93,39 +100,45 @@ TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
 class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {modes.xboardMode,     modes.gameInProgress, modes.partnerPresent, modes.analyzeMode,
-              modes.gameEndSent,    modes.forceMode,      rules.crazyhouseMode, sitGo.askedPartnerToSit,
-              sitGo.partnerSitting, modes.ponderEnabled};
-    savedBoard_ = {gameBoard.sideToMove, gameClock.engineColor};
-    savedStart_ = gameClock.turnStartTime;
-    savedClocks_ = {gameClock.clock[kWhite], gameClock.clock[kBlack]};
-    savedBudget_ = mainWorker().control.timeBudget;
-    modes.xboardMode = 1;
-    modes.gameInProgress = modes.partnerPresent = modes.analyzeMode = modes.gameEndSent = 0;
-    modes.forceMode = 0;
-    rules.crazyhouseMode = 1;
-    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
+    saved_ = {engine().modes.xboardMode,          engine().modes.gameInProgress,
+              engine().modes.partnerPresent,      engine().modes.analyzeMode,
+              engine().modes.gameEndSent,         engine().modes.forceMode,
+              engine().game.board.crazyhouse,     engine().talk.sitGo.askedPartnerToSit,
+              engine().talk.sitGo.partnerSitting, engine().modes.ponderEnabled};
+    savedBoard_ = {engine().game.board.sideToMove, engine().game.clock.engineColor};
+    savedStart_ = engine().game.clock.turnStartTime;
+    savedClocks_ = {engine().game.clock.clock[kWhite], engine().game.clock.clock[kBlack]};
+    savedBudget_ = engine().mainWorker().control.timeBudget;
+    engine().modes.xboardMode = 1;
+    engine().modes.gameInProgress = engine().modes.partnerPresent = engine().modes.analyzeMode =
+        engine().modes.gameEndSent = 0;
+    engine().modes.forceMode = 0;
+    engine().game.board.crazyhouse = 1;
+    engine().talk.sitGo.askedPartnerToSit = engine().talk.sitGo.partnerSitting = 0;
   }
   void TearDown() override {
-    int32_t* flags[] = {&modes.xboardMode,     &modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode,
-                        &modes.gameEndSent,    &modes.forceMode,      &rules.crazyhouseMode, &sitGo.askedPartnerToSit,
-                        &sitGo.partnerSitting, &modes.ponderEnabled};
+    int32_t* flags[] = {&engine().modes.xboardMode,          &engine().modes.gameInProgress,
+                        &engine().modes.partnerPresent,      &engine().modes.analyzeMode,
+                        &engine().modes.gameEndSent,         &engine().modes.forceMode,
+                        &engine().game.board.crazyhouse,     &engine().talk.sitGo.askedPartnerToSit,
+                        &engine().talk.sitGo.partnerSitting, &engine().modes.ponderEnabled};
     for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
-    gameBoard.sideToMove = Color(savedBoard_[0]);
-    gameClock.engineColor = Color(savedBoard_[1]);
-    gameClock.turnStartTime = savedStart_;
-    gameClock.clock[kWhite] = savedClocks_[0];
-    gameClock.clock[kBlack] = savedClocks_[1];
-    mainWorker().control.timeBudget = savedBudget_;
+    engine().game.board.sideToMove = Color(savedBoard_[0]);
+    engine().game.clock.engineColor = Color(savedBoard_[1]);
+    engine().game.clock.turnStartTime = savedStart_;
+    engine().game.clock.clock[kWhite] = savedClocks_[0];
+    engine().game.clock.clock[kBlack] = savedClocks_[1];
+    engine().mainWorker().control.timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
-    modes.gameInProgress = 1;
-    rules.crazyhouseMode = 0;
-    gameClock.engineColor = kBlack;
-    gameBoard.sideToMove = kWhite;
-    gameClock.turnStartTime = nowMs() - thinkingMs;
-    gameClock.clock[kWhite] = gameClock.clock[kBlack] = 60000;  // a minute each: the partner can sit
+    engine().modes.gameInProgress = 1;
+    engine().game.board.crazyhouse = 0;
+    engine().game.clock.engineColor = kBlack;
+    engine().game.board.sideToMove = kWhite;
+    engine().game.clock.turnStartTime = nowMs() - thinkingMs;
+    engine().game.clock.clock[kWhite] = engine().game.clock.clock[kBlack] =
+        60000;  // a minute each: the partner can sit
   }
 
   std::vector<int32_t> saved_;
@@ -142,24 +155,25 @@ TEST_F(MainLoopCycle, GameEndLinesGoOutOncePerGame) {
   mainLoopCycle();
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kGameEndLines);
-  modes.gameEndSent = 0;  // a new game has started and ended
+  engine().modes.gameEndSent = 0;  // a new game has started and ended
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), std::string(kGameEndLines) + kGameEndLines);
 }
 
 TEST_F(MainLoopCycle, NoGameEndLinesOutsideXboardDuringAGameWithAPartnerOrInAnalysis) {
-  int32_t* const blockers[] = {&modes.gameInProgress, &modes.partnerPresent, &modes.analyzeMode};
-  modes.forceMode = 1;  // a game in progress would otherwise have the engine think
+  int32_t* const blockers[] = {&engine().modes.gameInProgress, &engine().modes.partnerPresent,
+                               &engine().modes.analyzeMode};
+  engine().modes.forceMode = 1;  // a game in progress would otherwise have the engine think
   for (int32_t* blocker : blockers) {
     OutputCapture capture;
     *blocker = 1;
     mainLoopCycle();
     *blocker = 0;
     EXPECT_EQ(capture.standardOutput(), "");
-    EXPECT_EQ(modes.gameEndSent, 0);
+    EXPECT_EQ(engine().modes.gameEndSent, 0);
   }
   OutputCapture capture;
-  modes.xboardMode = 0;
+  engine().modes.xboardMode = 0;
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), "");
 }
@@ -170,8 +184,9 @@ TEST_F(MainLoopCycle, AsksThePartnerToSitOnceWhenTheBughouseOpponentThinksTenSec
   mainLoopCycle();
   mainLoopCycle();
   EXPECT_EQ(capture.standardOutput(), kSitRequest);
-  EXPECT_EQ(sitGo.askedPartnerToSit, 1);
-  EXPECT_EQ(mainWorker().control.timeBudget, 100000000.0);  // the polls' time test stays quiet between searches
+  EXPECT_EQ(engine().talk.sitGo.askedPartnerToSit, 1);
+  EXPECT_EQ(engine().mainWorker().control.timeBudget,
+            100000000.0);  // the polls' time test stays quiet between searches
 }
 
 TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
@@ -180,22 +195,22 @@ TEST_F(MainLoopCycle, NoSitRequestWhenItIsNotCalledFor) {
     void (*arrange)();
   };
   const Case cases[] = {
-      {"the opponent has thought less than 10 seconds", [] { gameClock.turnStartTime = nowMs() - 5000; }},
-      {"the partner sits already", [] { sitGo.partnerSitting = 1; }},
-      {"the partner was asked already", [] { sitGo.askedPartnerToSit = 1; }},
+      {"the opponent has thought less than 10 seconds", [] { engine().game.clock.turnStartTime = nowMs() - 5000; }},
+      {"the partner sits already", [] { engine().talk.sitGo.partnerSitting = 1; }},
+      {"the partner was asked already", [] { engine().talk.sitGo.askedPartnerToSit = 1; }},
       {"crazyhouse",
        [] {
-         rules.crazyhouseMode = 1;
-         modes.ponderEnabled = 0;  // the cycle would think on the opponent's time instead
+         engine().game.board.crazyhouse = 1;
+         engine().modes.ponderEnabled = 0;  // the cycle would think on the opponent's time instead
        }},
-      {"force mode", [] { modes.forceMode = 1; }},
-      {"no game", [] { modes.gameInProgress = 0; }},
+      {"force mode", [] { engine().modes.forceMode = 1; }},
+      {"no game", [] { engine().modes.gameInProgress = 0; }},
   };
-  modes.xboardMode = 0;  // no game-end lines in the way
+  engine().modes.xboardMode = 0;  // no game-end lines in the way
   for (const Case& c : cases) {
     OutputCapture capture;
     opponentThinking(20000);
-    sitGo.partnerSitting = sitGo.askedPartnerToSit = modes.forceMode = 0;
+    engine().talk.sitGo.partnerSitting = engine().talk.sitGo.askedPartnerToSit = engine().modes.forceMode = 0;
     c.arrange();
     mainLoopCycle();
     EXPECT_EQ(capture.standardOutput(), "") << c.why;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "decision/engine.h"
 #include "eval/eval.h"
 #include "front/state.h"
 #include "support.h"
@@ -13,10 +14,10 @@ namespace {
 class StrongEvalTest : public ::testing::Test {
  protected:
   void SetUp() override { initEngineTables(1); }
-  void TearDown() override { rules.crazyhouseMode = 1; }
+  void TearDown() override { engine().game.board.crazyhouse = 1; }
   int scoreOf(const std::string& fen, bool crazyhouse = true) {
     loadPosition(board, fen, crazyhouse);
-    return strongEval(board);
+    return strongEval(board, engine().evalContext());
   }
   // The cost of the danger to the king of that colour.
   int dangerTo(const std::string& fen, int color) {

@@ -6,10 +6,11 @@
 #include <string>
 #include <thread>
 
+#include "decision/engine.h"
 #include "engine_process.h"
 #include "front/movetext.h"
+#include "front/state.h"
 #include "movegen/legal.h"
-#include "position/state.h"
 #include "session.h"
 #include "support.h"
 
@@ -46,8 +47,8 @@ TEST(StrongStyle, MoveNowPlaysALegalMoveAtOnce) {
   const size_t at = out.rfind("move ") + 5;
   const std::string move = out.substr(at, out.find('\n', at) - at);
   initEngineTables();
-  loadPosition(gameBoard, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq - 0 2");
-  EXPECT_TRUE(isLegalMove(gameBoard, parseMove(gameBoard, move.c_str()))) << move;
+  loadPosition(::engine().game.board, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR[] w KQkq - 0 2");
+  EXPECT_TRUE(isLegalMove(::engine().game.board, parseMove(::engine().game.board, move.c_str()))) << move;
 }
 
 // Each of these ends the search without a move: after it, the engine is silent

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "position/board.h"
-#include "position/state.h"
 #include "search/classic_root.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/strong_root.h"
 #include "search/strong_state.h"
 #include "search/style.h"
@@ -37,7 +37,7 @@ struct Solution {
 // Searches with cleared tables and growing depth limits until the move
 // chosen is a best one (and, for a mate, scored as a mate).
 Solution solve(const Tactic& t, const Style* style) {
-  styleSetting.style = style;
+  engine().settings.style = style;
   Solution s;
   for (int depth = 2; depth <= 10; depth++) {
     const SearchResult result = searchTactic(t, depth);
@@ -46,18 +46,20 @@ Solution solve(const Tactic& t, const Style* style) {
     if ((" " + t.best + " ").find(std::string(" ") + move + " ") == std::string::npos) continue;
     // A mate counts as solved once it is seen as a mate.
     if (t.note.rfind("mate in ", 0) == 0 && result.score <= 20000) continue;
-    s = {depth, long(mainWorker().counters.searchCount) + mainWorker().counters.quiesceCount, result.score};
+    s = {depth, long(engine().mainWorker().counters.searchCount) + engine().mainWorker().counters.quiesceCount,
+         result.score};
     break;
   }
-  resetStyleSetting();
+  engine().settings.style = nullptr;
   return s;
 }
 
 TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   initEngineAndTables();
   setConsoleOffline(true);
-  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
-      mainWorker().control.sitting = mainWorker().control.pondering = 0;
+  engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
+      engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
+          engine().mainWorker().control.pondering = 0;
   long classicNodes = 0, strongNodes = 0;
   for (const Tactic& t : tactics()) {
     const Solution classic = solve(t, &classicStyle());
@@ -72,7 +74,7 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   }
   EXPECT_LE(strongNodes, classicNodes);
   setConsoleOffline(false);
-  searchParams.maxDepth = 0;
+  engine().settings.search.maxDepth = 0;
 }
 
 }  // namespace
@@ -93,19 +95,19 @@ TEST(StrongSearch, ARepetitionScoresAsADraw) {
       {{}, false},
   };
   for (const Case& c : cases) {
-    loadPosition(mainWorker().board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[QQ] w KQkq - 0 1");
+    loadPosition(engine().mainWorker().board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[QQ] w KQkq - 0 1");
     for (const std::string& move : c.record)
-      ASSERT_EQ(makeMove(mainWorker().board, parseMove(mainWorker().board, move.c_str())) > 0, true);
-    clearTrans();
-    resetStrongStack(mainWorker().strongStack);
-    resetStrongOrdering(mainWorker().strongOrdering);
-    mainWorker().control.stopSearch = 0;
-    mainWorker().control.iteration = 3;
-    const Move move = parseMove(mainWorker().board, "g1f3");
-    makeMove(mainWorker().board, move);
-    mainWorker().strongStack.move[0] = move;
-    const int score = -strongSearch(mainWorker(), -kInfinity, kInfinity, 2 * kPly, 1, false);
-    unmakeMove(mainWorker().board);
+      ASSERT_EQ(makeMove(engine().mainWorker().board, parseMove(engine().mainWorker().board, move.c_str())) > 0, true);
+    clearTrans(engine().table);
+    resetStrongStack(engine().mainWorker().strongStack);
+    resetStrongOrdering(engine().mainWorker().strongOrdering);
+    engine().mainWorker().control.stopSearch = 0;
+    engine().mainWorker().control.iteration = 3;
+    const Move move = parseMove(engine().mainWorker().board, "g1f3");
+    makeMove(engine().mainWorker().board, move);
+    engine().mainWorker().strongStack.move[0] = move;
+    const int score = -strongSearch(engine().mainWorker(), -kInfinity, kInfinity, 2 * kPly, 1, false);
+    unmakeMove(engine().mainWorker().board);
     if (c.draw)
       EXPECT_EQ(score, 0) << c.record.size();
     else

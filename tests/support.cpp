@@ -7,16 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "decision/engine.h"
 #include "engine_process.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "search/control.h"
 #include "search/history.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/strong_state.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -29,13 +29,14 @@ void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
 void initEngineAndTables() {
   initEngineTables();
-  if (transEntries) return;
+  if (engine().table.entries) return;
   OutputCapture quiet;
-  ASSERT_EQ(allocTables(kDefaultTableBytes), 0);
+  ASSERT_EQ(allocTables(engine().table, kDefaultTableBytes), 0);
 }
 
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   setVariant(board, crazyhouse);
+  board.values = &engine().settings.values;
   std::string error;
   ASSERT_TRUE(loadFen(board, fen, &error)) << fen << ": " << error;
 }
@@ -79,22 +80,23 @@ std::vector<Tactic> tactics() {
 }
 
 SearchResult searchTactic(const Tactic& t, int depth) {
-  loadPosition(gameBoard, t.fen, t.crazyhouse);
-  copyBoard(gameBoard, mainWorker().board);
-  clearTrans();
-  historyReset(mainWorker().history);
-  resetStrongOrdering(mainWorker().strongOrdering);
-  mainWorker().control.stopSearch = mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = 0;
-  searchParams.maxDepth = depth;
+  loadPosition(engine().game.board, t.fen, t.crazyhouse);
+  copyBoard(engine().game.board, engine().mainWorker().board);
+  clearTrans(engine().table);
+  historyReset(engine().mainWorker().history);
+  resetStrongOrdering(engine().mainWorker().strongOrdering);
+  engine().mainWorker().control.stopSearch = engine().mainWorker().counters.searchCount =
+      engine().mainWorker().counters.quiesceCount = 0;
+  engine().settings.search.maxDepth = depth;
   SearchResult result{kNoMove, 0};
   OutputCapture quiet;
-  mainWorker().limits = xboardLimits();
-  rootSearch(mainWorker(), styleInForce(), 32, result);
+  engine().mainWorker().limits = xboardLimits();
+  rootSearch(engine().mainWorker(), engine().style(), 32, result);
   return result;
 }
 
 void emptyLearnTable() {
-  for (int side = 0; side < 2; side++) std::fill_n(learnTable[side], kLearnEntries, LearnEntry{});
+  for (int side = 0; side < 2; side++) std::fill_n(engine().table.learn[side], kLearnEntries, LearnEntry{});
 }
 
 Move moveFromText(const Board& board, const std::string& text) {

@@ -17,7 +17,7 @@ void initEngineTables(int defactorValue = 1);
 void initEngineAndTables();
 
 // Loads a position into the board (asserting that it loads) with the
-// variant's make and unmake installed; sets crazyhouseMode to match.
+// variant's make and unmake installed and the engine's values to count in.
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse = true);
 
 // A row of tests/data/perft.tsv: the reference engine's leaf count of a

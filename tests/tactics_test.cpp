@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
 #include "engine_process.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
-#include "position/state.h"
 #include "search/control.h"
 #include "search/history.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/threads.h"
 #include "search/trans.h"
 #include "support.h"
@@ -24,27 +24,28 @@ namespace {
 TEST(Tactics, FoundAtModestDepth) {
   initEngineAndTables();
   setConsoleOffline(true);
-  searchParams.nullReduct = 2;
-  searchParams.nullMinDepth = 3;
-  searchParams.checkExt = 3;
-  searchParams.capExt = 2;
-  searchParams.forceExt = 2;
-  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
-      mainWorker().control.sitting = mainWorker().control.pondering = 0;
+  engine().settings.search.nullReduct = 2;
+  engine().settings.search.nullMinDepth = 3;
+  engine().settings.search.checkExt = 3;
+  engine().settings.search.capExt = 2;
+  engine().settings.search.forceExt = 2;
+  engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
+      engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
+          engine().mainWorker().control.pondering = 0;
   const std::vector<Tactic> rows = tactics();
   ASSERT_GE(rows.size(), 12u);
   for (const Tactic& t : rows) {
-    loadPosition(gameBoard, t.fen, t.crazyhouse);
-    copyBoard(gameBoard, mainWorker().board);
-    clearTrans();
-    historyReset(mainWorker().history);
-    mainWorker().control.stopSearch = 0;
-    searchParams.maxDepth = 10;
+    loadPosition(engine().game.board, t.fen, t.crazyhouse);
+    copyBoard(engine().game.board, engine().mainWorker().board);
+    clearTrans(engine().table);
+    historyReset(engine().mainWorker().history);
+    engine().mainWorker().control.stopSearch = 0;
+    engine().settings.search.maxDepth = 10;
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
-      mainWorker().limits = xboardLimits();
-      rootSearch(mainWorker(), styleInForce(), 32, result);
+      engine().mainWorker().limits = xboardLimits();
+      rootSearch(engine().mainWorker(), engine().style(), 32, result);
     }
     char move[8];
     moveToText(result.move, move);
@@ -60,7 +61,7 @@ TEST(Tactics, FoundAtModestDepth) {
     }
   }
   setConsoleOffline(false);
-  searchParams.maxDepth = 0;
+  engine().settings.search.maxDepth = 0;
 }
 
 }  // namespace

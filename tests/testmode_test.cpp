@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "decision/gamerecord.h"
 #include "engine_process.h"
-#include "front/gamerecord.h"
+#include "eval/values.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -158,7 +159,8 @@ TEST(TestMode, NumberAndColourSelectOnePosition) {
 
   initEngineTables();
   static Board board;
-  resetGame(board);
+  board.values = &standardPieceValues();
+  resetBoard(board);
   setVariant(board, true);
   for (const char* text : {"e4", "e5", "Nf3", "Nc6", "Bc4"}) {
     const Move move = parseMove(board, text);

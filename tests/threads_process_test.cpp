@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "decision/engine.h"
 #include "engine_process.h"
 #include "front/movetext.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "session.h"
 #include "support.h"
 

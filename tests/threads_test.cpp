@@ -12,15 +12,15 @@
 #include <tuple>
 #include <vector>
 
+#include "decision/engine.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
-#include "position/state.h"
 #include "search/classic_root.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/strong_root.h"
 #include "search/style.h"
 #include "search/trans.h"
@@ -47,26 +47,26 @@ TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
     Board boardA{}, boardB{};
     boardA.hashKey = racingKey(a);
     boardB.hashKey = racingKey(b);
-    ASSERT_EQ(&transSlot(boardA), &transSlot(boardB));
-    storeTrans(boardA, 4, moveOf(a), scoreOf(a), 0, 1000);
-    const TransSlot slotA = transSlot(boardA);
-    clearTrans();
-    storeTrans(boardB, 4, moveOf(b), scoreOf(b), 0, 1000);
-    const TransSlot slotB = transSlot(boardB);
+    ASSERT_EQ(&transSlot(engine().table, boardA), &transSlot(engine().table, boardB));
+    storeTrans(engine().table, boardA, 4, moveOf(a), scoreOf(a), 0, 1000);
+    const TransSlot slotA = transSlot(engine().table, boardA);
+    clearTrans(engine().table);
+    storeTrans(engine().table, boardB, 4, moveOf(b), scoreOf(b), 0, 1000);
+    const TransSlot slotB = transSlot(engine().table, boardB);
     for (const TransSlot torn :
          {TransSlot{{slotA.words[0], slotB.words[1]}}, TransSlot{{slotB.words[0], slotA.words[1]}}}) {
-      transSlot(boardA) = torn;
-      EXPECT_FALSE(probeTrans(boardA));
-      EXPECT_FALSE(probeTrans(boardB));
+      transSlot(engine().table, boardA) = torn;
+      EXPECT_FALSE(probeTrans(engine().table, boardA));
+      EXPECT_FALSE(probeTrans(engine().table, boardB));
     }
     for (const auto& [slot, board, i] : {std::tuple{slotA, &boardA, a}, std::tuple{slotB, &boardB, b}}) {
-      transSlot(*board) = slot;
-      const std::optional<TransEntry> entry = probeTrans(*board);
+      transSlot(engine().table, *board) = slot;
+      const std::optional<TransEntry> entry = probeTrans(engine().table, *board);
       ASSERT_TRUE(entry);
       EXPECT_EQ(entry->score, scoreOf(i));
       EXPECT_EQ(entry->move, moveOf(i));
     }
-    clearTrans();
+    clearTrans(engine().table);
   }
 }
 
@@ -79,10 +79,10 @@ TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
   initEngineAndTables();
   constexpr int kKeys = 8, kThreads = 4, kRounds = 20000, kStoresPerRound = 60;
   std::atomic<int> mismatches{0}, hits{0}, depth{1};
-  const int savedAge = tableMarks.ageCounter;
+  const int savedAge = engine().table.marks.ageCounter;
   int round = 0;
   std::barrier roundEnd(kThreads, [&]() noexcept {
-    tableMarks.ageCounter = ++round % 8;
+    engine().table.marks.ageCounter = ++round % 8;
     depth = 1;
   });
   std::vector<std::thread> threads;
@@ -94,8 +94,8 @@ TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
           const int i = (step * 5 + t) % kKeys;
           board.hashKey = racingKey(i);
           if (step % 2) {
-            storeTrans(board, depth++, moveOf(i), scoreOf(i), 0, 1000);
-          } else if (const std::optional<TransEntry> entry = probeTrans(board)) {
+            storeTrans(engine().table, board, depth++, moveOf(i), scoreOf(i), 0, 1000);
+          } else if (const std::optional<TransEntry> entry = probeTrans(engine().table, board)) {
             hits++;
             if (entry->score != scoreOf(i) || entry->move != moveOf(i)) mismatches++;
           }
@@ -104,16 +104,16 @@ TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
       }
     });
   for (std::thread& thread : threads) thread.join();
-  tableMarks.ageCounter = savedAge;
+  engine().table.marks.ageCounter = savedAge;
   EXPECT_EQ(mismatches.load(), 0) << "of " << hits.load() << " hits";
-  clearTrans();
+  clearTrans(engine().table);
 }
 
 TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
   initEngineAndTables();
   for (const auto& [asked, got] : std::vector<std::pair<int, int>>{{3, 3}, {0, 1}, {-5, 1}, {2, 2}, {1, 1}}) {
-    setSearchThreads(asked);
-    EXPECT_EQ(searchThreads(), got) << asked;
+    engine().setThreads(asked);
+    EXPECT_EQ(engine().threads.threads(), got) << asked;
   }
 }
 
@@ -123,17 +123,18 @@ TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
 TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
   initEngineAndTables();
   setConsoleOffline(true);
-  modes.learningOn = modes.analyzeMode = modes.forceMode = mainWorker().control.searchAgain =
-      mainWorker().control.sitting = mainWorker().control.pondering = 0;
-  setSearchThreads(4);
+  engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
+      engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
+          engine().mainWorker().control.pondering = 0;
+  engine().setThreads(4);
   for (const Style* style : {&classicStyle(), &strongStyle()}) {
-    styleSetting.style = style;
+    engine().settings.style = style;
     for (const Tactic& t : tactics()) {
       SCOPED_TRACE(t.note + (style == &strongStyle() ? " (strong)" : " (classic)"));
       bool solved = false;
       for (int depth = 2; depth <= (style == &strongStyle() ? 12 : 10) && !solved; depth++) {
         const Move move = searchTactic(t, depth).move;
-        ASSERT_TRUE(isLegalMove(gameBoard, move)) << depth;
+        ASSERT_TRUE(isLegalMove(engine().game.board, move)) << depth;
         char text[8];
         moveToText(move, text);
         solved = (" " + t.best + " ").find(std::string(" ") + text + " ") != std::string::npos;
@@ -141,10 +142,10 @@ TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
       EXPECT_TRUE(solved) << t.fen;
     }
   }
-  setSearchThreads(1);
+  engine().setThreads(1);
   setConsoleOffline(false);
-  resetStyleSetting();
-  searchParams.maxDepth = 0;
+  engine().settings.style = nullptr;
+  engine().settings.search.maxDepth = 0;
 }
 
 }  // namespace

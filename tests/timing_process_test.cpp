@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "engine_process.h"
-#include "front/gamerecord.h"
+#include "eval/values.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -53,7 +55,7 @@ class TimedGame {
   // Plays one white move with both clocks at clockMs and times the answer.
   TimedMove timeOneMove(int clockMs) {
     Move legal[kMaxMoves];
-    rules.crazyhouseMode = 1;
+    engine().game.board.crazyhouse = 1;
     const int count = generateLegalMoves(*board_, legal);
     const Move ours = legal[rng_() % unsigned(count)];
     char text[8];
@@ -90,7 +92,8 @@ class TimedGame {
 
  private:
   void newGame() {
-    resetGame(*board_);
+    board_->values = &standardPieceValues();
+    resetBoard(*board_);
     setVariant(*board_, true);
     engine_.send("reset");
   }

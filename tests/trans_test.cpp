@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "front/gamerecord.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "front/state.h"
 #include "position/makemove.h"
-#include "position/state.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "support.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string outputOf(const std::function<void()>& action) {
 
 void allocDefaultTables() {
   int result = -1;
-  outputOf([&] { result = allocTables(kDefaultBytes); });
+  outputOf([&] { result = allocTables(engine().table, kDefaultBytes); });
   ASSERT_EQ(result, 0);
 }
 
@@ -55,12 +55,12 @@ TEST(TransAllocation, SizesAndMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
     int result = 99;
-    EXPECT_EQ(outputOf([&] { result = allocTables(c.bytes); }), c.message);
+    EXPECT_EQ(outputOf([&] { result = allocTables(engine().table, c.bytes); }), c.message);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(transEntries, c.entries);
+    EXPECT_EQ(engine().table.entries, c.entries);
     for (int side = 0; side < 2; side++) {
-      EXPECT_EQ(transTable[side] != nullptr, c.result == 0);
-      EXPECT_NE(learnTable[side], nullptr);  // kept whatever became of the transposition table
+      EXPECT_EQ(engine().table.slots[side] != nullptr, c.result == 0);
+      EXPECT_NE(engine().table.learn[side], nullptr);  // kept whatever became of the transposition table
     }
   }
   allocDefaultTables();
@@ -77,12 +77,13 @@ TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
        {UINT64_MAX, uint64_t(-5) * 1048576, uint64_t(1) << 40, uint64_t(1) << 36, 2 * std::bit_floor(memory)}) {
     SCOPED_TRACE(bytes);
     int result = 99;
-    EXPECT_EQ(outputOf([&] { result = allocTables(bytes); }), "Not enough memory to make the transposition tables\n");
+    EXPECT_EQ(outputOf([&] { result = allocTables(engine().table, bytes); }),
+              "Not enough memory to make the transposition tables\n");
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(transEntries, 0u);
+    EXPECT_EQ(engine().table.entries, 0u);
     for (int side = 0; side < 2; side++) {
-      EXPECT_EQ(transTable[side], nullptr);
-      EXPECT_NE(learnTable[side], nullptr);
+      EXPECT_EQ(engine().table.slots[side], nullptr);
+      EXPECT_NE(engine().table.learn[side], nullptr);
     }
   }
   allocDefaultTables();
@@ -92,19 +93,19 @@ TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
 // and a failed allocation too.
 TEST(TransAllocation, EveryAllocationZeroesTheTranspositionTableAndKeepsTheLearnTable) {
   allocDefaultTables();
-  learnTable[1][77] = LearnEntry{0, 500, 1, 2, {}};
+  engine().table.learn[1][77] = LearnEntry{0, 500, 1, 2, {}};
   for (uint64_t bytes : {kDefaultBytes, uint64_t(32) * 1048576, uint64_t(8) * 1048576, kDefaultBytes}) {
     SCOPED_TRACE(bytes);
-    if (transTable[0]) transTable[0][5].words[1] = 9;
-    outputOf([&] { allocTables(bytes); });
-    EXPECT_EQ(learnTable[1][77].score, 500);
-    EXPECT_EQ(learnTable[1][77].checkLow, 1u);
-    EXPECT_EQ(learnTable[1][77].checkHigh, 2u);
-    if (transTable[0]) {
-      EXPECT_EQ(transTable[0][5].words[1], 0u);
+    if (engine().table.slots[0]) engine().table.slots[0][5].words[1] = 9;
+    outputOf([&] { allocTables(engine().table, bytes); });
+    EXPECT_EQ(engine().table.learn[1][77].score, 500);
+    EXPECT_EQ(engine().table.learn[1][77].checkLow, 1u);
+    EXPECT_EQ(engine().table.learn[1][77].checkHigh, 2u);
+    if (engine().table.slots[0]) {
+      EXPECT_EQ(engine().table.slots[0][5].words[1], 0u);
     }
   }
-  learnTable[1][77] = LearnEntry{};
+  engine().table.learn[1][77] = LearnEntry{};
 }
 
 // The probes and stores read only the side to move and the key.
@@ -114,16 +115,16 @@ class TransTest : public ::testing::Test {
  protected:
   void SetUp() override {
     allocDefaultTables();
-    tableMarks.ageCounter = 3;
+    engine().table.marks.ageCounter = 3;
   }
   void TearDown() override {
-    modes.learningOn = 0;
-    rules.crazyhouseMode = 1;
+    engine().settings.search.learning = 0;
+    engine().game.board.crazyhouse = 1;
   }
 
   // Stores as the searches do, counting the slots filled.
   void store(const Board& board, int depth, Move move, int score, int alpha, int beta) {
-    fills += storeTrans(board, depth, move, score, alpha, beta);
+    fills += storeTrans(engine().table, board, depth, move, score, alpha, beta);
   }
   int fills = 0;
 
@@ -160,7 +161,7 @@ TEST_F(TransTest, StoreTakesBoundAndDepthFromTheWindow) {
     SCOPED_TRACE(c.score);
     const Board& board = at(kBlack, key += 0x10000100001ULL);
     store(board, 8, kFirstMove, c.score, c.alpha, c.beta);
-    const std::optional<TransEntry> entry = probeTrans(board);
+    const std::optional<TransEntry> entry = probeTrans(engine().table, board);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entryBound(*entry), c.bound);
     EXPECT_EQ(entry->depth, c.depth);
@@ -196,7 +197,7 @@ TEST_F(TransTest, WithinOneAgeADeeperEntryYieldsOnlyToExactAndMateScores) {
     const Board& board = at(kWhite, key += 0x3000000000001ULL);
     store(board, 12, kFirstMove, c.oldExact ? 50 : 300, 0, 100);
     store(board, c.depth, kSecondMove, c.score, 100, 200);
-    const std::optional<TransEntry> entry = probeTrans(board);
+    const std::optional<TransEntry> entry = probeTrans(engine().table, board);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->move, c.replaces ? kSecondMove : kFirstMove);
     EXPECT_EQ(entry->score, c.replaces ? c.score : c.oldExact ? 50 : 300);
@@ -207,10 +208,10 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   const Board& board = at(kWhite, 0x0BADC0FFEE0DDF00ULL);
   store(board, 40, kFirstMove, 50, 0, 100);
   fills = 0;
-  tableMarks.ageCounter = 4;
+  engine().table.marks.ageCounter = 4;
   store(board, 4, kSecondMove, 0, 100, 200);
   EXPECT_EQ(fills, 1);
-  const std::optional<TransEntry> entry = probeTrans(board);
+  const std::optional<TransEntry> entry = probeTrans(engine().table, board);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->move, kSecondMove);
   EXPECT_EQ(entry->depth, 4);
@@ -218,14 +219,14 @@ TEST_F(TransTest, AnEntryOfAnotherAgeIsAlwaysReplacedAndCountsAsAFill) {
   EXPECT_EQ(entryAge(*entry), 4);
   store(board, 2, kFirstMove, 0, 100, 200);  // now of the current age
   EXPECT_EQ(fills, 1);
-  EXPECT_EQ(probeTrans(board)->move, kSecondMove);
+  EXPECT_EQ(probeTrans(engine().table, board)->move, kSecondMove);
 }
 
 TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
   const Board& board = at(kBlack, 0xFEEDFACE12345678ULL);
   store(board, 12, kFirstMove, 300, 0, 100);
-  tableMarks.ageCounter = 4;
-  const std::optional<TransEntry> entry = probeTrans(board);
+  engine().table.marks.ageCounter = 4;
+  const std::optional<TransEntry> entry = probeTrans(engine().table, board);
   ASSERT_TRUE(entry);
   EXPECT_EQ(entryAge(*entry), 4);
   fills = 0;
@@ -237,12 +238,12 @@ TEST_F(TransTest, AProbeMakesAnEntryOfAnotherAgeCurrent) {
 TEST_F(TransTest, AProbeNeedsTheSideToMoveAndAll48CheckBits) {
   const HashKey key = 0x123456789ABCDEF0ULL;
   store(at(kWhite, key), 8, kFirstMove, 50, 0, 100);
-  EXPECT_TRUE(probeTrans(at(kWhite, key)));
-  EXPECT_FALSE(probeTrans(at(kBlack, key)));
+  EXPECT_TRUE(probeTrans(engine().table, at(kWhite, key)));
+  EXPECT_FALSE(probeTrans(engine().table, at(kBlack, key)));
   // Bits 0-18 choose the slot in a 524288-entry table; these keep the slot.
   for (int bit : {19, 31, 32, 47, 48, 63}) {
     SCOPED_TRACE(bit);
-    EXPECT_FALSE(probeTrans(at(kWhite, key ^ (HashKey(1) << bit))));
+    EXPECT_FALSE(probeTrans(engine().table, at(kWhite, key ^ (HashKey(1) << bit))));
   }
 }
 
@@ -250,28 +251,28 @@ TEST_F(TransTest, StoringNoMoveKeepsTheOldMoveMarkedAsNone) {
   const Board& board = at(kWhite, 0xABCDEF0123456789ULL);
   store(board, 4, kFirstMove, 50, 0, 100);
   store(board, 8, kNoMove, 60, 0, 100);
-  EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
+  EXPECT_EQ(probeTrans(engine().table, board)->move, kFirstMove | kNoMove);
   store(board, 12, Move(kNoMove | 0x12345), 70, 0, 100);
-  EXPECT_EQ(probeTrans(board)->move, kFirstMove | kNoMove);
+  EXPECT_EQ(probeTrans(engine().table, board)->move, kFirstMove | kNoMove);
   store(board, 16, kSecondMove, 80, 0, 100);
-  EXPECT_EQ(probeTrans(board)->move, kSecondMove);
+  EXPECT_EQ(probeTrans(engine().table, board)->move, kSecondMove);
 }
 
 TEST_F(TransTest, AfterClearTransEveryProbeMissesAndEveryStoreFills) {
-  tableMarks.ageCounter = 0;
+  engine().table.marks.ageCounter = 0;
   std::vector<HashKey> keys;
   for (HashKey key = 0x9E3779B97F4A7C15ULL; keys.size() < 200;
        key = key * 6364136223846793005ULL + 1442695040888963407ULL)
     keys.push_back(key);
   for (size_t i = 0; i < keys.size(); i++) store(at(Color(i % 2), keys[i]), 8, kFirstMove, 50, 0, 100);
-  clearTrans();
+  clearTrans(engine().table);
   fills = 0;
   for (size_t i = 0; i < keys.size(); i++) {
-    EXPECT_FALSE(probeTrans(at(Color(i % 2), keys[i])));
+    EXPECT_FALSE(probeTrans(engine().table, at(Color(i % 2), keys[i])));
     store(at(Color(i % 2), keys[i]), 0, kSecondMove, 10, 0, 100);
   }
   EXPECT_EQ(fills, int(keys.size()));  // every entry was left one age back, at 7
-  EXPECT_EQ(probeTrans(at(kBlack, keys[1]))->move, kSecondMove);
+  EXPECT_EQ(probeTrans(engine().table, at(kBlack, keys[1]))->move, kSecondMove);
 }
 
 TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
@@ -283,16 +284,18 @@ TEST_F(TransTest, LearnBonusIsTheLearnedScoreOverTen) {
   const HashKey key = 0x42424242DEADBEEFULL;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
-    modes.learningOn = c.learning;
-    rules.crazyhouseMode = c.crazyhouse;
-    learnTable[1][key & (kLearnEntries - 1)] =
+    engine().settings.search.learning = c.learning;
+    probeBoard.crazyhouse = c.crazyhouse;
+    engine().table.learn[1][key & (kLearnEntries - 1)] =
         LearnEntry{0, int16_t(c.score), uint32_t(key >> 16), uint16_t(key >> 48), {}};
-    EXPECT_EQ(learnBonus(at(kBlack, key)), c.bonus);
+    EXPECT_EQ(learnBonus(engine().table, at(kBlack, key), engine().settings.search.learning), c.bonus);
   }
-  modes.learningOn = 1;
-  rules.crazyhouseMode = 1;
-  EXPECT_EQ(learnBonus(at(kWhite, key)), 0);                       // the other side's table
-  EXPECT_EQ(learnBonus(at(kBlack, key ^ (HashKey(1) << 40))), 0);  // same slot, another position
+  engine().settings.search.learning = 1;
+  probeBoard.crazyhouse = 1;
+  EXPECT_EQ(learnBonus(engine().table, at(kWhite, key), engine().settings.search.learning),
+            0);  // the other side's table
+  EXPECT_EQ(learnBonus(engine().table, at(kBlack, key ^ (HashKey(1) << 40)), engine().settings.search.learning),
+            0);  // same slot, another position
 }
 
 // A crazyhouse game of 44 plies in which no position repeats.
@@ -308,29 +311,29 @@ class LearnWalkTest : public ::testing::Test {
  protected:
   void SetUp() override { initEngineTables(); }
 
-  // Fresh tables and the whole game played on gameBoard.
+  // Fresh tables and the whole game played on engine().game.board.
   void startCase() {
     allocDefaultTables();
     emptyLearnTable();
-    resetGame(gameBoard);
-    setVariant(gameBoard, true);
+    resetGame(engine());
+    setVariant(engine().game.board, true);
     keys.assign(1, 0);
     for (const char* text : kGameMoves) {
-      keys.push_back(gameBoard.hashKey);
-      makeMove(gameBoard, moveFromText(gameBoard, text));
+      keys.push_back(engine().game.board.hashKey);
+      makeMove(engine().game.board, moveFromText(engine().game.board, text));
     }
-    keys.push_back(gameBoard.hashKey);
-    ASSERT_EQ(gameBoard.ply, kFinalPly);
+    keys.push_back(engine().game.board.hashKey);
+    ASSERT_EQ(engine().game.board.ply, kFinalPly);
     // An entry of some other game, in a slot this game does not use.
     for (otherSlot = 0; usedSlot(otherSlot); otherSlot++) {
     }
-    learnTable[kWhite][otherSlot] = LearnEntry{0, 250, 0x1234, 0x56, {}};
+    engine().table.learn[kWhite][otherSlot] = LearnEntry{0, 250, 0x1234, 0x56, {}};
   }
   void TearDown() override {
-    modes.learningOn = 0;
-    rules.crazyhouseMode = 1;
-    modes.ratingDiff = 0;
-    tableMarks.learnPly = 0;
+    engine().settings.search.learning = 0;
+    engine().game.board.crazyhouse = 1;
+    engine().settings.search.ratingDiff = 0;
+    engine().table.marks.learnPly = 0;
   }
 
   bool usedSlot(uint32_t slot) const {
@@ -340,13 +343,13 @@ class LearnWalkTest : public ::testing::Test {
   }
   // White is to move at odd plies of this game.
   int learnedScore(int ply) const {
-    const LearnEntry& entry = learnTable[(ply + 1) % 2][keys[ply] & (kLearnEntries - 1)];
+    const LearnEntry& entry = engine().table.learn[(ply + 1) % 2][keys[ply] & (kLearnEntries - 1)];
     const bool matches = entry.checkLow == uint32_t(keys[ply] >> 16) && entry.checkHigh == uint16_t(keys[ply] >> 48);
     return matches ? entry.score : kNotLearned;
   }
   void expectBackAtTheStart() const {
-    EXPECT_EQ(gameBoard.ply, 1);
-    EXPECT_EQ(gameBoard.hashKey, keys[1]);
+    EXPECT_EQ(engine().game.board.ply, 1);
+    EXPECT_EQ(engine().game.board.hashKey, keys[1]);
   }
 
   std::vector<HashKey> keys;  // keys[ply]
@@ -375,11 +378,11 @@ TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startCase();
-    tableMarks.learnPly = c.learnPly;
-    gameClock.engineColor = c.engineColor;
-    learnFromGame(gameBoard, c.value);
+    engine().table.marks.learnPly = c.learnPly;
+    engine().game.clock.engineColor = c.engineColor;
+    learnFromGame(engine(), c.value);
     expectBackAtTheStart();
-    EXPECT_EQ(tableMarks.learnPly, c.learnPlyAfter);
+    EXPECT_EQ(engine().table.marks.learnPly, c.learnPlyAfter);
     for (const auto& [ply, score] : c.learned) EXPECT_EQ(learnedScore(ply), score) << "ply " << ply;
     for (int ply = 1; ply < kFinalPly; ply++) {
       const bool engineToMove = (ply + 1) % 2 == c.engineColor;
@@ -387,7 +390,7 @@ TEST_F(LearnWalkTest, LearnsTheOpponentsPositionsUpToTheJudgedPly) {
         EXPECT_EQ(learnedScore(ply), kNotLearned) << "ply " << ply;
       }
     }
-    EXPECT_EQ(learnTable[kWhite][otherSlot].score, 248);
+    EXPECT_EQ(engine().table.learn[kWhite][otherSlot].score, 248);
   }
 }
 
@@ -416,17 +419,17 @@ TEST_F(LearnWalkTest, TheResultDecidesTheValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.result) + " " + std::to_string(c.ratingDiff));
     startCase();
-    tableMarks.learnPly = 40;
-    modes.ratingDiff = c.ratingDiff;
-    gameClock.engineColor = c.engineColor;
-    modes.learningOn = c.learning;
-    rules.crazyhouseMode = c.crazyhouse;
-    learnFromResult(c.result);
-    EXPECT_EQ(modes.ratingDiff, c.ratingDiffAfter);
+    engine().table.marks.learnPly = 40;
+    engine().settings.search.ratingDiff = c.ratingDiff;
+    engine().game.clock.engineColor = c.engineColor;
+    engine().settings.search.learning = c.learning;
+    engine().game.board.crazyhouse = c.crazyhouse;
+    learnFromResult(engine(), c.result);
+    EXPECT_EQ(engine().settings.search.ratingDiff, c.ratingDiffAfter);
     if (c.firstPly == 0) {
-      EXPECT_EQ(gameBoard.ply, kFinalPly);
+      EXPECT_EQ(engine().game.board.ply, kFinalPly);
       for (int ply = 1; ply < kFinalPly; ply++) EXPECT_EQ(learnedScore(ply), kNotLearned) << "ply " << ply;
-      EXPECT_EQ(learnTable[kWhite][otherSlot].score, 250);
+      EXPECT_EQ(engine().table.learn[kWhite][otherSlot].score, 250);
     } else {
       expectBackAtTheStart();
       EXPECT_EQ(learnedScore(c.firstPly), c.firstScore);

@@ -20,8 +20,6 @@ struct SitGo : HandsOutlook {
   Move partnerMove = kNoMove;     // a move the partner suggested
   int32_t frozenMoveCount = 0;    // decisions in a row while the partner sits on its own
 };
-extern SitGo sitGo;
-void resetSitGo();
 
 // The wishes of a bughouse team about the pieces on our board: what our
 // captures and losses give the partner (a piece we take goes to it) and the
@@ -62,5 +60,9 @@ struct PartnerRecord {
 
   TeamWishes wishes;
 };
-extern PartnerRecord partner;
-void resetPartner();
+
+// The whole conversation of one engine's game, cleared at every new game.
+struct Bughouse {
+  SitGo sitGo;
+  PartnerRecord partner;
+};

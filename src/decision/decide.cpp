@@ -3,25 +3,23 @@
 #include <cstdio>
 
 #include "decision/bughouse.h"
+#include "decision/engine.h"
 #include "movegen/legal.h"
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/hashkeys.h"
 #include "position/makemove.h"
 #include "position/notation.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/history.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/scores.h"
-#include "search/state.h"
 #include "search/style.h"
 #include "search/threads.h"
 
 namespace {
-
-uint32_t gameChanges;  // see GameTurn
 
 constexpr int kInTrouble = -kMateBand;  // mated if the opponent gets the pieces it may get
 // About four queens behind without a mate in sight: a board that a sit of the
@@ -46,60 +44,65 @@ constexpr int kOwnClockReserveMs = 3000;
 // cannot move (it may need a piece from our board): then we go on ourselves.
 constexpr int kUnheededGoes = 2;
 
-int partnerClockLeft() { return partner.clockMs - (nowMs() - partner.clockAtMs); }
+int partnerClockLeft(Engine& e) { return e.talk.partner.clockMs - (nowMs() - e.talk.partner.clockAtMs); }
 
 // The partner's clock should it begin to sit now: as told, or estimated as
 // notePartnerBeginsToSit estimates it.
-int partnerClockIfItSat() {
-  if (partner.clock == kClockTold) return partnerClockLeft();
-  return (clockLeft(gameClock, gameBoard.sideToMove, kWhite) + clockLeft(gameClock, gameBoard.sideToMove, kBlack)) / 2;
+int partnerClockIfItSat(Engine& e) {
+  if (e.talk.partner.clock == kClockTold) return partnerClockLeft(e);
+  return (clockLeft(e.game.clock, e.game.board.sideToMove, kWhite) +
+          clockLeft(e.game.clock, e.game.board.sideToMove, kBlack)) /
+         2;
 }
 
 // A partner that sits for our board with this much on its clock must go on,
 // unless our thinking opponent's flag falls first.
-bool partnerMustGoOn(int partnerClockMs) {
-  if (clockLeft(gameClock, gameBoard.sideToMove, otherColor(gameClock.engineColor)) + kFlagMarginMs < partnerClockMs)
+bool partnerMustGoOn(Engine& e, int partnerClockMs) {
+  if (clockLeft(e.game.clock, e.game.board.sideToMove, otherColor(e.game.clock.engineColor)) + kFlagMarginMs <
+      partnerClockMs)
     return false;
   return partnerClockMs <= kPartnerReserveMs;
 }
 
 // Our clock now. A decision restarts the turn's budget when it searches
 // again, so within one it counts from the moment the turn began.
-int ourClockLeft() {
-  const Color color = gameClock.engineColor;
-  if (!partner.deciding || gameBoard.sideToMove != color) return clockLeft(gameClock, gameBoard.sideToMove, color);
-  return gameClock.clock[color] - (nowMs() - partner.ourTurnStartMs);
+int ourClockLeft(Engine& e) {
+  const Color color = e.game.clock.engineColor;
+  if (!e.talk.partner.deciding || e.game.board.sideToMove != color)
+    return clockLeft(e.game.clock, e.game.board.sideToMove, color);
+  return e.game.clock.clock[color] - (nowMs() - e.talk.partner.ourTurnStartMs);
 }
 
-bool partnerSitsToo() { return partner.sits || partner.dead; }
+bool partnerSitsToo(Engine& e) { return e.talk.partner.sits || e.talk.partner.dead; }
 
-void noteGoTold() {
-  partner.sits = 0;
-  partner.goTold = 1;
-  partner.goToldAtMs = nowMs();
+void noteGoTold(Engine& e) {
+  e.talk.partner.sits = 0;
+  e.talk.partner.goTold = 1;
+  e.talk.partner.goToldAtMs = nowMs();
 }
 
 // False when a dead partner heard "go" too short a time ago to hear it again.
-bool tellPartnerToGo(const char* line) {
-  if (partner.dead && partner.goTold && nowMs() - partner.goToldAtMs < kRetellDeadPartnerMs) return false;
+bool tellPartnerToGo(Engine& e, const char* line) {
+  if (e.talk.partner.dead && e.talk.partner.goTold && nowMs() - e.talk.partner.goToldAtMs < kRetellDeadPartnerMs)
+    return false;
   consoleLink.output(line);
-  noteGoTold();
+  noteGoTold(e);
   return true;
 }
 
 // Both of us sit at our turns, so neither board moves and only a flag would
 // end it: the worse board goes on, a dead partner's being the worst; boards
 // alike, the one with the longer clock.
-bool weGoOnInStandstill(bool ourBoardLost) {
-  if (ourBoardLost != bool(partner.dead)) return ourBoardLost;
-  return ourClockLeft() > partnerClockLeft();
+bool weGoOnInStandstill(Engine& e, bool ourBoardLost) {
+  if (ourBoardLost != bool(e.talk.partner.dead)) return ourBoardLost;
+  return ourClockLeft(e) > partnerClockLeft(e);
 }
 
 // The opponent may get a pawn and a knight from the other board at any moment.
-void assumePiecesForOpponent() {
-  const Color opponent = otherColor(mainWorker().board.sideToMove);
-  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(mainWorker().board, opponent, piece);
-  forgetStrongAccumulators(mainWorker().network);
+void assumePiecesForOpponent(Engine& e) {
+  const Color opponent = otherColor(e.mainWorker().board.sideToMove);
+  for (PieceCode piece : {kPawn, kKnight}) addToHandOnPath(e.mainWorker().board, opponent, piece);
+  forgetStrongAccumulators(e.mainWorker().network);
 }
 
 // What one decision has learned so far, so that it tells the partner one
@@ -112,12 +115,11 @@ struct DecisionTalk {
 
 // In a style that asks it, a mate that only the assumed pieces give is
 // trouble that the partner's sit may save, not yet a mate to sit through.
-bool matedWhateverThePartnerDoes(const SearchResult& result, const DecisionTalk& talk, bool noMove) {
-  return result.score <= kMatedSoon &&
-         (noMove || !(styleInForce().mateByAssumedPiecesIsTrouble() && talk.piecesAssumed));
+bool matedWhateverThePartnerDoes(Engine& e, const SearchResult& result, const DecisionTalk& talk, bool noMove) {
+  return result.score <= kMatedSoon && (noMove || !(e.style().mateByAssumedPiecesIsTrouble() && talk.piecesAssumed));
 }
 
-void announceSittingForAPiece(const SearchResult& result) {
+void announceSittingForAPiece(Engine& e, const SearchResult& result) {
   char move[8], text[256];
   moveToText(result.move, move);
   std::snprintf(
@@ -125,172 +127,180 @@ void announceSittingForAPiece(const SearchResult& result) {
       "tellics ptell sitting (%s%s). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one move .\n",
       isMove(result.move) && move[0] ? move : "no legal move", result.score > kMateBand ? " with mate" : "");
   consoleLink.output(text);
-  sitGo.announcedSitting = 1;
+  e.talk.sitGo.announcedSitting = 1;
 }
 
 // Mated, we sit and tell the partner to go, which ends a sit we asked for.
 // Should it sit on all the same, the polls of the wait break the standstill.
-void sitMated(const SearchResult& result) {
+void sitMated(Engine& e, const SearchResult& result) {
   consoleLink.output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
-  noteGoTold();
-  sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
-  partner.lastScore = result.score;
-  mainWorker().control.sitting = 1;
-  while (!mainWorker().control.searchAgain && !mainWorker().control.moveNow && mainWorker().control.sitting)
+  noteGoTold(e);
+  e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
+  e.talk.partner.lastScore = result.score;
+  e.mainWorker().control.sitting = 1;
+  while (!e.mainWorker().control.searchAgain && !e.mainWorker().control.moveNow && e.mainWorker().control.sitting)
     consoleLink.pollAfterPause();
 }
 
-void waitForAPiece(const SearchResult& result) {
-  if (!sitGo.announcedSitting) announceSittingForAPiece(result);
+void waitForAPiece(Engine& e, const SearchResult& result) {
+  if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
   // No piece comes from a board that stands still.
-  if (partnerSitsToo()) tellPartnerToGo("tellics ptell go (we both sit)\n");
+  if (partnerSitsToo(e)) tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
   consoleLink.waitForInput();
-  mainWorker().control.searchAgain = 1;
-  stampTurnStart(gameClock);
+  e.mainWorker().control.searchAgain = 1;
+  stampTurnStart(e.game.clock);
 }
 
-void askPartnerToSitForOurTrouble() {
-  notePartnerBeginsToSit();
-  askPartnerToSit("tellics ptell sit (I am in trouble)\n");
+void askPartnerToSitForOurTrouble(Engine& e) {
+  notePartnerBeginsToSit(e);
+  askPartnerToSit(e, "tellics ptell sit (I am in trouble)\n");
 }
 
 // A partner that sits for us hears "go" once a search that gave the opponent
 // the pieces finds no mate; from a board lost all the same it hears the bare
 // "go", for then its own board is where the team can win.
-void releaseSittingPartner(const SearchResult& result) {
+void releaseSittingPartner(Engine& e, const SearchResult& result) {
   consoleLink.output(result.score > -kLostScore ? "tellics ptell go (I am ok)\n" : "tellics ptell go\n");
   // The partner plays on again, so pieces may come again.
-  sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
+  e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
 }
 
-void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk) {
-  const bool noMove = !isLegalMove(gameBoard, result.move);
-  if (noMove) waitForAPiece(result);
+void talkToPartnerAboutTheResult(Engine& e, const SearchResult& result, DecisionTalk& talk) {
+  const bool noMove = !isLegalMove(e.game.board, result.move);
+  if (noMove) waitForAPiece(e, result);
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;
-  if (matedWhateverThePartnerDoes(result, talk, noMove)) {
-    if (!mainWorker().control.sitting) sitMated(result);
-  } else if (result.score <= kInTrouble && talk.piecesAssumed && (sitGo.askedPartnerToSit || canAskPartnerToSit())) {
+  if (matedWhateverThePartnerDoes(e, result, talk, noMove)) {
+    if (!e.mainWorker().control.sitting) sitMated(e, result);
+  } else if (result.score <= kInTrouble && talk.piecesAssumed &&
+             (e.talk.sitGo.askedPartnerToSit || canAskPartnerToSit(e))) {
     // Would the partner's sit save us? The same position again, as if it sat.
     talk.sitTried = true;
-    sitGo.partnerSitting = 1;
-    mainWorker().control.searchAgain = 1;
-    stampTurnStart(gameClock);
-  } else if (triedSit && !sitGo.askedPartnerToSit) {
-    askPartnerToSitForOurTrouble();
-  } else if (result.score > kInTrouble && talk.piecesAssumed && sitGo.askedPartnerToSit) {
-    releaseSittingPartner(result);
+    e.talk.sitGo.partnerSitting = 1;
+    e.mainWorker().control.searchAgain = 1;
+    stampTurnStart(e.game.clock);
+  } else if (triedSit && !e.talk.sitGo.askedPartnerToSit) {
+    askPartnerToSitForOurTrouble(e);
+  } else if (result.score > kInTrouble && talk.piecesAssumed && e.talk.sitGo.askedPartnerToSit) {
+    releaseSittingPartner(e, result);
   }
 }
 
-void endBughouseDecision(const DecisionTalk& talk) {
+void endBughouseDecision(Engine& e, const DecisionTalk& talk) {
   // A sit tried but not told of (the decision ended before the search did) is none.
-  if (talk.sitTried && !sitGo.askedPartnerToSit) sitGo.partnerSitting = 0;
-  if (sitGo.partnerSitting && !sitGo.askedPartnerToSit) {
-    if (++sitGo.frozenMoveCount > 5) {
+  if (talk.sitTried && !e.talk.sitGo.askedPartnerToSit) e.talk.sitGo.partnerSitting = 0;
+  if (e.talk.sitGo.partnerSitting && !e.talk.sitGo.askedPartnerToSit) {
+    if (++e.talk.sitGo.frozenMoveCount > 5) {
       consoleLink.output("tellics ptell go (watch our time)\n");
-      sitGo.frozenMoveCount = 0;
+      e.talk.sitGo.frozenMoveCount = 0;
     }
   } else {
-    sitGo.frozenMoveCount = 0;
+    e.talk.sitGo.frozenMoveCount = 0;
   }
-  if (sitGo.announcedSitting) sitGo.announcedSitting = mainWorker().control.sitting = 0;
-  if (sitGo.askedPartnerToSit) sitGo.partnerSitting = 0;
+  if (e.talk.sitGo.announcedSitting) e.talk.sitGo.announcedSitting = e.mainWorker().control.sitting = 0;
+  if (e.talk.sitGo.askedPartnerToSit) e.talk.sitGo.partnerSitting = 0;
 }
 
 }  // namespace
 
-void prepareSearch(Worker& w, const SearchLimits& limits) {
-  w.evalContext = {&evalWeights, &sitGo, &partner.wishes, gameClock.engineColor};
+void prepareSearch(Engine& e, Worker& w, const SearchLimits& limits) {
+  w.evalContext = e.evalContext();
   w.limits = limits;
-  w.limits.partnerWantsFast = partner.wantsFast || partner.dead;
+  w.limits.partnerWantsFast = e.talk.partner.wantsFast || e.talk.partner.dead;
 }
 
-GameTurn currentGameTurn() {
-  return {gameChanges, gameBoard.hashKey ^ handsKey(gameBoard), gameBoard.ply, gameBoard.sideToMove,
-          gameClock.engineColor};
+GameTurn currentGameTurn(Engine& e) {
+  return {e.game.changes, e.game.board.hashKey ^ handsKey(e.game.board), e.game.board.ply, e.game.board.sideToMove,
+          e.game.clock.engineColor};
 }
 
-void countGameChange() { gameChanges++; }
+void countGameChange(Engine& e) { e.game.changes++; }
 
-bool partnerWaits() { return sitGo.partnerSitting || partner.dead; }
+bool partnerWaits(Engine& e) { return e.talk.sitGo.partnerSitting || e.talk.partner.dead; }
 
 // Never a sit that the next look at the partner's clock would end at once.
-bool canAskPartnerToSit() {
-  return !sitGo.askedPartnerToSit && !partnerWaits() && !partner.timeShort && !partnerMustGoOn(partnerClockIfItSat());
+bool canAskPartnerToSit(Engine& e) {
+  return !e.talk.sitGo.askedPartnerToSit && !partnerWaits(e) && !e.talk.partner.timeShort &&
+         !partnerMustGoOn(e, partnerClockIfItSat(e));
 }
 
-void askPartnerToSit(const char* line) {
+void askPartnerToSit(Engine& e, const char* line) {
   consoleLink.output(line);
-  sitGo.askedPartnerToSit = 1;
-  partner.sitUnanswered = 1;
-  partner.sitAskedAtMs = nowMs();
+  e.talk.sitGo.askedPartnerToSit = 1;
+  e.talk.partner.sitUnanswered = 1;
+  e.talk.partner.sitAskedAtMs = nowMs();
 }
 
-bool answersOurSit() {
-  if (!partner.sitUnanswered || nowMs() - partner.sitAskedAtMs > kSitAnswerMs) return false;
-  partner.sitUnanswered = 0;
+bool answersOurSit(Engine& e) {
+  if (!e.talk.partner.sitUnanswered || nowMs() - e.talk.partner.sitAskedAtMs > kSitAnswerMs) return false;
+  e.talk.partner.sitUnanswered = 0;
   return true;
 }
 
-void notePartnerBeginsToSit() {
-  if (partner.sits || partner.dead || sitGo.askedPartnerToSit || partner.clock == kClockTold) return;
-  partner.clockMs =
-      (clockLeft(gameClock, gameBoard.sideToMove, kWhite) + clockLeft(gameClock, gameBoard.sideToMove, kBlack)) / 2;
-  partner.clockAtMs = nowMs();
-  partner.clock = kClockEstimated;
+void notePartnerBeginsToSit(Engine& e) {
+  if (e.talk.partner.sits || e.talk.partner.dead || e.talk.sitGo.askedPartnerToSit ||
+      e.talk.partner.clock == kClockTold)
+    return;
+  e.talk.partner.clockMs = (clockLeft(e.game.clock, e.game.board.sideToMove, kWhite) +
+                            clockLeft(e.game.clock, e.game.board.sideToMove, kBlack)) /
+                           2;
+  e.talk.partner.clockAtMs = nowMs();
+  e.talk.partner.clock = kClockEstimated;
 }
 
 // A partner sits for our board, dead or at our request. Its wait wins while
 // our opponent has less time. Otherwise, before its flag falls, it is told to
 // go on, and then not asked to sit again; a dead partner's wait also ends
 // when we are not winning, for then it cannot win the game.
-void judgeSittingPartner() {
-  if (!partner.dead && !sitGo.askedPartnerToSit) return;
-  if (partner.clock == kClockUnknown) return;
-  if (clockLeft(gameClock, gameBoard.sideToMove, otherColor(gameClock.engineColor)) + kFlagMarginMs <
-      partnerClockLeft())
+void judgeSittingPartner(Engine& e) {
+  if (!e.talk.partner.dead && !e.talk.sitGo.askedPartnerToSit) return;
+  if (e.talk.partner.clock == kClockUnknown) return;
+  if (clockLeft(e.game.clock, e.game.board.sideToMove, otherColor(e.game.clock.engineColor)) + kFlagMarginMs <
+      partnerClockLeft(e))
     return;
-  if (partnerMustGoOn(partnerClockLeft())) {
-    tellPartnerToGo("tellics ptell go (your time is short)\n");
-    sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
-    partner.timeShort = 1;
-  } else if (partner.dead && partner.lastScore < kWinningScore) {
-    tellPartnerToGo("tellics ptell go (I cannot win first)\n");
+  if (partnerMustGoOn(e, partnerClockLeft(e))) {
+    tellPartnerToGo(e, "tellics ptell go (your time is short)\n");
+    e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
+    e.talk.partner.timeShort = 1;
+  } else if (e.talk.partner.dead && e.talk.partner.lastScore < kWinningScore) {
+    tellPartnerToGo(e, "tellics ptell go (I cannot win first)\n");
   }
 }
 
-void reviewOurSit() {
-  if (!mainWorker().control.sitting || gameBoard.sideToMove != gameClock.engineColor) return;
-  if (ourClockLeft() <= kOwnClockReserveMs)
-    mainWorker().control.sitting = sitGo.announcedSitting = 0;
+void reviewOurSit(Engine& e) {
+  if (!e.mainWorker().control.sitting || e.game.board.sideToMove != e.game.clock.engineColor) return;
+  if (ourClockLeft(e) <= kOwnClockReserveMs)
+    e.mainWorker().control.sitting = e.talk.sitGo.announcedSitting = 0;
   else
-    breakStandstill();
+    breakStandstill(e);
 }
 
-void breakStandstill() {
-  if (!mainWorker().control.sitting || !partnerSitsToo() || gameBoard.sideToMove != gameClock.engineColor) return;
-  const bool goOn = partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(partner.lastScore <= kInTrouble);
+void breakStandstill(Engine& e) {
+  if (!e.mainWorker().control.sitting || !partnerSitsToo(e) || e.game.board.sideToMove != e.game.clock.engineColor)
+    return;
+  const bool goOn =
+      e.talk.partner.unheededGoes >= kUnheededGoes || weGoOnInStandstill(e, e.talk.partner.lastScore <= kInTrouble);
   // A dead partner that we leave sitting keeps its wait for our board.
-  if ((!goOn || !partner.dead) && tellPartnerToGo("tellics ptell go (we both sit)\n")) partner.unheededGoes++;
+  if ((!goOn || !e.talk.partner.dead) && tellPartnerToGo(e, "tellics ptell go (we both sit)\n"))
+    e.talk.partner.unheededGoes++;
   if (goOn) {
-    mainWorker().control.sitting = sitGo.announcedSitting = 0;
-    partner.unheededGoes = 0;
+    e.mainWorker().control.sitting = e.talk.sitGo.announcedSitting = 0;
+    e.talk.partner.unheededGoes = 0;
   }
 }
 
-void addSearchCountsToTotals() {
-  testTotals.totalSearches += mainWorker().counters.searchCount;
-  testTotals.totalQuiesces += mainWorker().counters.quiesceCount;
-  mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = 0;
+void addSearchCountsToTotals(Engine& e) {
+  e.totals.totalSearches += e.mainWorker().counters.searchCount;
+  e.totals.totalQuiesces += e.mainWorker().counters.quiesceCount;
+  e.mainWorker().counters.searchCount = e.mainWorker().counters.quiesceCount = 0;
 }
 
 namespace {
 
-void beginDecision() {
-  addSearchCountsToTotals();
-  mainWorker().control.pondering = 0;
-  mainWorker().counters.ttHits = mainWorker().counters.ttFills = 0;
+void beginDecision(Engine& e) {
+  addSearchCountsToTotals(e);
+  e.mainWorker().control.pondering = 0;
+  e.mainWorker().counters.ttHits = e.mainWorker().counters.ttFills = 0;
 }
 
 // Whether the decision's next search gives the opponent a pawn and a knight:
@@ -298,60 +308,60 @@ void beginDecision() {
 // search asks what a sit of the partner would save. A partner that sits at
 // our request is no reason: whether we are still in trouble without its sit
 // is what the search has to tell.
-bool opponentMayGetPieces(const DecisionTalk& talk) {
-  if (rules.crazyhouseMode || sitGo.partnerSaidGo || talk.sitTried) return false;
-  return sitGo.askedPartnerToSit ? !partner.dead : !partnerWaits();
+bool opponentMayGetPieces(Engine& e, const DecisionTalk& talk) {
+  if (e.game.board.crazyhouse || e.talk.sitGo.partnerSaidGo || talk.sitTried) return false;
+  return e.talk.sitGo.askedPartnerToSit ? !e.talk.partner.dead : !partnerWaits(e);
 }
 
-// One search of gameBoard's position.
-void searchGamePosition(const SearchLimits& limits, SearchResult& result, DecisionTalk& talk) {
-  copyBoard(gameBoard, mainWorker().board);
-  prepareSearch(mainWorker(), limits);
-  sitGo.partnerMove = kNoMove;
-  talk.piecesAssumed = opponentMayGetPieces(talk);
-  if (talk.piecesAssumed) assumePiecesForOpponent();
-  mainWorker().control.moveNow = mainWorker().control.searchAgain = mainWorker().control.stopSearch =
-      sitGo.partnerSaidGo = 0;
-  rootSearch(mainWorker(), styleInForce(), 32, result);
+// One search of e.game.board's position.
+void searchGamePosition(Engine& e, const SearchLimits& limits, SearchResult& result, DecisionTalk& talk) {
+  copyBoard(e.game.board, e.mainWorker().board);
+  prepareSearch(e, e.mainWorker(), limits);
+  e.talk.sitGo.partnerMove = kNoMove;
+  talk.piecesAssumed = opponentMayGetPieces(e, talk);
+  if (talk.piecesAssumed) assumePiecesForOpponent(e);
+  e.mainWorker().control.moveNow = e.mainWorker().control.searchAgain = e.mainWorker().control.stopSearch =
+      e.talk.sitGo.partnerSaidGo = 0;
+  rootSearch(e.mainWorker(), e.style(), 32, result);
 }
 
 }  // namespace
 
-void decideWithoutPartner(const SearchLimits& limits, SearchResult& result) {
-  beginDecision();
+void decideWithoutPartner(Engine& e, const SearchLimits& limits, SearchResult& result) {
+  beginDecision(e);
   DecisionTalk talk;
-  searchGamePosition(limits, result, talk);
-  historyAge(mainWorker().history);
+  searchGamePosition(e, limits, result, talk);
+  historyAge(e.mainWorker().history);
 }
 
-void decideMove(const LimitsSource& source, Move& move) {
-  beginDecision();
+void decideMove(Engine& e, const LimitsSource& source, Move& move) {
+  beginDecision(e);
   SearchResult result{kNoMove, -kInfinity};
-  const GameTurn decidedFor = currentGameTurn();
-  partner.ourTurnStartMs = gameClock.turnStartTime;
-  partner.deciding = 1;
-  partner.unheededGoes = 0;
-  if (!rules.crazyhouseMode) breakStandstill();
+  const GameTurn decidedFor = currentGameTurn(e);
+  e.talk.partner.ourTurnStartMs = e.game.clock.turnStartTime;
+  e.talk.partner.deciding = 1;
+  e.talk.partner.unheededGoes = 0;
+  if (!e.game.board.crazyhouse) breakStandstill(e);
   DecisionTalk talk;
   SearchLimits limits;
   do {
     limits = source.searchLimits();
-    searchGamePosition(limits, result, talk);
+    searchGamePosition(e, limits, result, talk);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
-    if (currentGameTurn() != decidedFor) break;
-    // An analysis plays nothing, so it has nothing to tell the partner.
-    if (!rules.crazyhouseMode && !limits.analysis()) talkToPartnerAboutTheResult(result, talk);
-  } while (mainWorker().control.searchAgain && !mainWorker().control.moveNow &&
-           !isLegalMove(gameBoard, sitGo.partnerMove));
-  if (!rules.crazyhouseMode && !limits.analysis()) endBughouseDecision(talk);
-  if (!rules.crazyhouseMode && !limits.analysis() && currentGameTurn() == decidedFor) {
-    partner.lastScore = result.score;
-    judgeSittingPartner();
+    if (currentGameTurn(e) != decidedFor) break;
+    // An analysis plays nothing, so it has nothing to tell the e.talk.partner.
+    if (!e.game.board.crazyhouse && !limits.analysis()) talkToPartnerAboutTheResult(e, result, talk);
+  } while (e.mainWorker().control.searchAgain && !e.mainWorker().control.moveNow &&
+           !isLegalMove(e.game.board, e.talk.sitGo.partnerMove));
+  if (!e.game.board.crazyhouse && !limits.analysis()) endBughouseDecision(e, talk);
+  if (!e.game.board.crazyhouse && !limits.analysis() && currentGameTurn(e) == decidedFor) {
+    e.talk.partner.lastScore = result.score;
+    judgeSittingPartner(e);
   }
-  partner.deciding = 0;
+  e.talk.partner.deciding = 0;
   consoleLink.poll();
-  historyAge(mainWorker().history);
+  historyAge(e.mainWorker().history);
   // The partner asked for its move: play it when it is legal here.
-  move = isLegalMove(gameBoard, sitGo.partnerMove) ? sitGo.partnerMove : result.move;
+  move = isLegalMove(e.game.board, e.talk.sitGo.partnerMove) ? e.talk.sitGo.partnerMove : result.move;
 }

@@ -6,13 +6,13 @@
 
 #include "decision/bughouse.h"
 #include "decision/decide.h"
+#include "decision/engine.h"
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/hashkeys.h"
 #include "position/placement.h"
-#include "position/state.h"
 #include "search/probe.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/worker.h"
@@ -41,8 +41,8 @@ int wishValue(PieceCode piece, int level) {
   return kTeamValue[piece] * kLevelShare[level] / 100 + (level == 3 ? kMatesBonus : 0);
 }
 
-void recomputeWishValues() {
-  TeamWishes& w = partner.wishes;
+void recomputeWishValues(Engine& e) {
+  TeamWishes& w = e.talk.partner.wishes;
   w.active = 0;
   for (PieceCode piece : kHandPieces) {
     const int level = w.partnerLevel[piece], trades = w.partnerTrades;
@@ -64,55 +64,55 @@ struct ExtraPiece {
 };
 
 // The game's position, the opponent to move, with the extra pieces in hand.
-void setUpProbe(Worker& w, std::initializer_list<ExtraPiece> extras) {
-  copyBoard(gameBoard, w.board);
-  prepareSearch(w, SearchLimits{});
+void setUpProbe(Engine& e, Worker& w, std::initializer_list<ExtraPiece> extras) {
+  copyBoard(e.game.board, w.board);
+  prepareSearch(e, w, SearchLimits{});
   for (const ExtraPiece& extra : extras) {
-    const Color color = extra.ours ? gameClock.engineColor : otherColor(gameClock.engineColor);
+    const Color color = extra.ours ? e.game.clock.engineColor : otherColor(e.game.clock.engineColor);
     if (w.board.holdings[color][extra.piece] < kMaxHolding) addToHolding(w.board, color, extra.piece, true);
   }
 }
 
-std::optional<bool> opponentMates(std::initializer_list<ExtraPiece> extras) {
-  setUpProbe(mainWorker(), extras);
-  return probeMates(mainWorker(), kProbePlies);
+std::optional<bool> opponentMates(Engine& e, std::initializer_list<ExtraPiece> extras) {
+  setUpProbe(e, e.mainWorker(), extras);
+  return probeMates(e.mainWorker(), kProbePlies);
 }
 
-std::optional<bool> opponentIsMated(std::initializer_list<ExtraPiece> extras) {
-  setUpProbe(mainWorker(), extras);
-  return probeMated(mainWorker(), kProbePlies);
+std::optional<bool> opponentIsMated(Engine& e, std::initializer_list<ExtraPiece> extras) {
+  setUpProbe(e, e.mainWorker(), extras);
+  return probeMated(e.mainWorker(), kProbePlies);
 }
 
 // Our wishes by piece; false when a command stopped the searches, with the
 // wishes found so far.
-bool findOurWishes(int (&want)[7]) {
-  const std::optional<bool> matedAlready = opponentMates({});
+bool findOurWishes(Engine& e, int (&want)[7]) {
+  const std::optional<bool> matedAlready = opponentMates(e, {});
   if (!matedAlready) return false;
   if (!*matedAlready) {
     for (PieceCode piece : kHandPieces) {
-      const std::optional<bool> mates = opponentMates({{false, piece}});
+      const std::optional<bool> mates = opponentMates(e, {{false, piece}});
       if (!mates) return false;
       if (*mates) want[piece] = kMatesAgainstUs;
     }
   }
-  const std::optional<bool> matingAlready = opponentIsMated({});
+  const std::optional<bool> matingAlready = opponentIsMated(e, {});
   if (!matingAlready) return false;
   if (!*matingAlready) {
     for (PieceCode piece : kHandPieces) {
       if (want[piece]) continue;  // keeping it from the opponent comes first
-      const std::optional<bool> mates = opponentIsMated({{true, piece}});
+      const std::optional<bool> mates = opponentIsMated(e, {{true, piece}});
       if (!mates) return false;
       if (*mates) want[piece] = kMatesForUs;
     }
   }
   if (*matedAlready) return true;
   // Mated should the opponent get the pawn and knight it may get: which piece saves us?
-  const std::optional<bool> inTrouble = opponentMates({{false, kPawn}, {false, kKnight}});
+  const std::optional<bool> inTrouble = opponentMates(e, {{false, kPawn}, {false, kKnight}});
   if (!inTrouble) return false;
   if (!*inTrouble) return true;
   int saving[7] = {}, savers = 0;
   for (PieceCode piece : kHandPieces) {
-    const std::optional<bool> stillMates = opponentMates({{false, kPawn}, {false, kKnight}, {true, piece}});
+    const std::optional<bool> stillMates = opponentMates(e, {{false, kPawn}, {false, kKnight}, {true, piece}});
     if (!stillMates) return false;
     if (!*stillMates) saving[piece] = kSavesUs, savers++;
   }
@@ -134,11 +134,11 @@ void tellWish(PieceCode piece, int level) {
 // New wishes are told as they come; one that ends (or changes) needs "x",
 // which ends them all, and the rest again. While we sit the partner keeps
 // what it heard: "x" would also tell it that we no longer sit.
-void tellOurWishes(const int (&want)[7], bool complete) {
-  int32_t* told = partner.wishes.told;
+void tellOurWishes(Engine& e, const int (&want)[7], bool complete) {
+  int32_t* told = e.talk.partner.wishes.told;
   bool ended = false;
   for (PieceCode piece : kHandPieces) ended |= told[piece] != 0 && told[piece] != want[piece];
-  if (ended && complete && !mainWorker().control.sitting && !sitGo.announcedSitting) {
+  if (ended && complete && !e.mainWorker().control.sitting && !e.talk.sitGo.announcedSitting) {
     consoleLink.output("tellics ptell x\n");
     for (PieceCode piece : kHandPieces) told[piece] = 0;
   }
@@ -150,39 +150,40 @@ void tellOurWishes(const int (&want)[7], bool complete) {
 }
 
 // The game's turn and its hands, as one key.
-HashKey turnKey() {
-  const GameTurn turn = currentGameTurn();
-  return turn.placementKey ^ handsKey(gameBoard) ^ (HashKey(turn.ply) << 40) ^ (HashKey(turn.changes) << 20);
+HashKey turnKey(Engine& e) {
+  const GameTurn turn = currentGameTurn(e);
+  return turn.placementKey ^ handsKey(e.game.board) ^ (HashKey(turn.ply) << 40) ^ (HashKey(turn.changes) << 20);
 }
 
 }  // namespace
 
-void takePartnerWish(PieceCode piece, int level) {
-  partner.wishes.partnerLevel[piece] = clampLevel(level);
-  recomputeWishValues();
+void takePartnerWish(Engine& e, PieceCode piece, int level) {
+  e.talk.partner.wishes.partnerLevel[piece] = clampLevel(level);
+  recomputeWishValues(e);
 }
 
-void takePartnerTradeWish(int level) {
-  partner.wishes.partnerTrades = clampLevel(level);
-  recomputeWishValues();
+void takePartnerTradeWish(Engine& e, int level) {
+  e.talk.partner.wishes.partnerTrades = clampLevel(level);
+  recomputeWishValues(e);
 }
 
-void endPartnerWishes() {
-  for (PieceCode piece : kHandPieces) partner.wishes.partnerLevel[piece] = 0;
-  partner.wishes.partnerTrades = 0;
-  recomputeWishValues();
+void endPartnerWishes(Engine& e) {
+  for (PieceCode piece : kHandPieces) e.talk.partner.wishes.partnerLevel[piece] = 0;
+  e.talk.partner.wishes.partnerTrades = 0;
+  recomputeWishValues(e);
 }
 
-void reviewOurWishes() {
-  if (!styleInForce().worksWithPartnerWishes() || rules.crazyhouseMode || !modes.partnerPresent ||
-      !modes.gameInProgress || modes.forceMode || modes.analyzeMode || gameBoard.sideToMove == gameClock.engineColor)
+void reviewOurWishes(Engine& e) {
+  if (!e.style().worksWithPartnerWishes() || e.game.board.crazyhouse || !e.modes.partnerPresent ||
+      !e.modes.gameInProgress || e.modes.forceMode || e.modes.analyzeMode ||
+      e.game.board.sideToMove == e.game.clock.engineColor)
     return;
-  const HashKey turn = turnKey();
-  if (partner.wishes.reviewedTurn == turn) return;
-  partner.wishes.reviewedTurn = turn;
+  const HashKey turn = turnKey(e);
+  if (e.talk.partner.wishes.reviewedTurn == turn) return;
+  e.talk.partner.wishes.reviewedTurn = turn;
   int want[7] = {};
-  const bool complete = findOurWishes(want);
+  const bool complete = findOurWishes(e, want);
   // Lines taken during the searches may have changed the game: what was found is for another position.
-  if (turnKey() != turn) return;
-  tellOurWishes(want, complete);
+  if (turnKey(e) != turn) return;
+  tellOurWishes(e, want, complete);
 }

@@ -8,14 +8,15 @@
 #pragma once
 
 #include "decision/bughouse.h"
+#include "decision/engine.h"
 #include "position/types.h"
 
 // The partner's wish for the piece at the level (-3 to 3, 0 ends it).
-void takePartnerWish(PieceCode piece, int level);
-void takePartnerTradeWish(int level);
-void endPartnerWishes();
+void takePartnerWish(Engine& engine, PieceCode piece, int level);
+void takePartnerTradeWish(Engine& engine, int level);
+void endPartnerWishes(Engine& engine);
 
 // While our bughouse opponent thinks, in the strong style: which pieces
 // would mate for us or against us, and what of that the partner has not
 // heard. Once a turn; stops at the first line that changes the game.
-void reviewOurWishes();
+void reviewOurWishes(Engine& engine);

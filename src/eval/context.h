@@ -1,5 +1,5 @@
 // What the evaluations read besides the board: the weights of the default
-// evaluation's terms, and in bughouse what the partner conversation makes of
+// evaluation's terms and its king zones, and in bughouse what the partner conversation makes of
 // the hands and of the pieces on our board, seen from the engine's colour.
 // The records are read as they stand at every evaluation: a command taken
 // in the middle of a search (a partner's "sitting", a "bcfactor") counts at once.
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "position/types.h"
 
 // While the partner sits or has told us to go on, the pieces a hand lacks
@@ -28,10 +28,8 @@ struct WishValues {
 
 struct EvalContext {
   const EvalWeights* weights;
+  const KingZones* zones;
   const HandsOutlook* hands;
   const WishValues* wishes;
   Color engineColor;
 };
-
-// The engine's weights, and no partner talk: what tools and tests evaluate with.
-EvalContext defaultEvalContext();

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "eval/lanes.h"
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "movegen/legal.h"
 #include "position/attacks.h"
 #include "position/board.h"
@@ -16,8 +16,8 @@ constexpr int kLastControlFile = 6;
 
 // Bughouse hands are scored unless the partner sits (no pieces will come)
 // or has told us to go on.
-bool handsMatter(const EvalContext& context) {
-  return !rules.crazyhouseMode && !context.hands->partnerSitting && !context.hands->partnerSaidGo;
+bool handsMatter(const Board& b, const EvalContext& context) {
+  return !b.crazyhouse && !context.hands->partnerSitting && !context.hands->partnerSaidGo;
 }
 
 // Value of the rook, knight and pawn types the colour holds none of in hand.
@@ -25,7 +25,7 @@ int missingTypesValue(const Board& b, Color color) {
   const int32_t* hand = b.holdings[color];
   int value = 0;
   for (PieceCode piece : {kRook, kKnight, kPawn})
-    if (!hand[piece]) value += pieceValue[piece];
+    if (!hand[piece]) value += b.values->piece[piece];
   return value;
 }
 
@@ -48,7 +48,7 @@ int controlScore(const Board& b, const EvalContext& context) {
 int kingDanger(const Board& b, Color color, const EvalContext& context) {
   const int16_t* own = b.attackCount[color];
   const int16_t* enemy = b.attackCount[otherColor(color)];
-  const ZoneLanes& zone = kingZoneLanes[color][b.kingSquare[color]];
+  const ZoneLanes& zone = context.zones->lanes[color][b.kingSquare[color]];
   const Bitboard empties = ~occupied(b);
   Bitboard scoredSquares = 0;
   FileLanes relief = {};
@@ -71,17 +71,17 @@ int kingDanger(const Board& b, Color color, const EvalContext& context) {
 int handMultiplier(const Board& b, Color color) {
   const int32_t* hand = b.holdings[color];
   int inHand = 0;
-  for (int piece = kPawn; piece <= kQueen; piece++) inHand += hand[piece] * pieceValue[piece];
+  for (int piece = kPawn; piece <= kQueen; piece++) inHand += hand[piece] * b.values->piece[piece];
   return std::min(inHand / 80 + 2, 12);
 }
 
 int handPenalty(const Board& b, const EvalContext& context) {
-  if (!handsMatter(context)) return 0;
+  if (!handsMatter(b, context)) return 0;
   return missingTypesValue(b, kBlack) - missingTypesValue(b, kWhite);
 }
 
 int missingHandValue(const Board& b, const EvalContext& context) {
-  if (!handsMatter(context)) return 0;
+  if (!handsMatter(b, context)) return 0;
   return missingTypesValue(b, otherColor(b.sideToMove));
 }
 
@@ -113,10 +113,10 @@ int moveCreatesThreat(const Board& b, Square to, int moverBestCapture) {
   if (defence[to] > offence[to]) return 0;
   if (b.squares[to] == kQueen && defence[to]) return 0;
   const int worthMore = moverBestCapture + 20;
-  const int movedValue = pieceValue[b.squares[to]];
+  const int movedValue = b.values->piece[b.squares[to]];
   for (Bitboard targets = b.newAttacks[ply] & b.colorBoard[defender]; targets;) {
     const Square u = popLowest(targets);
-    const int value = pieceValue[b.squares[u]];
+    const int value = b.values->piece[b.squares[u]];
     if (defence[u] == 0 && offence[u] == 1 && value > worthMore) return 1;
     if (value > worthMore + movedValue) return 1;
   }
@@ -134,10 +134,10 @@ int moveAnswersThreat(const Board& b, Square from, Square to) {
     return 1;
   Bitboard guarded = threatened & b.newAttacks[ply] & b.colorBoard[mover];
   if (!guarded || defence[to]) return 0;
-  const int movedValue = pieceValue[movingPiece(b.moveHistory[ply - 1])];
+  const int movedValue = b.values->piece[movingPiece(b.moveHistory[ply - 1])];
   while (guarded) {
     const Square u = popLowest(guarded);
-    if (offence[u] == 1 && defence[u] == 1 && pieceValue[b.squares[u]] + 20 < movedValue) return 1;
+    if (offence[u] == 1 && defence[u] == 1 && b.values->piece[b.squares[u]] + 20 < movedValue) return 1;
   }
   return 0;
 }
@@ -154,5 +154,5 @@ int recaptureExtends(const Board& b, bool moverWasInCheck) {
 int staticScoreUsable(const Board& b) {
   const int ply = b.ply;
   if (toSquare(b.moveHistory[ply - 1]) != toSquare(b.moveHistory[ply - 2])) return 1;
-  return pieceValue[b.history[ply - 2].captured] > pieceValue[b.history[ply - 1].captured] - 50 ? 1 : 0;
+  return b.values->piece[b.history[ply - 2].captured] > b.values->piece[b.history[ply - 1].captured] - 50 ? 1 : 0;
 }

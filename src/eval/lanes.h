@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "position/types.h"
 
 inline FileLanes fileLanes(const int16_t* counts, int file) {

@@ -12,7 +12,6 @@
 #endif
 
 #include "position/attacks.h"
-#include "position/state.h"
 
 namespace {
 
@@ -154,7 +153,7 @@ void recordLastMoveChanges(const Board& b, InputChanges& changes) {
     inputs.hand(mover, piece, b.holdings[mover][piece] + 1, false);
     return;
   }
-  const bool crazyhouse = rules.crazyhouseMode;
+  const bool crazyhouse = b.crazyhouse;
   inputs.piece(mover, piece, from, false);
   inputs.piece(mover, promotion ? promotion : piece, to, true);
   if (e.captured) {
@@ -201,7 +200,7 @@ void refreshAccumulator(const Network& network, const Board& b, Accumulator& acc
       for (PieceCode piece : kHandPieces)
         for (int k = 1; k <= std::min<int>(b.holdings[color][piece], kHandCap[piece]); k++)
           add(handInput(perspective, color, piece, k));
-      if (rules.crazyhouseMode) {
+      if (b.crazyhouse) {
         Bitboard marks = b.promotedBoard & b.colorBoard[color];
         while (marks) add(markInput(perspective, color, popLowest(marks)));
       }

@@ -186,10 +186,10 @@ int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms) {
 int strongEval(const Board& b, const EvalContext& context) {
   StrongTerms terms;
   strongTerms(b, terms);
-  const StrongWeights& weights = strongWeights(rules.crazyhouseMode);
+  const StrongWeights& weights = strongWeights(b.crazyhouse);
   int whiteView = handPenalty(b, context);
   for (int i = 0; i < kLinearTerms; i++) whiteView += weights.linear[i] * terms.linear[i];
   whiteView += kingDangerCost(weights, terms.king[kBlack]) - kingDangerCost(weights, terms.king[kWhite]);
-  if (context.wishes->active && !rules.crazyhouseMode) whiteView += teamWishTerm(b, context);
+  if (context.wishes->active && !b.crazyhouse) whiteView += teamWishTerm(b, context);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }

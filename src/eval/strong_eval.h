@@ -94,4 +94,4 @@ void strongTerms(const Board& board, StrongTerms& terms);
 int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms);
 
 // Score in hundredths of a pawn for the side to move.
-int strongEval(const Board& board, const EvalContext& context = defaultEvalContext());
+int strongEval(const Board& board, const EvalContext& context);

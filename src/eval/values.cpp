@@ -1,6 +1,5 @@
 #include "eval/values.h"
 
-#include "eval/state.h"
 #include "position/attacks.h"
 #include "position/types.h"
 
@@ -51,10 +50,9 @@ int sourceValue(int piece, int row, int file) {
 }
 
 // Needs the attack tables (the zones) and the king's piece-square table.
-void buildZoneLanes(Color color, Square king) {
+void buildZoneLanes(const PieceValues& values, Color color, Square king, ZoneLanes& lanes) {
   const Bitboard zone = kingZone[color][king];
-  const int32_t* value = pieceSquareValue[color][kKing];
-  ZoneLanes& lanes = kingZoneLanes[color][king];
+  const int32_t* value = values.square[color][kKing];
   lanes = {};
   lanes.firstFile = fileOf(lowestSquare(zone));
   lanes.files = fileOf(highestSquare(zone)) - lanes.firstFile + 1;
@@ -69,14 +67,31 @@ void buildZoneLanes(Color color, Square king) {
 
 }  // namespace
 
-void buildPieceSquareTables() {
+void setDefaultPieceValues(PieceValues& values) {
+  constexpr int32_t kDefaults[7] = {0, 100, 200, 192, 195, 390, 0};
+  for (int piece = kEmpty; piece <= kKing; piece++) values.piece[piece] = kDefaults[piece];
+}
+
+const PieceValues& standardPieceValues() {
+  static const PieceValues values = [] {
+    PieceValues built;
+    KingZones zones;
+    setDefaultPieceValues(built);
+    buildAttackTables();  // the king zones are made of them
+    buildPieceSquareTables(2, built, zones);
+    return built;
+  }();
+  return values;
+}
+
+void buildPieceSquareTables(int defactor, PieceValues& values, KingZones& zones) {
   for (int piece = kEmpty; piece <= kKing; piece++)
     for (int row = 0; row < 8; row++)
       for (int file = 0; file < 8; file++) {
-        const int v = evalWeights.defactor * sourceValue(piece, row, file);
-        pieceSquareValue[kBlack][piece][makeSquare(file, row)] = v;
-        pieceSquareValue[kWhite][piece][makeSquare(file, 7 - row)] = v;
+        const int v = defactor * sourceValue(piece, row, file);
+        values.square[kBlack][piece][makeSquare(file, row)] = v;
+        values.square[kWhite][piece][makeSquare(file, 7 - row)] = v;
       }
   for (Color color : kColors)
-    for (Square king = kA1; king <= kH8; ++king) buildZoneLanes(color, king);
+    for (Square king = kA1; king <= kH8; ++king) buildZoneLanes(values, color, king, zones.lanes[color][king]);
 }

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "decision/bughouse.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "eval/network.h"
-#include "eval/state.h"
+#include "eval/weights.h"
 #include "front/config.h"
 #include "front/console.h"
 #include "front/edit.h"
-#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/partner.h"
 #include "front/startup.h"
@@ -24,11 +25,10 @@
 #include "movegen/legal.h"
 #include "position/makemove.h"
 #include "position/placement.h"
-#include "position/state.h"
 #include "search/control.h"
 #include "search/learnfile.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
@@ -106,7 +106,7 @@ void noteGameWithoutVariant() {
   if (!protocol.variantAwaited) return;
   protocol.variantAwaited = false;
   output("tellusererror This game has no variant: Tarnwick plays only crazyhouse and bughouse\n");
-  if (modes.partnerPresent)
+  if (engine().modes.partnerPresent)
     output(
         "tellics ptell My interface started this game without its variant, so I cannot play it: I play only "
         "crazyhouse and bughouse\n");
@@ -116,7 +116,7 @@ void noteGameWithoutVariant() {
 // goes on with the side now to move.
 void positionChanged() {
   requestStop();
-  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
+  if (engine().modes.analyzeMode) engine().game.clock.engineColor = engine().game.board.sideToMove;
 }
 
 // A line whose first word is no command. A version-2 interface reads
@@ -126,12 +126,13 @@ void playMoveLine(const Words& words) {
   if (protocol.version >= 2 && !looksLikeMove(words.word[0]))
     return writeLine("Error (unknown command): %s\n", words.line);
   if (!protocol.editing) noteGameWithoutVariant();
-  if (!modes.gameInProgress || protocol.editing) return illegalMove(words);
-  const Move move = parseMove(gameBoard, words.word[0]);
-  if (!isLegalMove(gameBoard, move)) return illegalMove(words);
-  if (gameBoard.sideToMove == gameClock.engineColor && !modes.forceMode && !modes.analyzeMode)
+  if (!engine().modes.gameInProgress || protocol.editing) return illegalMove(words);
+  const Move move = parseMove(engine().game.board, words.word[0]);
+  if (!isLegalMove(engine().game.board, move)) return illegalMove(words);
+  if (engine().game.board.sideToMove == engine().game.clock.engineColor && !engine().modes.forceMode &&
+      !engine().modes.analyzeMode)
     output("It is not your move\n");
-  if (playMove(gameBoard, move, 0) != 0) return;  // the record is full; it has said so
+  if (playMove(engine(), move, 0) != 0) return;  // the record is full; it has said so
   positionChanged();
 }
 
@@ -140,7 +141,7 @@ void announceStyleOption() {
   std::string line = "feature option=\"Style -combo";
   for (const Style* style : styles()) {
     line += style == styles().front() ? " " : " /// ";
-    if (style == &styleInForce()) line += '*';
+    if (style == &engine().style()) line += '*';
     line += style->name();
   }
   output((line + "\"\n").c_str());
@@ -168,8 +169,8 @@ void writePong(int32_t number) {
 }
 
 bool engineIsToMove() {
-  return modes.gameInProgress && !modes.forceMode && !modes.analyzeMode &&
-         gameBoard.sideToMove == gameClock.engineColor;
+  return engine().modes.gameInProgress && !engine().modes.forceMode && !engine().modes.analyzeMode &&
+         engine().game.board.sideToMove == engine().game.clock.engineColor;
 }
 
 // Every earlier line has been carried out when a ping is taken. While the
@@ -198,7 +199,7 @@ const char* restOfLine(const Words& words) {
 
 void setUpFromText(const std::string& fen) {
   std::string reason;
-  if (!setUpPosition(gameBoard, fen, &reason))
+  if (!setUpPosition(engine(), fen, &reason))
     return writeLine("tellusererror Illegal position (%s): %s\n", reason.c_str(), fen.c_str());
   positionChanged();
 }
@@ -207,15 +208,15 @@ void setBoard(const Words& words) { setUpFromText(restOfLine(words)); }
 
 // "exit" leaves analysis, in force mode; outside analysis it ends the engine.
 void leaveAnalysisOrQuit(const Words&) {
-  if (!modes.analyzeMode) return requestQuit();
-  modes.analyzeMode = 0;
-  modes.forceMode = 1;
+  if (!engine().modes.analyzeMode) return requestQuit();
+  engine().modes.analyzeMode = 0;
+  engine().modes.forceMode = 1;
   requestStop();
 }
 
 void analyze(const Words&) {
-  modes.forceMode = 0;
-  modes.analyzeMode = 1;
+  engine().modes.forceMode = 0;
+  engine().modes.analyzeMode = 1;
   positionChanged();
 }
 
@@ -236,14 +237,14 @@ void setLevel(const Words& words) {
 }
 
 void setStyle(const char* name) {
-  if (!chooseStyle(name)) writeLine("Error (unknown style): %s\n", name);
+  if (!engine().chooseStyle(name)) writeLine("Error (unknown style): %s\n", name);
 }
 
 }  // namespace
 
 bool switchNetwork(const char* name, char* message, size_t size) {
   if (!chooseNetwork(name, message, size)) return false;
-  forgetStrongAccumulators(mainWorker().network);
+  forgetStrongAccumulators(engine().mainWorker().network);
   return true;
 }
 
@@ -275,28 +276,18 @@ void setMoveTime(const Words& words) {
 // "." asks for the analysis status line; an interface of protocol 2 reads it
 // in its own form.
 void showStatus(const Words&) {
-  if (!modes.analyzeMode || !modes.gameInProgress) return;
+  if (!engine().modes.analyzeMode || !engine().modes.gameInProgress) return;
   if (protocol.version >= 2)
-    consoleThinking().showStat01Line(mainWorker());
+    consoleThinking().showStat01Line(engine().mainWorker());
   else
-    consoleThinking().showStatusLine(mainWorker());
+    consoleThinking().showStatusLine(engine().mainWorker());
 }
 
 void doNothing(const Words&) {}
 
 // A game from the initial position: a search under way ends without a
 // move, the engine plays black (or, analysing, the side to move).
-void beginGame(bool crazyhouse) {
-  requestStop();
-  resetGame(gameBoard);
-  clearTrans();
-  abandonDecision();
-  modes.gameInProgress = 1;
-  modes.gameEndSent = 0;
-  countGameChange();
-  setVariant(gameBoard, crazyhouse);
-  if (modes.analyzeMode) gameClock.engineColor = gameBoard.sideToMove;
-}
+void beginGame(bool crazyhouse) { engine().startNewGame(crazyhouse); }
 
 // An interface names the variant after "new". Protocol 1 starts a game only
 // with "variant" or "reset"; a version-2 interface begins every game with
@@ -305,27 +296,27 @@ void beginGame(bool crazyhouse) {
 void newGame(const Words&) {
   protocol.variantAwaited = true;
   if (protocol.version < 2) return;
-  beginGame(rules.crazyhouseMode);
-  searchParams.maxDepth = 0;
+  beginGame(engine().game.board.crazyhouse);
+  engine().settings.search.maxDepth = 0;
 }
 
 void startLearning(const Words&) {
-  modes.learningOn = 1;
-  loadLearnFile();
+  engine().settings.search.learning = 1;
+  loadLearnFile(engine().table);
   output("Learning is on.\n");
 }
 
 void endGameWithResult(const Words& words) {
-  learnFromResult(words.word[1]);
-  abandonDecision();
-  modes.gameInProgress = 0;
-  countGameChange();
+  learnFromResult(engine(), words.word[1]);
+  engine().abandonDecision();
+  engine().modes.gameInProgress = 0;
+  countGameChange(engine());
 }
 
 void resign(const Words&) {
-  output(gameClock.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
-  modes.gameInProgress = 0;
-  countGameChange();
+  output(engine().game.clock.engineColor == kWhite ? "1-0 {Black Resigns}\n" : "0-1 {White Resigns}\n");
+  engine().modes.gameInProgress = 0;
+  countGameChange(engine());
 }
 
 // An empty name ends the partnership. The server may put a bell before the
@@ -334,7 +325,7 @@ void changePartner(const Words& words) {
   const char* name = words.word[1];
   if (!*name) {
     registries.partnerName[0] = '\0';
-    modes.partnerPresent = 0;
+    engine().modes.partnerPresent = 0;
     output("tellics set formula f4 && f2\n");
     return;
   }
@@ -342,7 +333,7 @@ void changePartner(const Words& words) {
   if (std::strcmp(name, registries.partnerName) == 0) return;
   std::snprintf(registries.partnerName, sizeof registries.partnerName, "%s", name);
   registries.partnerIsEngine = false;
-  modes.partnerPresent = 1;
+  engine().modes.partnerPresent = 1;
   partnerHelp("intro");
   output("tellics set formula f4 && f1 \n");
   output("tellics unseek\n");
@@ -358,7 +349,7 @@ void registerPersonality(const Words& words) {
   std::snprintf(registries.personalityNames[registries.personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
-void resizeTables(const Words& words) { resizeTablesToMegabytes(argument(words)); }
+void resizeTables(const Words& words) { engine().resizeTablesToMegabytes(argument(words)); }
 
 // Only the first word goes on: "tellics set formula f1" passes "set".
 void passToServer(const Words& words) {
@@ -368,27 +359,27 @@ void passToServer(const Words& words) {
 }
 
 void setRatings(const Words& words) {
-  modes.ratingDiff =
+  engine().settings.search.ratingDiff =
       int32_t(std::clamp(int64_t(argument(words, 1)) - argument(words, 2), int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
 void setEngineClock(const Words& words) {
   noteGameWithoutVariant();
-  gameClock.clock[gameClock.engineColor] = clockFromCentiseconds(argument(words));
+  engine().game.clock.clock[engine().game.clock.engineColor] = clockFromCentiseconds(argument(words));
 }
 
 void setOpponentClock(const Words& words) {
   noteGameWithoutVariant();
-  gameClock.clock[otherColor(gameClock.engineColor)] = clockFromCentiseconds(argument(words));
+  engine().game.clock.clock[otherColor(engine().game.clock.engineColor)] = clockFromCentiseconds(argument(words));
 }
 
 // A new side to move makes the running decision pointless: its move would be
 // dropped, so it ends at once instead of using up its budget.
 void takeColors(Color sideToMove, Color engineColor) {
-  setSideToMove(gameBoard, sideToMove);
-  gameClock.engineColor = engineColor;
-  if (modes.analyzeMode) return positionChanged();
-  if (modes.gameInProgress) abandonDecision();
+  setSideToMove(engine().game.board, sideToMove);
+  engine().game.clock.engineColor = engineColor;
+  if (engine().modes.analyzeMode) return positionChanged();
+  if (engine().modes.gameInProgress) engine().abandonDecision();
 }
 
 void engineTakesBlack(const Words&) { takeColors(kWhite, kBlack); }
@@ -396,23 +387,23 @@ void engineTakesWhite(const Words&) { takeColors(kBlack, kWhite); }
 
 void go(const Words&) {
   noteGameWithoutVariant();
-  if (!modes.gameInProgress) return;
-  modes.forceMode = 0;
-  modes.analyzeMode = 0;
-  gameClock.engineColor = gameBoard.sideToMove;
-  stampTurnStart(gameClock);
-  restartSearch();
+  if (!engine().modes.gameInProgress) return;
+  engine().modes.forceMode = 0;
+  engine().modes.analyzeMode = 0;
+  engine().game.clock.engineColor = engine().game.board.sideToMove;
+  stampTurnStart(engine().game.clock);
+  engine().restartSearch();
 }
 
 void undo(const Words&) {
-  if (takeBackMove(gameBoard) != 0) output("Cannot undo move\n");
+  if (takeBackMove(engine()) != 0) output("Cannot undo move\n");
   positionChanged();
 }
 
 void removeTwoMoves(const Words&) {
-  if (gameBoard.ply < 3) return output("Cannot remove last move\n");
-  takeBackMove(gameBoard);
-  takeBackMove(gameBoard);
+  if (engine().game.board.ply < 3) return output("Cannot remove last move\n");
+  takeBackMove(engine());
+  takeBackMove(engine());
   requestStop();
 }
 
@@ -421,33 +412,33 @@ void removeTwoMoves(const Words&) {
 // interface ends analysis with "exit"; one that sends "force" while
 // analysing (before it sets up the next position) wants the analysis to go on.
 void force(const Words&) {
-  if (modes.analyzeMode && protocol.version >= 2) return;
-  modes.forceMode = 1;
-  if (modes.gameInProgress && modes.analyzeMode) {
+  if (engine().modes.analyzeMode && protocol.version >= 2) return;
+  engine().modes.forceMode = 1;
+  if (engine().modes.gameInProgress && engine().modes.analyzeMode) {
     requestStop();
-  } else if (modes.gameInProgress) {
-    mainWorker().control.stopSearch = 1;
-    mainWorker().control.moveNow = 1;
-    mainWorker().control.searchAgain = 0;
-    clearTrans();
+  } else if (engine().modes.gameInProgress) {
+    engine().mainWorker().control.stopSearch = 1;
+    engine().mainWorker().control.moveNow = 1;
+    engine().mainWorker().control.searchAgain = 0;
+    clearTrans(engine().table);
   }
-  modes.analyzeMode = 0;
+  engine().modes.analyzeMode = 0;
 }
 
 // A running search goes on with the side not to move holding an extra pawn
 // and knight, as the decision assumes for the opponent in bughouse.
 void addAssumedPiece(Color color, PieceCode piece) {
-  addToHandDuringSearch(mainWorker(), color, piece);
-  forgetStrongAccumulators(mainWorker().network);
+  addToHandDuringSearch(engine().mainWorker(), color, piece);
+  forgetStrongAccumulators(engine().mainWorker().network);
 }
 
 void takeHoldings(const Words& words) {
-  if (rules.crazyhouseMode) return;
+  if (engine().game.board.crazyhouse) return;
   char text[2 * kLineSize];
   std::snprintf(text, sizeof text, "%s%s", words.word[1], words.word[2]);
-  setHoldingsFromText(text);
-  if (modes.analyzeMode) return positionChanged();  // analysed again with the new hands
-  const Color waiting = otherColor(gameBoard.sideToMove);
+  engine().setHoldingsFromText(text);
+  if (engine().modes.analyzeMode) return positionChanged();  // analysed again with the new hands
+  const Color waiting = otherColor(engine().game.board.sideToMove);
   addAssumedPiece(waiting, kPawn);
   addAssumedPiece(waiting, kKnight);
 }
@@ -461,7 +452,7 @@ const char* partnerTell(const char* line) {
 }
 
 void takePartnerTell(const Words& words) {
-  modes.partnerPresent = 1;
+  engine().modes.partnerPresent = 1;
   if (partnerCommand(words.word[1], words.word[2], partnerTell(words.line)) != -1) return;
   if (std::strstr(words.word[1], "Sorry") || std::strstr(words.word[1], "OK,")) return;  // its own automatic answers
   writeLine("tellics ptell Sorry , I didn't understand %s %s\n", words.word[1], words.word[2]);
@@ -489,11 +480,11 @@ constexpr Command kCommands[] = {
     {"post", [](const Words&) { thinkingOutput.shown = 1; }},
     {"computer", doNothing},
     {"protover", negotiateProtocol},
-    {"xboard", [](const Words&) { modes.xboardMode = 1; }},
+    {"xboard", [](const Words&) { engine().modes.xboardMode = 1; }},
     {"learn", startLearning},
     {"analyze", analyze},
-    {"hard", [](const Words&) { modes.ponderEnabled = 1; }},
-    {"easy", [](const Words&) { modes.ponderEnabled = 0; }},
+    {"hard", [](const Words&) { engine().modes.ponderEnabled = 1; }},
+    {"easy", [](const Words&) { engine().modes.ponderEnabled = 0; }},
     {"result", endGameWithResult, true},
     {"new", newGame},
     {"accept", doNothing},
@@ -506,18 +497,18 @@ constexpr Command kCommands[] = {
     {"hash", resizeTables},
     {"tellics", passToServer},
     {"rating", setRatings},
-    {"sd", [](const Words& words) { setParameter(searchParams.maxDepth, argument(words)); }},
-    {"nullreduct", [](const Words& words) { setParameter(searchParams.nullReduct, parameter(words)); }},
-    {"capext", [](const Words& words) { setParameter(searchParams.capExt, parameter(words)); }},
-    {"checkext", [](const Words& words) { setParameter(searchParams.checkExt, parameter(words)); }},
-    {"forceext", [](const Words& words) { setParameter(searchParams.forceExt, parameter(words)); }},
-    {"qvalue", [](const Words& words) { setParameter(pieceValue[kQueen], parameter(words)); }},
-    {"rvalue", [](const Words& words) { setParameter(pieceValue[kRook], parameter(words)); }},
-    {"bvalue", [](const Words& words) { setParameter(pieceValue[kBishop], parameter(words)); }},
-    {"nvalue", [](const Words& words) { setParameter(pieceValue[kKnight], parameter(words)); }},
-    {"bcfactor", [](const Words& words) { setParameter(evalWeights.bcfactor, parameter(words)); }},
-    {"nkfactor", [](const Words& words) { setParameter(evalWeights.nkfactor, parameter(words)); }},
-    {"defactor", [](const Words& words) { setParameter(evalWeights.defactor, parameter(words)); }},
+    {"sd", [](const Words& words) { setParameter(engine().settings.search.maxDepth, argument(words)); }},
+    {"nullreduct", [](const Words& words) { setParameter(engine().settings.search.nullReduct, parameter(words)); }},
+    {"capext", [](const Words& words) { setParameter(engine().settings.search.capExt, parameter(words)); }},
+    {"checkext", [](const Words& words) { setParameter(engine().settings.search.checkExt, parameter(words)); }},
+    {"forceext", [](const Words& words) { setParameter(engine().settings.search.forceExt, parameter(words)); }},
+    {"qvalue", [](const Words& words) { setParameter(engine().settings.values.piece[kQueen], parameter(words)); }},
+    {"rvalue", [](const Words& words) { setParameter(engine().settings.values.piece[kRook], parameter(words)); }},
+    {"bvalue", [](const Words& words) { setParameter(engine().settings.values.piece[kBishop], parameter(words)); }},
+    {"nvalue", [](const Words& words) { setParameter(engine().settings.values.piece[kKnight], parameter(words)); }},
+    {"bcfactor", [](const Words& words) { setParameter(engine().settings.weights.bcfactor, parameter(words)); }},
+    {"nkfactor", [](const Words& words) { setParameter(engine().settings.weights.nkfactor, parameter(words)); }},
+    {"defactor", [](const Words& words) { setParameter(engine().settings.weights.defactor, parameter(words)); }},
     {"time", setEngineClock},
     {"otim", setOpponentClock},
     {"white", engineTakesBlack},
@@ -535,10 +526,10 @@ constexpr Command kCommands[] = {
     {"nopost", [](const Words&) { thinkingOutput.shown = 0; }},
     {"ping", answerPing},
     {"setboard", setBoard},
-    {"edit", [](const Words&) { beginEdit(gameBoard); }},
+    {"edit", [](const Words&) { beginEdit(engine().game.board); }},
     {"st", setMoveTime},
     {"memory", resizeTables},
-    {"cores", [](const Words& words) { setSearchThreads(argument(words)); }},
+    {"cores", [](const Words& words) { engine().setThreads(argument(words)); }},
     {".", showStatus},
     {"style", [](const Words& words) { setStyle(words.word[1]); }},
     {"evalfile", [](const Words& words) { setNetwork(restOfLine(words)); }},
@@ -555,27 +546,15 @@ bool matches(const Command& command, const char* word) {
                         : std::strcmp(word, command.name) == 0;
 }
 
-// Counts one colour's group, from its "[" to its "]"; nullptr for a bad group.
-const char* countHoldingGroup(const char* text, int counts[7]) {
-  text = std::strchr(text, '[');
-  if (!text) return nullptr;
-  for (text++; *text != ']'; text++) {
-    const PieceCode piece = charToPiece(*text);
-    // A king, any other character or the end of the text; a count beyond what a Board can hold.
-    if (piece == kEmpty || piece == kKing || ++counts[piece] > kMaxHolding) return nullptr;
-  }
-  return text;
-}
-
 }  // namespace
 
 SearchLimits xboardLimits() {
   SearchLimits limits;
-  limits.depth = searchParams.maxDepth;
+  limits.depth = engine().settings.search.maxDepth;
   limits.moveTimeMs = timeControl.moveTimeMs;
   limits.movesPerSession = timeControl.movesPerSession;
   limits.incrementMs = timeControl.incrementMs;
-  limits.infinite = modes.analyzeMode;
+  limits.infinite = engine().modes.analyzeMode;
   return limits;
 }
 
@@ -592,7 +571,7 @@ void interpretCommand(const char* line) {
   splitWords(line, words);
   if (protocol.editing) {
     const EditLine edit = takeEditLine(words.word[0]);
-    if (edit == EditLine::kFinished) return setUpFromText(editedPosition(gameBoard.sideToMove));
+    if (edit == EditLine::kFinished) return setUpFromText(editedPosition(engine().game.board.sideToMove));
     if (edit == EditLine::kTaken) return;
   }
   for (const Command& command : kCommands)
@@ -602,53 +581,18 @@ void interpretCommand(const char* line) {
 
 void quitEngine() {
   writeDeferredPongs();  // the move, if one was owed, has been given
-  if (modes.learningOn) saveLearnFile();
+  if (engine().settings.search.learning) saveLearnFile(engine().table);
   stopReader();
   endProcess(0);
-}
-
-void abandonDecision() {
-  stopSitting();
-  mainWorker().control.stopSearch = 1;
-  mainWorker().control.moveNow = 1;
-  mainWorker().control.searchAgain = 0;
 }
 
 void answerDeferredPings() {
   if (!engineIsToMove()) writeDeferredPongs();
 }
 
-// A size below the minimum (a negative one included) or beyond the memory
-// is refused by allocTables, and the default tables take the place of the old ones.
-void resizeTablesToMegabytes(int32_t megabytes) {
-  if (allocTables(uint64_t(std::max(megabytes, 0)) * kMegabyte) != 0) allocTables(kDefaultTableBytes);
-}
-
-void restartSearch() {
-  mainWorker().control.stopSearch = 1;
-  mainWorker().control.searchAgain = 1;
-  clearTrans();
-}
-
-void setHoldingsFromText(const char* text) {
-  int counts[2][7] = {};
-  for (Color color : kColors)
-    if (!(text = countHoldingGroup(text, counts[color]))) return;
-  for (Color color : kColors)
-    for (PieceCode piece : kHandPieces) setHolding(gameBoard, color, piece, counts[color][piece]);
-}
-
-bool chooseStyle(const char* name) {
-  const Style* style = findStyle(name);
-  if (!style) return false;
-  styleSetting.style = style;
-  if (style->usesFixedParameters()) useFixedParameters();
-  return true;
-}
-
 void startNewGame(const char* variantWord) {
   protocol.variantAwaited = false;
-  if (modes.xboardMode && !modes.analyzeMode) {
+  if (engine().modes.xboardMode && !engine().modes.analyzeMode) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }

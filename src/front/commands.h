@@ -26,24 +26,11 @@ int32_t clockFromCentiseconds(int32_t centiseconds);
 // move and saves the learn file when learning is on.
 [[noreturn]] void quitEngine();
 
-// Ends the running decision without a move, for a game that ends or begins.
-void abandonDecision();
 // Answers the pings that came while the engine was to move, once it no longer is.
 void answerDeferredPings();
-// "hash N": tables of N megabytes, or the default ones when those cannot be made.
-void resizeTablesToMegabytes(int32_t megabytes);
-// Stops the search and has the decision search again with a cleared table.
-void restartSearch();
-// Sets gameBoard's holdings from a text such as "[PNN][p]" (white's hand
-// first); a bad text changes nothing.
-void setHoldingsFromText(const char* text);
 // "variant" and "reset": "bughouse" starts a bughouse game, any other word crazyhouse.
 void startNewGame(const char* variantWord);
 
 // The strong style's network by name: a file, "default" or "none" (see
 // chooseNetwork); a search running meanwhile goes on with it.
 bool switchNetwork(const char* name, char* message, size_t size);
-
-// The style of that name plays from now on (search/style.h), with the fixed
-// parameters if it asks for them; false for a name of none.
-bool chooseStyle(const char* name);

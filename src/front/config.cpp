@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "decision/engine.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/startup.h"
@@ -76,9 +77,9 @@ void noteParameterSet(int32_t& field) {
 }
 
 const char* choosePersonality() {
-  seedRandom(uint32_t(std::time(nullptr)));
-  const int index = drawRandom() % registries.personalityCount;
-  setDefaultParameters();
+  seedRandom(engine().random, uint32_t(std::time(nullptr)));
+  const int index = drawRandom(engine().random) % registries.personalityCount;
+  engine().setDefaultParameters();
   for (int i = 0; i < registries.configuredCount; i++) *registries.configured[i].field = registries.configured[i].value;
   // A personality read while the configuration runs (its "reset" line) is no part of the configuration.
   const bool configuring = registries.configuring;

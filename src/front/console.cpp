@@ -11,6 +11,7 @@
 
 #include "decision/bughouse.h"
 #include "decision/decide.h"
+#include "decision/engine.h"
 #include "front/commands.h"
 #include "front/partner.h"
 #include "front/thinking.h"
@@ -18,8 +19,8 @@
 #include "position/consolelink.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/threads.h"
 
 namespace {
@@ -253,11 +254,11 @@ namespace {
 class HelperWait {
  public:
   void begin() {
-    if (!paused_) threadPool().pauseHelpers();
+    if (!paused_) engine().threads.pauseHelpers();
     paused_ = true;
   }
   ~HelperWait() {
-    if (paused_) threadPool().resumeHelpers();
+    if (paused_) engine().threads.resumeHelpers();
   }
 
  private:
@@ -297,9 +298,9 @@ int takeWaitingLines(HelperWait& wait) {
 
 int pollInput() {
   if (consoleOffline) return 0;
-  reviewOurSit();
-  if (timeUp(mainWorker().control)) requestStop();
-  if (modes.analyzeMode && modes.gameInProgress) consoleThinking().showStatus(mainWorker());
+  reviewOurSit(engine());
+  if (engine().timeUp()) requestStop();
+  if (engine().modes.analyzeMode && engine().modes.gameInProgress) consoleThinking().showStatus(engine().mainWorker());
   if (consoleProtocol.atPoll) consoleProtocol.atPoll();
   ensureReader();
   if (terminationRequested) requestQuit();
@@ -329,13 +330,11 @@ bool waitForInput() {
 }
 
 void waitForStopRequest() {
-  while (!mainWorker().control.stopSearch && modes.analyzeMode && waitForInput()) {
+  while (!engine().mainWorker().control.stopSearch && engine().modes.analyzeMode && waitForInput()) {
   }
 }
 
-void requestStop() {
-  if (!mainWorker().control.sitting || mainWorker().control.pondering) mainWorker().control.stopSearch = 1;
-}
+void requestStop() { engine().requestStop(); }
 
 void requestQuit() {
   quitPending = true;
@@ -355,7 +354,4 @@ void endProcess(int status) {
   std::_Exit(status);
 }
 
-void installConsoleLink() {
-  consoleLink = {output, pollInput, pollInputAfterPause, waitForInput};
-  mainWorker().listener = &consoleThinking();
-}
+void installConsoleLink() { consoleLink = {output, pollInput, pollInputAfterPause, waitForInput}; }

@@ -58,17 +58,6 @@ bool kingOntoRook(const Board& board, const char* text, const char* kingToRook, 
 
 }  // namespace
 
-void giveMove(Move move) {
-  char text[8];
-  char line[64];
-  moveToText(move, text);
-  if (text[0])
-    std::snprintf(line, sizeof line, "move %s\n", text);
-  else
-    std::snprintf(line, sizeof line, "Illegal move: %02X to %02X in giveMove()\n", fromSquare(move), toSquare(move));
-  output(line);
-}
-
 Move parseCoordinateMove(const Board& board, const char* text) {
   if (!std::strncmp(text, "0-0-0", 5) || !std::strncmp(text, "o-o-o", 5) || !std::strncmp(text, "O-O-O", 5) ||
       (kingOn(board, kE1) && startsWithIgnoringCase(text, "e1c1")) ||

@@ -6,7 +6,6 @@
 #include "position/board.h"
 #include "position/notation.h"
 
-void giveMove(Move move);  // "move %s\n" through output
 Move parseCoordinateMove(const Board& board, const char* text);
 Move parseMove(Board& board, const char* text);
 // True for a word written the way moves are, legal or not: coordinates

@@ -10,15 +10,15 @@
 
 #include "decision/bughouse.h"
 #include "decision/decide.h"
+#include "decision/engine.h"
 #include "decision/team_wishes.h"
 #include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/style.h"
 #include "search/threads.h"
 
@@ -77,7 +77,8 @@ constexpr HelpTopic kHelpTopics[] = {
 void greet() {
   char line[kLineSize];
   std::snprintf(line, sizeof line,
-                "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and "
+                "tellics ptell Hi.  Thanks for being my engine().talk.partner.  Tell me \"help\" for the commands I "
+                "understand and "
                 "please visit %s\n",
                 kProjectPage);
   output(line);
@@ -85,9 +86,9 @@ void greet() {
 
 void takePartnerClock(const char* centiseconds) {
   if (*centiseconds < '0' || *centiseconds > '9') return;
-  partner.clockMs = clockFromCentiseconds(readNumber(centiseconds));
-  partner.clockAtMs = nowMs();
-  partner.clock = kClockTold;
+  engine().talk.partner.clockMs = clockFromCentiseconds(readNumber(centiseconds));
+  engine().talk.partner.clockAtMs = nowMs();
+  engine().talk.partner.clock = kClockTold;
 }
 
 // --- wishes about pieces ------------------------------------------------------
@@ -106,7 +107,7 @@ constexpr WishMeanings kTradeMeanings = {"is very bad for you", "is very bad for
                                          "is good for you",     "is very good for you", "is very good for you"};
 
 void acknowledgeWish(const char* what, const WishMeanings& meanings, int level) {
-  if (!styleInForce().worksWithPartnerWishes() || registries.partnerIsEngine) return;
+  if (!engine().style().worksWithPartnerWishes() || registries.partnerIsEngine) return;
   char line[2 * kLineSize];
   std::snprintf(line, sizeof line, "tellics ptell OK, %s %s (x ends it)\n", what, meanings[level + 3]);
   output(line);
@@ -142,7 +143,7 @@ bool takeWishWord(const char* word) {
   if (count > 3 || !*what) return false;
   const int level = sign == '+' ? count : -count;
   if (same(what, "t") || same(what, "trade") || same(what, "trades")) {
-    takePartnerTradeWish(level);
+    takePartnerTradeWish(engine(), level);
     acknowledgeWish("trading", kTradeMeanings, level);
     return true;
   }
@@ -150,7 +151,7 @@ bool takeWishWord(const char* word) {
     if (!wishLetter(*c)) return false;
   for (const char* c = what; *c; c++) {
     const WishLetter& letter = *wishLetter(*c);
-    for (PieceCode piece : letter.pieces) takePartnerWish(piece, level);
+    for (PieceCode piece : letter.pieces) takePartnerWish(engine(), piece, level);
     acknowledgeWish(letter.name, kPieceMeanings, level);
   }
   return true;
@@ -161,12 +162,12 @@ bool takeWishWord(const char* word) {
 // again, and a piece that no longer mates it ("q doesn't mate me anymore").
 bool takeWishSentence(const char* word, const char* topic, const char* message) {
   if (startsWith(message, "Mate in")) {
-    takePartnerTradeWish(-3);
+    takePartnerTradeWish(engine(), -3);
   } else if (startsWith(message, "You can trade freely")) {
-    takePartnerTradeWish(0);
+    takePartnerTradeWish(engine(), 0);
   } else if (word[0] && !word[1] && wishLetter(word[0]) && same(topic, "doesn't")) {
     for (PieceCode piece : wishLetter(word[0])->pieces)
-      if (partner.wishes.partnerLevel[piece] < 0) takePartnerWish(piece, 0);
+      if (engine().talk.partner.wishes.partnerLevel[piece] < 0) takePartnerWish(engine(), piece, 0);
   } else {
     return false;
   }
@@ -177,16 +178,16 @@ bool takeWishSentence(const char* word, const char* topic, const char* message) 
 // that sits because we asked it to is no standstill: a sit of ours goes on,
 // and what the decision knows of the partner's sit stays as our request left it.
 void partnerSits() {
-  if (answersOurSit()) return;
-  notePartnerBeginsToSit();
-  sitGo.partnerSitting = partner.sits = 1;
+  if (answersOurSit(engine())) return;
+  notePartnerBeginsToSit(engine());
+  engine().talk.sitGo.partnerSitting = engine().talk.partner.sits = 1;
   stopSitting();
 }
 
 // "move" alone is "?"; with a move it is a suggestion.
 void takeMoveRequest(const char* text) {
   if (!*text) return moveAtOnce();
-  if (const Move move = parseMove(gameBoard, text); isMove(move)) return takePartnerMove(move);
+  if (const Move move = parseMove(engine().game.board, text); isMove(move)) return takePartnerMove(move);
   char line[2 * kLineSize];
   std::snprintf(line, sizeof line, "tellics ptell Sorry, I cannot read the move %s\n", text);
   output(line);
@@ -204,18 +205,18 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
   } else if (startsWithOneOf(message, kSilentOpenings)) {
     return 1;
   } else if (same(word, "dead") || startsWith(message, kForcedlyMated)) {
-    notePartnerBeginsToSit();
-    partner.dead = 1;
-    partner.goTold = partner.unheededGoes = 0;
-    breakStandstill();
+    notePartnerBeginsToSit(engine());
+    engine().talk.partner.dead = 1;
+    engine().talk.partner.goTold = engine().talk.partner.unheededGoes = 0;
+    breakStandstill(engine());
   } else if (same(word, "x")) {
-    partner.dead = partner.sits = 0;
-    endPartnerWishes();
+    engine().talk.partner.dead = engine().talk.partner.sits = 0;
+    endPartnerWishes(engine());
   } else if (same(word, "fast")) {
-    partner.wantsFast = 1;
+    engine().talk.partner.wantsFast = 1;
     output("tellics ptell OK, I move fast\n");
   } else if (same(word, "slow")) {
-    partner.wantsFast = 0;
+    engine().talk.partner.wantsFast = 0;
     output("tellics ptell OK, I move at my usual pace\n");
   } else if (same(word, "move")) {
     takeMoveRequest(topic);
@@ -242,9 +243,9 @@ constexpr char kWishHelp[] =
 
 void partnerHelp(const char* topic) {
   if (same(topic, "intro")) return greet();
-  if (styleInForce().worksWithPartnerWishes() && (same(topic, "+") || same(topic, "-") || same(topic, "wishes")))
+  if (engine().style().worksWithPartnerWishes() && (same(topic, "+") || same(topic, "-") || same(topic, "wishes")))
     return output(kWishHelp);
-  if (styleInForce().worksWithPartnerWishes() && !*topic) {
+  if (engine().style().worksWithPartnerWishes() && !*topic) {
     output(kHelpTopics[std::size(kHelpTopics) - 1].line);
     return output("tellics ptell I also take wishes like +q and ---n: tell me help wishes.\n");
   }
@@ -260,19 +261,20 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     partnerHelp(topic);
     return 1;
   }
-  if (rules.crazyhouseMode && modes.gameInProgress) return 1;  // a crazyhouse game has no partner board
-  if (const Move move = parseMove(gameBoard, word); isMove(move)) {
+  if (engine().game.board.crazyhouse && engine().modes.gameInProgress)
+    return 1;  // a crazyhouse game has no partner board
+  if (const Move move = parseMove(engine().game.board, word); isMove(move)) {
     takePartnerMove(move);  // the decision tests it against the game
     return 0;
   }
   if (same(word, "sitting") || same(word, "frozen")) {
     partnerSits();
   } else if (same(word, "sit")) {
-    partner.sits = 0;  // it plays on and wants no pieces to flow
+    engine().talk.partner.sits = 0;  // it plays on and wants no pieces to flow
     startSitting();
-    breakStandstill();
+    breakStandstill(engine());
   } else if (same(word, "go")) {
-    sitGo.partnerSaidGo = 1;
+    engine().talk.sitGo.partnerSaidGo = 1;
     stopSitting();
     requestStop();
     // A person wants to see that it was heard, as "sit" is answered "sitting".
@@ -280,7 +282,7 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
   } else if (same(word, "flag")) {
     output("tellics flag\n");
   } else if (same(word, "cancel")) {
-    sitGo.partnerSitting = partner.sits = partner.dead = 0;
+    engine().talk.sitGo.partnerSitting = engine().talk.partner.sits = engine().talk.partner.dead = 0;
     stopSitting();
   } else if (same(word, "abort")) {
     output("tellics abort\n");
@@ -294,24 +296,24 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
 }
 
 void startSitting() {
-  mainWorker().control.sitting = 1;
+  engine().mainWorker().control.sitting = 1;
   output("tellics ptell sitting\n");
 }
 
 void stopSitting() {
-  mainWorker().control.sitting = 0;
-  sitGo.announcedSitting = 0;
+  engine().mainWorker().control.sitting = 0;
+  engine().talk.sitGo.announcedSitting = 0;
 }
 
 void takePartnerMove(Move move) {
-  sitGo.partnerMove = move;
-  mainWorker().control.moveNow = 1;
+  engine().talk.sitGo.partnerMove = move;
+  engine().mainWorker().control.moveNow = 1;
   stopSitting();
-  mainWorker().control.stopSearch = 1;  // not requestStop: a sitting engine must stop too
+  engine().mainWorker().control.stopSearch = 1;  // not requestStop: a sitting engine must stop too
 }
 
 void moveAtOnce() {
   stopSitting();
   requestStop();
-  mainWorker().control.moveNow = 1;
+  engine().mainWorker().control.moveNow = 1;
 }

@@ -7,25 +7,25 @@
 #include <thread>
 
 #include "decision/decide.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "decision/team_wishes.h"
-#include "eval/state.h"
 #include "eval/values.h"
+#include "eval/weights.h"
 #include "front/commands.h"
 #include "front/config.h"
 #include "front/console.h"
-#include "front/gamerecord.h"
 #include "front/state.h"
 #include "platform/platform.h"
 #include "position/attacks.h"
 #include "position/hashkeys.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/history.h"
 #include "search/ponder.h"
+#include "search/records.h"
 #include "search/scores.h"
-#include "search/state.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -59,18 +59,11 @@ void writeBanner() {
 }
 
 // Without its tables the engine cannot play: it ends at once.
-void allocateStartUpTables() {
-  if (allocTables(kDefaultTableBytes) == 0) return;
+void reportStartUpTables() {
+  output(tableOutcomeText(engine().table, engine().tablesMade()).c_str());
+  if (engine().tablesMade() == TableOutcome::kMade) return;
   std::fputs("Not enough memory!\n", stderr);
   endProcess(1);
-}
-
-void readStartUpConfiguration() {
-  char name[kLineSize];
-  std::snprintf(name, sizeof name, "tw-%s.ini", kVersionLabel);
-  beginConfiguration();
-  readConfigFile(name);
-  endConfiguration();
 }
 
 // An interrupt from the interface does not end the engine; SIGTERM ends it
@@ -81,12 +74,12 @@ extern "C" void onTerminationSignal(int) { terminationRequested = 1; }
 // While the bughouse opponent has been thinking for 10 seconds, ask the
 // partner once to sit, so that the opponent gets no pieces to drop.
 void askPartnerToSitIfOpponentSlow() {
-  mainWorker().control.timeBudget = kSlowOpponentMs;
-  if (timeUp(mainWorker().control) && canAskPartnerToSit()) {
-    notePartnerBeginsToSit();
-    askPartnerToSit("tellics ptell sit (my opponent is waiting for something)\n");
+  engine().mainWorker().control.timeBudget = kSlowOpponentMs;
+  if (engine().timeUp() && canAskPartnerToSit(engine())) {
+    notePartnerBeginsToSit(engine());
+    askPartnerToSit(engine(), "tellics ptell sit (my opponent is waiting for something)\n");
   }
-  mainWorker().control.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
+  engine().mainWorker().control.timeBudget = kUnlimitedBudget;  // keeps the polls' time test quiet while no search runs
 }
 
 // A full game record takes no further move: it is said once, and the engine
@@ -94,75 +87,48 @@ void askPartnerToSitIfOpponentSlow() {
 std::optional<GameTurn> fullRecordAnnouncedAt;
 
 void refuseToDecideAtFullRecord() {
-  if (fullRecordAnnouncedAt == currentGameTurn()) return;
+  if (fullRecordAnnouncedAt == currentGameTurn(engine())) return;
   announceFullGameRecord();
-  fullRecordAnnouncedAt = currentGameTurn();
+  fullRecordAnnouncedAt = currentGameTurn(engine());
 }
 
 // A decided move is dropped when commands taken during the decision have
 // changed the game, taken the move away or given the turn to the other side;
 // the main loop then goes on and decides again when a decision is due.
 void decideAndPlay() {
-  const GameTurn decidedFor = currentGameTurn();
+  const GameTurn decidedFor = currentGameTurn(engine());
   Move move;
-  decideMove(xboardLimitsSource(), move);
-  if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode)
-    playMove(gameBoard, move, 1);
+  decideMove(engine(), xboardLimitsSource(), move);
+  if (isMove(move) && currentGameTurn(engine()) == decidedFor && engine().modes.gameInProgress &&
+      !engine().modes.forceMode && !engine().modes.analyzeMode)
+    playMove(engine(), move, 1);
 }
 
 // Once the engine is to quit it gives the move it owes, if any, and does
 // nothing more: no pondering, analysis or partner talk.
 void playOwedMove() {
-  if (modes.gameInProgress && !modes.forceMode && !modes.analyzeMode && gameBoard.sideToMove == gameClock.engineColor &&
-      !gameRecordFull(gameBoard))
+  if (engine().modes.gameInProgress && !engine().modes.forceMode && !engine().modes.analyzeMode &&
+      engine().game.board.sideToMove == engine().game.clock.engineColor && !gameRecordFull(engine().game.board))
     decideAndPlay();
 }
 
 }  // namespace
 
-void setDefaultParameters() {
-  searchParams.nullMinDepth = 3;
-  searchParams.maxDepth = 0;
-  searchParams.checkExt = 3;
-  searchParams.capExt = 2;
-  searchParams.forceExt = 2;
-  searchParams.nullReduct = drawRandom() % 3 + 1;
-  evalWeights.nkfactor = drawRandom() % 10 + 5;
-  evalWeights.bcfactor = drawRandom() % 7 + 3;
-  evalWeights.defactor = drawRandom() % 3 + 1;
-  pieceValue[kPawn] = 100;
-  pieceValue[kRook] = 200;
-  pieceValue[kKnight] = 192;
-  pieceValue[kBishop] = 195;
-  pieceValue[kQueen] = 390;
-}
-
-namespace {
-void fixDrawnSearchAndEvalParameters() {
-  searchParams.nullReduct = 2;
-  evalWeights.nkfactor = 9;
-  evalWeights.bcfactor = 6;
-}
-}  // namespace
-
-void useFixedParameters(int defactorValue) {
-  fixDrawnSearchAndEvalParameters();
-  // The game's position keeps its piece-square balance, and every move of
-  // its record the balance before it: the tables change only between games.
-  if (modes.gameInProgress) return;
-  evalWeights.defactor = defactorValue;
-  buildPieceSquareTables();
+void readStartUpConfiguration() {
+  char name[kLineSize];
+  std::snprintf(name, sizeof name, "tw-%s.ini", kVersionLabel);
+  beginConfiguration();
+  readConfigFile(name);
+  endConfiguration();
 }
 
 void prepareFixedEngine(int defactorValue) {
   installConsoleLink();
-  buildAttackTables();
-  setDefaultParameters();
-  fixDrawnSearchAndEvalParameters();
-  evalWeights.defactor = defactorValue;
-  buildPieceSquareTables();
-  generateKeyTables();
-  historyReset(mainWorker().history);  // moves are generated in the order of a new game
+  Engine& e = engine();
+  e.setDefaultParameters();
+  e.useFixedParameters(defactorValue);
+  e.buildTables(defactorValue);
+  historyReset(e.mainWorker().history);  // moves are generated in the order of a new game
 }
 
 void startUp() {
@@ -170,17 +136,8 @@ void startUp() {
   openLog();
   writeBanner();
   installSignalHandlers(onTerminationSignal);
-  seedRandom(uint32_t(std::time(nullptr) + 2));
-  setDefaultParameters();
-  buildAttackTables();
-  buildPieceSquareTables();
-  modes.forceMode = 1;
-  modes.gameInProgress = 0;
-  modes.partnerPresent = 0;
-  modes.ponderEnabled = 1;
-  resetGame(gameBoard);
-  setVariant(gameBoard, true);
-  allocateStartUpTables();
+  engine();  // its defaults, its game in force mode and its tables
+  reportStartUpTables();
   readStartUpConfiguration();
 }
 
@@ -212,8 +169,8 @@ void runCommandLineOptions(int argc, const char* const argv[]) {
 }
 
 void sendGameEndLines() {
-  if (modes.gameEndSent) return;
-  modes.gameEndSent = 1;
+  if (engine().modes.gameEndSent) return;
+  engine().modes.gameEndSent = 1;
   output("tellics gameend1\n");
   output("tellics gameend2\n");
   output("tellics gameend3\n");
@@ -223,22 +180,23 @@ void sendGameEndLines() {
 void mainLoopCycle() {
   answerDeferredPings();
   if (quitRequested()) return playOwedMove();
-  if (modes.xboardMode && !modes.gameInProgress && !modes.partnerPresent && !modes.analyzeMode) sendGameEndLines();
-  if (!modes.gameInProgress || modes.forceMode) return;
-  if (gameBoard.sideToMove == gameClock.engineColor) {
-    if (!modes.analyzeMode && gameRecordFull(gameBoard)) return refuseToDecideAtFullRecord();
+  if (engine().modes.xboardMode && !engine().modes.gameInProgress && !engine().modes.partnerPresent &&
+      !engine().modes.analyzeMode)
+    sendGameEndLines();
+  if (!engine().modes.gameInProgress || engine().modes.forceMode) return;
+  if (engine().game.board.sideToMove == engine().game.clock.engineColor) {
+    if (!engine().modes.analyzeMode && gameRecordFull(engine().game.board)) return refuseToDecideAtFullRecord();
     decideAndPlay();
     answerDeferredPings();
-  } else if (!rules.crazyhouseMode) {
+  } else if (!engine().game.board.crazyhouse) {
     askPartnerToSitIfOpponentSlow();
-    judgeSittingPartner();  // its clock runs while our opponent thinks
-    reviewOurWishes();
-  } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
-    prepareSearch(mainWorker(), xboardLimits());
+    judgeSittingPartner(engine());  // its clock runs while our opponent thinks
+    reviewOurWishes(engine());
+  } else if (engine().game.board.ply != 1 && engine().modes.ponderEnabled && !engine().modes.analyzeMode) {
     // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
-    if (ponder(mainWorker(), styleInForce()))
-      while (gameBoard.sideToMove != gameClock.engineColor && modes.gameInProgress && !modes.forceMode &&
-             !modes.analyzeMode && waitForInput()) {
+    if (engine().ponder(xboardLimits()))
+      while (engine().game.board.sideToMove != engine().game.clock.engineColor && engine().modes.gameInProgress &&
+             !engine().modes.forceMode && !engine().modes.analyzeMode && waitForInput()) {
       }
   }
 }

@@ -5,15 +5,14 @@
 #include <vector>
 
 void startUp();
-void setDefaultParameters();  // defaults, four of them drawn from the random generator
+// The configuration file, "tw-VERSION.ini" on the search path, as start-up reads it.
+void readStartUpConfiguration();
 
-// The tables and parameters for tools and tests that must search the same
-// tree in every run: the defaults with fixed values in place of the four
-// random draws (nullReduct 2, nkfactor 9, bcfactor 6, the given defactor).
+// The engine for tools and tests that must search the same tree in every
+// run: the defaults with fixed values in place of the four random draws
+// (nullReduct 2, nkfactor 9, bcfactor 6, the given defactor), moves
+// generated in the order of a new game.
 void prepareFixedEngine(int defactorValue = 2);
-// Those fixed values in place of the draws; the piece-square tables are
-// built again with the given defactor only outside a game.
-void useFixedParameters(int defactorValue = 2);
 
 // The options as command lines: "-hash 64 -sd 8" gives "hash 64" and "sd 8".
 // Arguments that follow no option are ignored.

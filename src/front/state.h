@@ -32,7 +32,7 @@ extern ProtocolState protocol;
 void resetProtocolState();
 
 // Time rules the xboard interface sets beyond the two clocks; with "sd"
-// (searchParams.maxDepth) and the analysis mode they make the limits of its
+// (engine().settings.search.maxDepth) and the analysis mode they make the limits of its
 // searches (xboardLimits, front/commands.h).
 struct TimeControl {
   int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
@@ -76,3 +76,12 @@ extern LogState logState;
 // the quit procedure on the main thread when they see it.
 extern std::atomic<int32_t> terminationRequested;
 static_assert(std::atomic<int32_t>::is_always_lock_free);
+
+class Engine;
+// The engine the front end drives, made at its first use (after the banner:
+// it reports its tables), its searches reporting to the console's thinking
+// output.
+Engine& engine();
+// A new engine in place of the one made before (the protocol fuzz target
+// starts every input on a new one).
+void renewEngine();

@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decision/engine.h"
 #include "eval/eval.h"
 #include "front/console.h"
 #include "position/game.h"
 #include "position/makemove.h"
 #include "position/notation.h"
-#include "position/state.h"
 #include "position/walltime.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/scores.h"
-#include "search/state.h"
 #include "search/threads.h"
 #include "search/worker.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kLineMoves = 9;  // moves shown of a line
 
-int percentFull(const Worker& w) { return int(int64_t(w.counters.ttFills) * 100 / transEntries); }
+int percentFull(const Worker& w) { return int(int64_t(w.counters.ttFills) * 100 / engine().table.entries); }
 
 // The thinking output counts the nodes of every search thread.
 long long nodesShown(const Worker& w) { return w.counters.searchCount + helperNodes(w).searches; }
@@ -52,13 +52,13 @@ int writeLine(Worker& w, char* text, size_t size) {
 
 const char* faceFor(int score) {
   if (score > 500) {
-    if (tableMarks.learnPly == 0) tableMarks.learnPly = gameBoard.ply;
+    if (engine().table.marks.learnPly == 0) engine().table.marks.learnPly = engine().game.board.ply;
     return ":-))";
   }
   if (score > 140) return ":-)";
   if (score > -140) return ":-|";
   if (score > -500) return ":-(";
-  if (tableMarks.learnPly == 0) tableMarks.learnPly = -gameBoard.ply;
+  if (engine().table.marks.learnPly == 0) engine().table.marks.learnPly = -engine().game.board.ply;
   return ":-((";
 }
 
@@ -67,7 +67,7 @@ const char* faceFor(int score) {
 void writeFinalCrazyhouseLine(Worker& w, int score, const char* line) {
   char text[256];
   if (score > kMateBand) {
-    if (score < kShortMate && modes.xboardMode) {
+    if (score < kShortMate && engine().modes.xboardMode) {
       std::snprintf(text, sizeof text, "\ntellics kibitz Mate in %d moves or less ! \n", (kMateScore - score) / 10);
       output(text);
     }
@@ -75,7 +75,7 @@ void writeFinalCrazyhouseLine(Worker& w, int score, const char* line) {
   }
   const char* face = faceFor(score);
   output("\n\n");
-  if (modes.xboardMode) {
+  if (engine().modes.xboardMode) {
     std::snprintf(text, sizeof text, "tellics whisper %s %2d: ", face, w.control.iteration);
     output(text);
   }
@@ -102,7 +102,7 @@ void ConsoleThinking::writeThinkingLine(Worker& w, int iteration, int score, con
   lineShown_ = true;
   if (standard) return output("\n");
   for (int i = w.pvLength[0]; i < kLineMoves; i++) output("     ");
-  output(modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
+  output(engine().modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
 }
 
 // The thinking line of the root line now, or at the end of a crazyhouse
@@ -137,8 +137,8 @@ void ConsoleThinking::showALineIfNoneCame(Worker& w, const SearchResult& result,
 }
 
 void ConsoleThinking::showThinking(Worker& w, int score) {
-  if ((nowMs() - lastLineTime_) / 10 < 2 && !modes.analyzeMode) return;
-  writeThinking(w, w.control.iteration, score, rules.crazyhouseMode && w.control.stopSearch);
+  if ((nowMs() - lastLineTime_) / 10 < 2 && !engine().modes.analyzeMode) return;
+  writeThinking(w, w.control.iteration, score, engine().game.board.crazyhouse && w.control.stopSearch);
 }
 
 void ConsoleThinking::showSummary(Worker& w, const SearchResult& result) {
@@ -191,17 +191,17 @@ void ConsoleThinking::noLegalMove(Worker&) {
 // searching this one again; a search that sat past its last iteration in
 // force mode waits for the next line.
 void ConsoleThinking::searchEnded(Worker& w, const SearchResult& result, bool limitReached) {
-  if (!w.control.searchAgain && !modes.analyzeMode && !modes.forceMode) {
+  if (!w.control.searchAgain && !engine().modes.analyzeMode && !engine().modes.forceMode) {
     showALineIfNoneCame(w, result, limitReached);
     showThinking(w, result.score);
     w.root.searchEndTime = nowMs();
     showSummary(w, result);
-    testTotals.totalTicks += w.root.searchEndTime - w.root.searchStartTime;
+    engine().totals.totalTicks += w.root.searchEndTime - w.root.searchStartTime;
   }
-  if (modes.analyzeMode && limitReached) {
+  if (engine().modes.analyzeMode && limitReached) {
     w.control.stopSearch = 0;
     waitForStopRequest();
-  } else if (modes.forceMode && w.control.iteration >= 32) {
+  } else if (engine().modes.forceMode && w.control.iteration >= 32) {
     waitForInput();
   }
 }

@@ -7,20 +7,20 @@
 #include <string>
 
 #include "decision/decide.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "eval/network.h"
 #include "front/commands.h"
 #include "front/console.h"
-#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
@@ -146,7 +146,7 @@ void writeAsInfoStrings(const char* text) {
 
 // The styles as a combo option, the one in force its default.
 std::string styleOption() {
-  std::string line = std::string("option name Style type combo default ") + styleInForce().name();
+  std::string line = std::string("option name Style type combo default ") + engine().style().name();
   for (const Style* style : styles()) line += std::string(" var ") + style->name();
   return line + "\n";
 }
@@ -155,9 +155,10 @@ void sendHandshake() {
   char id[128], hash[128], threads[96], overhead[96], evalFile[kLineSize + 64];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
   std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
-                unsigned(2 * sizeof(TransSlot) * transEntries / kMegabyte), kHashMinMegabytes, kHashMaxMegabytes);
-  std::snprintf(threads, sizeof threads, "option name Threads type spin default %d min 1 max %d\n", searchThreads(),
-                kMaxSearchThreads);
+                unsigned(2 * sizeof(TransSlot) * engine().table.entries / kMegabyte), kHashMinMegabytes,
+                kHashMaxMegabytes);
+  std::snprintf(threads, sizeof threads, "option name Threads type spin default %d min 1 max %d\n",
+                engine().threads.threads(), kMaxSearchThreads);
   std::snprintf(overhead, sizeof overhead, "option name Move Overhead type spin default %d min 0 max %d\n",
                 kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   const std::string style = styleOption();
@@ -186,9 +187,9 @@ void appendScore(std::string& line, int score) {
 }
 
 int reportedDepth() {
-  return std::max(1, mainWorker().control.iteration - 1);
+  return std::max(1, engine().mainWorker().control.iteration - 1);
 }  // iteration k searches k - 1 plies below the root
-int64_t nodesSearched() { return searchedNodes(mainWorker()); }
+int64_t nodesSearched() { return searchedNodes(engine().mainWorker()); }
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
 // The line shown with a result: the root line when it begins with the
@@ -198,7 +199,7 @@ struct ShownLine {
   int length;
 };
 ShownLine shownLine(const SearchResult& result) {
-  const Worker& w = mainWorker();
+  const Worker& w = engine().mainWorker();
   if (w.pvLength[0] > 0 && w.pvTable[0][0] == result.move) return {w.pvTable[0], w.pvLength[0]};
   return {&result.move, 1};
 }
@@ -231,15 +232,15 @@ void sendInfo(const SearchResult& result, bool full) {
   std::snprintf(text, sizeof text, "info depth %d", depth);
   line += text;
   if (full) {
-    std::snprintf(text, sizeof text, " seldepth %d", int(mainWorker().root.selDepth));
+    std::snprintf(text, sizeof text, " seldepth %d", int(engine().mainWorker().root.selDepth));
     line += text;
   }
   const ShownLine shown = shownLine(result);
-  appendScore(line, shownScore(mainWorker(), result.score, shown.moves, shown.length));
+  appendScore(line, shownScore(engine().mainWorker(), result.score, shown.moves, shown.length));
   const int64_t nodes = nodesSearched();
   if (full) {
     std::snprintf(text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
-                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time, tablePermilleFull());
+                  static_cast<long long>(nodes * 1000 / std::max(time, 1)), time, tablePermilleFull(engine().table));
   } else {
     std::snprintf(text, sizeof text, " nodes %lld time %d", static_cast<long long>(nodes), time);
   }
@@ -298,7 +299,7 @@ bool readSpin(std::string_view value, int64_t least, int64_t most, const char* w
 void setHash(std::string_view value) {
   int64_t megabytes = 0;
   if (readSpin(value, kHashMinMegabytes, kHashMaxMegabytes, "Hash must be a number of megabytes", megabytes))
-    resizeTablesToMegabytes(int32_t(megabytes));
+    engine().resizeTablesToMegabytes(int32_t(megabytes));
 }
 
 // Whether the interface may send "go ponder": the engine's time use is the
@@ -308,11 +309,11 @@ void setPonder(std::string_view value) {
     sendInfoString("Ponder must be true or false: ", value);
 }
 
-void clearHash(std::string_view) { clearTrans(); }
+void clearHash(std::string_view) { clearTrans(engine().table); }
 
 void setThreads(std::string_view value) {
   int64_t threads = 0;
-  if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads)) setSearchThreads(int(threads));
+  if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads)) engine().setThreads(int(threads));
 }
 
 void setMoveOverhead(std::string_view value) {
@@ -334,7 +335,7 @@ std::string styleOptionError() {
 void setStyle(std::string_view value) {
   char name[16];
   std::snprintf(name, sizeof name, "%.*s", int(value.size()), value.data());
-  if (value.size() >= sizeof name || !chooseStyle(name)) sendInfoString(styleOptionError().c_str(), value);
+  if (value.size() >= sizeof name || !engine().chooseStyle(name)) sendInfoString(styleOptionError().c_str(), value);
 }
 
 void setEvalFile(std::string_view value) {
@@ -378,12 +379,12 @@ void setOption(Words words) {
 // --- position --------------------------------------------------------------
 
 // The game record follows the position's ply, as it would have followed the game.
-void ageTablesAsTheGame() { tableMarks.ageCounter = gameBoard.ply % 8; }
+void ageTablesAsTheGame() { engine().table.marks.ageCounter = engine().game.board.ply % 8; }
 
 // Plays the moves on the game record up to the first one it refuses.
 void playMoves(Words words) {
   for (std::string_view word = words.next(); !word.empty(); word = words.next())
-    if (playMove(gameBoard, parseUciMove(gameBoard, word), 0) != 0)
+    if (playMove(engine(), parseUciMove(engine().game.board, word), 0) != 0)
       return sendInfoString("Illegal move, the position stops before it: ", word);
 }
 
@@ -397,10 +398,10 @@ void setPosition(Words words) {
   if (kind == "startpos") {
     if (!fen.empty()) return sendInfoString("Unexpected words after startpos: ", fen);
     std::string reason;
-    setUpPosition(gameBoard, kInitialFen, &reason);
+    setUpPosition(engine(), kInitialFen, &reason);
   } else if (kind == "fen") {
     std::string reason;
-    if (!setUpPosition(gameBoard, std::string(fen), &reason))
+    if (!setUpPosition(engine(), std::string(fen), &reason))
       return sendInfoString("Refused position (" + reason + "): ", fen);
   } else {
     return sendInfoString("position needs startpos or fen: ", kind);
@@ -419,10 +420,10 @@ void countMoveTree(Words words) {
     std::snprintf(text, sizeof text, "go perft needs a depth from 1 to %d", kDeepestPerft);
     return sendInfoString(text);
   }
-  copyBoard(gameBoard, mainWorker().board);
+  copyBoard(engine().game.board, engine().mainWorker().board);
   char text[64];
   std::snprintf(text, sizeof text, "Nodes searched: %llu\n",
-                static_cast<unsigned long long>(uci.countLeaves(mainWorker().board, int(depth))));
+                static_cast<unsigned long long>(uci.countLeaves(engine().mainWorker().board, int(depth))));
   send(text);
 }
 
@@ -475,10 +476,10 @@ void takeClocks(const GoRequest& go) {
   // A clock that is not given is taken to show what the other one does.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
-    gameClock.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
+    engine().game.clock.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
   }
-  gameClock.engineColor = gameBoard.sideToMove;
-  gameClock.turnStartTime = go.receivedMs;
+  engine().game.clock.engineColor = engine().game.board.sideToMove;
+  engine().game.clock.turnStartTime = go.receivedMs;
 }
 
 // The search's limits: a depth, a time per move, the side's increment; a
@@ -486,7 +487,7 @@ void takeClocks(const GoRequest& go) {
 // analysis until "stop".
 SearchLimits limitsOf(const GoRequest& go) {
   SearchLimits limits;
-  const Color side = gameBoard.sideToMove;
+  const Color side = engine().game.board.sideToMove;
   limits.moveTimeMs = go.moveTimeMs;
   limits.incrementMs = go.increment[side];
   limits.nodes = go.nodes;
@@ -504,16 +505,16 @@ SearchLimits limitsOf(const GoRequest& go) {
 void sendBestMove(const SearchResult& result) {
   char move[8], ponder[8], text[48];
   moveToUciText(result.move, move);
-  const bool hasReply =
-      mainWorker().pvLength[0] >= 2 && mainWorker().pvTable[0][0] == result.move && isMove(mainWorker().pvTable[0][1]);
-  if (hasReply) moveToUciText(mainWorker().pvTable[0][1], ponder);
+  const bool hasReply = engine().mainWorker().pvLength[0] >= 2 && engine().mainWorker().pvTable[0][0] == result.move &&
+                        isMove(engine().mainWorker().pvTable[0][1]);
+  if (hasReply) moveToUciText(engine().mainWorker().pvTable[0][1], ponder);
   std::snprintf(text, sizeof text, hasReply ? "bestmove %s ponder %s\n" : "bestmove %s\n", move, ponder);
   send(text);
 }
 
 bool hasLegalMove() {
   Move moves[kMaxMoves];
-  return generateLegalMoves(gameBoard, moves) > 0;
+  return generateLegalMoves(engine().game.board, moves) > 0;
 }
 
 void runGo() {
@@ -525,8 +526,8 @@ void runGo() {
   uci.waitingForStop = limits.analysis() && !uci.stopRequested;  // "stop" may have come with the "go"
   SearchResult result{kNoMove, -kInfinity};
   if (hasLegalMove()) {
-    mainWorker().pvLength[0] = 0;
-    decideWithoutPartner(limits, result);
+    engine().mainWorker().pvLength[0] = 0;
+    decideWithoutPartner(engine(), limits, result);
   }
   while (uci.waitingForStop) pollInputAfterPause();
   // The only legal move, or a search stopped before it had scored a move,
@@ -548,9 +549,9 @@ void ponderHit() {
   }
   if (!uci.searching || !uci.waitingForStop) return;
   uci.waitingForStop = false;
-  Worker& w = mainWorker();
+  Worker& w = engine().mainWorker();
   w.limits.infinite = w.limits.ponder = false;
-  gameClock.turnStartTime = nowMs();
+  engine().game.clock.turnStartTime = nowMs();
   allocateTime(w);
 }
 
@@ -633,8 +634,8 @@ bool waitsForIdle(const char* line) {
 
 [[noreturn]] void enterUci() {
   useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop, waitsForIdle});
-  mainWorker().listener = &uciReport();
-  uci.crazyhouse = rules.crazyhouseMode;
+  engine().mainWorker().listener = &uciReport();
+  uci.crazyhouse = engine().game.board.crazyhouse;
   sendHandshake();
   runUciLoop();
 }
@@ -643,7 +644,7 @@ bool isUciLine(const char* line) { return trimmed(line) == "uci"; }
 
 void takeFirstLine(const char* line) {
   useConsoleProtocol(kCommandProtocol);
-  if (isUciLine(line) && !modes.gameInProgress) enterUci();
+  if (isUciLine(line) && !engine().modes.gameInProgress) enterUci();
   interpretCommand(line);
 }
 

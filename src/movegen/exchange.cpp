@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "position/attacks.h"
-#include "position/state.h"
 
 namespace {
 
@@ -27,6 +26,7 @@ inline int leastValuableAttacker(const Board& b, Bitboard attackers, Color side)
 }  // namespace
 
 int staticExchange(const Board& b, Color color, Move move) {
+  const int32_t* pieceValue = b.values->piece;
   const Square from = fromSquare(move), to = toSquare(move);
   const Color enemy = otherColor(color);
   // A dropped piece leaves no square behind it and uncovers no slider.
@@ -60,6 +60,7 @@ int staticExchange(const Board& b, Color color, Move move) {
 }
 
 Move* orderCaptures(const Board& b, Move* list, int* bestGain) {
+  const int32_t* pieceValue = b.values->piece;
   int scores[kMaxMoves];
   int count = 0;
   for (; isMove(list[count]); count++) {

@@ -41,7 +41,7 @@ bool isMate(Board& board) {
   if (!isInCheck(board, board.sideToMove)) return false;
   Move legal[kMaxMoves];
   if (generateLegalMoves(board, legal)) return false;
-  return isUnblockableCheck(board) || rules.crazyhouseMode == 1;
+  return isUnblockableCheck(board) || board.crazyhouse == 1;
 }
 
 namespace {

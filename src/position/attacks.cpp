@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 Bitboard squareMask[64];
 int diagA8H1Index[64];
@@ -137,10 +138,13 @@ void buildKingZones() {
 }  // namespace
 
 void buildAttackTables() {
-  for (Square s = kA1; s <= kH8; ++s) squareMask[s] = Bitboard(1) << s;
-  buildIndexMaps();
-  buildLeaperTables();
-  buildSliderTables();
-  buildPairTables();
-  buildKingZones();
+  static std::once_flag built;
+  std::call_once(built, [] {
+    for (Square s = kA1; s <= kH8; ++s) squareMask[s] = Bitboard(1) << s;
+    buildIndexMaps();
+    buildLeaperTables();
+    buildSliderTables();
+    buildPairTables();
+    buildKingZones();
+  });
 }

@@ -1,5 +1,6 @@
-// Board geometry and the precomputed attack tables, built once at start-up
-// and read-only afterwards. Slider attacks come from rotated occupancy
+// Board geometry and the precomputed attack tables, built once by the first
+// engine (or tool) that asks and read-only afterwards: every engine of the
+// process shares them. Slider attacks come from rotated occupancy
 // copies: the squares of one line form a byte that indexes 256 entries.
 #pragma once
 
@@ -30,7 +31,7 @@ extern Bitboard rayBeyond[64][64];  // squares past b on the ray from a through 
 extern int lineType[64][64];        // 2 rank or file, 4 diagonal, 0 otherwise
 extern Bitboard kingZone[2][64];    // [colour][king square]: its ring and the ring one rank ahead
 
-void buildAttackTables();
+void buildAttackTables();  // once in the process; later calls do nothing
 
 inline Bitboard pawnAttacks(Color color, Square s) { return pawnAttackTable[color][s]; }
 

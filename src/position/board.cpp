@@ -72,10 +72,8 @@ void resetBoard(Board& b) {
 
 void copyBoard(const Board& source, Board& destination) { std::memcpy(&destination, &source, sizeof(Board)); }
 
-Rules rules;
-
 void setVariant(Board& board, bool crazyhouse) {
-  rules.crazyhouseMode = crazyhouse ? 1 : 0;
+  board.crazyhouse = crazyhouse ? 1 : 0;
   board.makeFn = crazyhouse ? makeCrazyhouse : makeBughouse;
   board.unmakeFn = crazyhouse ? unmakeCrazyhouse : unmakeBughouse;
 }

@@ -3,6 +3,7 @@
 // move be taken back exactly.
 #pragma once
 
+#include "position/balances.h"
 #include "position/types.h"
 
 struct HistoryEntry {
@@ -39,10 +40,14 @@ struct Board {
   HistoryEntry history[kMaxPly];
   int32_t ply;  // 1 in the initial position
   HashKey hashKey;
+  // The variant: 1 crazyhouse, 0 bughouse. The two differ in the make and
+  // unmake routines the Board carries and in the few rule questions that ask crazyhouse.
+  int32_t crazyhouse;
   MakeFn makeFn;
   UnmakeFn unmakeFn;
-  int32_t material;    // white minus black, in pieceValue units
-  int32_t positional;  // piece-square balance, white minus black
+  const PieceValues* values;  // what the balances count in
+  int32_t material;           // white minus black, in piece values
+  int32_t positional;         // piece-square balance, white minus black
 #ifdef TARNWICK_DEBUG
   // A null move forgets the en-passant square but leaves the key as it was;
   // the debug build's Board check allows for the parts so left.
@@ -55,14 +60,7 @@ void resetBoard(Board& board);
 void clearNullMoves(Board& board);
 void copyBoard(const Board& source, Board& destination);
 
-// The rules the game is played under: 1 crazyhouse, 0 bughouse. The two
-// variants differ in the make and unmake routines the Board carries and in
-// the few rule questions that ask crazyhouseMode.
-struct Rules {
-  int32_t crazyhouseMode = 1;
-};
-extern Rules rules;
-// Sets crazyhouseMode and installs the variant's make and unmake on the board.
+// Sets the board's variant and installs its make and unmake.
 void setVariant(Board& board, bool crazyhouse);
 
 #ifdef TARNWICK_DEBUG

@@ -8,6 +8,3 @@ int clockLeft(const GameClock& clock, Color sideToMove, Color color) {
 }
 
 void stampTurnStart(GameClock& clock) { clock.turnStartTime = nowMs(); }
-
-Modes modes;
-void resetModes() { modes = Modes{}; }

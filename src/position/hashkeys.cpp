@@ -1,16 +1,6 @@
 #include "position/hashkeys.h"
 
-#include <ctime>
-
-#include "position/random.h"
-#include "position/state.h"
-
 namespace {
-
-HashKey drawKey() {
-  const HashKey r1 = drawRandom(), r2 = drawRandom(), r3 = drawRandom(), r4 = drawRandom();
-  return (r1 << 48) + (r2 << 32) + (r3 << 16) + r4;
-}
 
 int initialPiece(Square s) {
   constexpr int backRank[8] = {kRook, kKnight, kBishop, kQueen, kKing, kBishop, kKnight, kRook};
@@ -42,24 +32,7 @@ HashKey initialPlacementXor() {
 
 }  // namespace
 
-void generateKeyTables() {
-  seedRandom(80180);
-  for (int c = 0; c < 2; c++)
-    for (int p = 1; p <= 6; p++)
-      for (Square s = kA1; s <= kH8; ++s) pieceSquareKey[c][p][s] = drawKey();
-  for (int c = 0; c < 2; c++)
-    for (int p = 1; p <= 6; p++)
-      for (int n = 0; n <= 16; n++) holdingKey[c][p][n] = drawKey();
-  for (int e = 0; e < 66; e++) epKey[e] = drawKey();
-  castleKey[kWhite][1] = drawKey();
-  castleKey[kWhite][0] = drawKey();
-  castleKey[kBlack][1] = drawKey();
-  castleKey[kBlack][0] = drawKey();
-}
-
 void computeHashKey(Board& board) {
-  generateKeyTables();
-  seedRandom(uint32_t(time(nullptr)));
   HashKey key = 0;
   for (Color color : kColors)
     for (Bitboard b = board.colorBoard[color]; b;) {

@@ -59,7 +59,7 @@ int makeVariant(Board& b, Move move) {
   if (drop) {
     newAttacks = placePiece(b, side, piece, to, kAll);
     b.hashKey ^= holdingKey[side][piece][b.holdings[side][piece]--];
-    b.material -= handValue(side, piece);
+    b.material -= handValue(b, side, piece);
     b.hashKey ^= epKey[b.epSquare] ^ epKey[kNoEpSquare];
     b.epSquare = kNoEpSquare;
     return finishMake(b, opponent, move);
@@ -225,7 +225,7 @@ int handGivenAwayAtPly(const Board& b, const NullMoveMarks& nullMoves, int k, Co
   if (isDrop(m)) return movingPiece(m) == piece ? 1 : 0;
   const HistoryEntry& e = b.history[k];
   const int gained = e.capturedPromoted ? kPawn : e.captured;
-  return rules.crazyhouseMode && e.captured && gained == piece ? -1 : 0;
+  return b.crazyhouse && e.captured && gained == piece ? -1 : 0;
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ bool addToHandOnPath(Board& b, Color color, PieceCode piece, const NullMoveMarks
   addToHolding(b, color, piece, true);
   // Every ply above held the piece too: the key and the balance each saved
   // for its unmake count it.
-  const int value = handValue(color, piece);
+  const int value = handValue(b, color, piece);
   for (int k = 1; k < b.ply; k++) {
     HistoryEntry& e = b.history[k];
     e.hashKey ^= holdingKey[color][piece][countAt[k] + 1];

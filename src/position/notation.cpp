@@ -52,3 +52,14 @@ void moveToText(Move move, char* buffer) {
     buffer[5] = '\0';
   }
 }
+
+void giveMove(Move move) {
+  char text[8];
+  char line[64];
+  moveToText(move, text);
+  if (text[0])
+    std::snprintf(line, sizeof line, "move %s\n", text);
+  else
+    std::snprintf(line, sizeof line, "Illegal move: %02X to %02X in giveMove()\n", fromSquare(move), toSquare(move));
+  consoleLink.output(line);
+}

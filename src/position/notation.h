@@ -5,6 +5,7 @@
 #include "position/types.h"
 
 void moveToText(Move move, char* buffer);  // at least 6 characters; empty when the move cannot be shown
+void giveMove(Move move);                  // "move %s\n" through the console
 char pieceToChar(int piece);
 char colorToChar(int color);
 PieceCode charToPiece(char c);

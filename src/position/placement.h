@@ -11,7 +11,7 @@
 #endif
 
 #include "position/attacks.h"
-#include "position/state.h"
+#include "position/hashkeys.h"
 
 enum class Placement {
   kUpdateAll,   // key, attack counts (the routines return the attack sets), material, piece-square balance
@@ -84,8 +84,8 @@ inline Bitboard subAttacks(Board& b, Color col, PieceCode pc, Square sq) {
 // Material and piece-square balance are white minus black.
 inline void addValue(Board& b, Color col, PieceCode pc, Square sq, int sign) {
   if (col == kBlack) sign = -sign;
-  b.material += sign * pieceValue[pc];
-  b.positional += sign * pieceSquareValue[col][pc][sq];
+  b.material += sign * b.values->piece[pc];
+  b.positional += sign * b.values->square[col][pc][sq];
 }
 
 // The routines below are forced inline so that make and unmake, which pass
@@ -136,8 +136,8 @@ inline void addValue(Board& b, Color col, PieceCode pc, Square sq, int sign) {
     return 0;
   }
   const int sign = col1 == kWhite ? 1 : -1;
-  b.material -= sign * (pieceValue[pc1] + pieceValue[pc2]);
-  b.positional -= sign * (pieceSquareValue[col1][pc1][sq] + pieceSquareValue[col2][pc2][sq]);
+  b.material -= sign * (b.values->piece[pc1] + b.values->piece[pc2]);
+  b.positional -= sign * (b.values->square[col1][pc1][sq] + b.values->square[col2][pc2][sq]);
   Bitboard attacks = subAttacks(b, col1, pc1, sq);
   setBits(b, col2, pc2, sq);
   attacks |= addAttacks(b, col2, pc2, sq);
@@ -155,11 +155,11 @@ inline void addValue(Board& b, Color col, PieceCode pc, Square sq, int sign) {
 }
 
 // What one piece in a hand adds to the material balance (white minus black).
-inline int handValue(Color col, PieceCode pc) { return (col == kWhite ? 1 : -1) * pieceValue[pc]; }
+inline int handValue(const Board& b, Color col, PieceCode pc) { return (col == kWhite ? 1 : -1) * b.values->piece[pc]; }
 
 inline void addToHolding(Board& b, Color col, PieceCode pc, bool hashing) {
   const int count = ++b.holdings[col][pc];
-  b.material += handValue(col, pc);
+  b.material += handValue(b, col, pc);
   if (hashing) b.hashKey ^= holdingKey[col][pc][count];
 }
 
@@ -169,6 +169,6 @@ inline void setHolding(Board& b, Color col, PieceCode pc, int n) {
   const int old = b.holdings[col][pc];
   for (int k = old; k >= 1; k--) b.hashKey ^= holdingKey[col][pc][k];
   for (int k = 1; k <= n; k++) b.hashKey ^= holdingKey[col][pc][k];
-  b.material += (n - old) * handValue(col, pc);
+  b.material += (n - old) * handValue(b, col, pc);
   b.holdings[col][pc] = n;
 }

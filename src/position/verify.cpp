@@ -5,7 +5,6 @@
 
 #include "position/attacks.h"
 #include "position/hashkeys.h"
-#include "position/state.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ std::string balanceFault(const Board& b) {
   for (Square s = kA1; s <= kH8; ++s)
     if (b.squares[s]) {
       const Color c = colorOn(b, s);
-      positional += (c == kWhite ? 1 : -1) * pieceSquareValue[c][b.squares[s]][s];
+      positional += (c == kWhite ? 1 : -1) * b.values->square[c][b.squares[s]][s];
     }
   if (positional != b.positional) return describe("piece-square balance differs");
   for (Color c : kColors)

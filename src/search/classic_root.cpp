@@ -9,11 +9,10 @@
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/notation.h"
-#include "position/state.h"
 #include "search/clock.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -31,7 +30,7 @@ int rootIndexOf(Worker& w, Move move, int count) {
 
 // Uses the root position's table entry; returns the first iteration to run.
 int startFromTable(Worker& w, SearchResult& result, int count, int& skipFirst) {
-  const std::optional<TransEntry> entry = probeTrans(w.board);
+  const std::optional<TransEntry> entry = probeTrans(*w.table, w.board);
   if (!entry) return 1;
   w.counters.ttHits++;
   const int index = entryBound(*entry) == kBoundExact && isMove(entry->move) ? rootIndexOf(w, entry->move, count) : -1;
@@ -57,12 +56,12 @@ void spendLearnedBonus(SearchControl& control, int bonus) {
 }
 
 // A budget doubles only while the side to move's clock holds more than four budgets.
-bool clockAllowsDoubling(const Worker& w) { return gameClock.clock[w.board.sideToMove] > 4 * w.control.timeBudget; }
+bool clockAllowsDoubling(const Worker& w) { return w.clock->clock[w.board.sideToMove] > 4 * w.control.timeBudget; }
 
 int searchFirstRootMove(Worker& w, Move move, int depth, int previousScore) {
   Board& b = w.board;
   makeMove(b, move);
-  const int bonus = learnBonus(b);
+  const int bonus = learnBonus(*w.table, b, w.params->learning);
   spendLearnedBonus(w.control, bonus);
   const int e = search(w, bonus - previousScore - 1, bonus - previousScore, depth - 4, 1, 0);
   unmakeMove(b);
@@ -77,7 +76,7 @@ int searchFirstRootMove(Worker& w, Move move, int depth, int previousScore) {
 int searchRootMove(Worker& w, Move move, int depth, int bestScore) {
   Board& b = w.board;
   makeMove(b, move);
-  const int bonus = learnBonus(b);
+  const int bonus = learnBonus(*w.table, b, w.params->learning);
   spendLearnedBonus(w.control, bonus);
   const bool tactical = isInCheck(b, b.sideToMove) || moveCreatesThreat(b, toSquare(move), w.bestCaptureGain[0]) ||
                         moveAnswersThreat(b, fromSquare(move), toSquare(move));
@@ -97,8 +96,9 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   const int first = startFromTable(w, result, count, skipFirst);
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
-  const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
-  if (!w.limits.analysis()) w.counters.ttFills += storeTrans(w.board, 32, kNoMove, contempt, -kInfinity, kInfinity);
+  const int contempt = int(std::clamp(-int64_t(w.params->ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
+  if (!w.limits.analysis())
+    w.counters.ttFills += storeTrans(*w.table, w.board, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime(w);
   startHelperSearches(w);
 
@@ -106,10 +106,9 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   for (w.control.iteration = first; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
     w.root.selDepth = 0;
-    if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
+    if (w.board.crazyhouse && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
       changeTimeBudget(w.control, w.control.timeBudget * 2);
-    if (((timeUp(w.control) && w.control.iteration >= 2) ||
-         (w.limits.depth != 0 && w.control.iteration >= w.limits.depth)) &&
+    if (((timeUp(w) && w.control.iteration >= 2) || (w.limits.depth != 0 && w.control.iteration >= w.limits.depth)) &&
         !w.control.sitting) {
       w.control.stopSearch = 1;
       limitReached = true;
@@ -133,7 +132,7 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
     }
     setRootLine(w, rootMoves(w)[0]);
     reportBestLine(w, result);
-    if (rules.crazyhouseMode && score + 80 < w.root.rootScores[1] && w.control.iteration > 3 && clockAllowsDoubling(w))
+    if (w.board.crazyhouse && score + 80 < w.root.rootScores[1] && w.control.iteration > 3 && clockAllowsDoubling(w))
       changeTimeBudget(w.control, w.control.timeBudget * 2);
     for (w.root.rootIndex = 1; w.root.rootIndex < count; w.root.rootIndex++) {
       const Move move = rootMoves(w)[w.root.rootIndex];

@@ -5,10 +5,9 @@
 
 #include "position/game.h"
 #include "position/random.h"
-#include "position/state.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/scores.h"
-#include "search/state.h"
 #include "search/worker.h"
 
 namespace {
@@ -44,9 +43,10 @@ constexpr double kIncrementShare = 0.5;
 
 // The budget from the engine's clock: a share of it, less when the opponent
 // has more, and most of an increment on top, within the largest share.
-double clockBudget(const SearchLimits& limits, int own, int opp) {
-  if (!rules.crazyhouseMode) {
-    const double budget = (drawRandom() % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
+double clockBudget(Worker& w, int own, int opp) {
+  const SearchLimits& limits = w.limits;
+  if (!w.board.crazyhouse) {
+    const double budget = (drawRandom(*w.random) % 1800 + 1000) / 10;  // 100 to 279 ms whatever the clocks say
     return limits.partnerWantsFast ? budget * kFastShare : budget;
   }
   int budget = own / 80;
@@ -60,7 +60,7 @@ double clockBudget(const SearchLimits& limits, int own, int opp) {
 
 }  // namespace
 
-bool timeUp(const SearchControl& control) { return nowMs() - gameClock.turnStartTime >= control.timeBudget; }
+bool timeUp(const Worker& w) { return nowMs() - w.clock->turnStartTime >= w.control.timeBudget; }
 
 double moveTimeBudget(int moveTimeMs) {
   return std::max(0, moveTimeMs - std::max(kMoveTimeMarginMs, moveTimeMs / kMoveTimeMarginShare));
@@ -70,8 +70,8 @@ double moveTimeBudget(int moveTimeMs) {
 // then the clock's budget wins. Without one, a depth limit or analysis
 // searches without a time limit.
 void allocateTime(Worker& w) {
-  const int own = gameClock.clock[gameClock.engineColor];
-  const int opp = gameClock.clock[otherColor(gameClock.engineColor)];
+  const int own = w.clock->clock[w.clock->engineColor];
+  const int opp = w.clock->clock[otherColor(w.clock->engineColor)];
   const int moveTime = w.limits.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
   if (w.limits.analysis() || (w.limits.depth != 0 && moveTime == 0)) {
@@ -79,10 +79,10 @@ void allocateTime(Worker& w) {
   } else if (moveTime > 0 && own >= moveTime) {
     setBudget(w.control, moveTimeBudget(moveTime), {kSmallestBudget, moveTimeBudget(moveTime)});
   } else if (moveTime > 0) {
-    setBudget(w.control, std::min(clockBudget(w.limits, own, opp), moveTimeBudget(moveTime)),
+    setBudget(w.control, std::min(clockBudget(w, own, opp), moveTimeBudget(moveTime)),
               {kSmallestBudget, std::min(clockShare, moveTimeBudget(moveTime))});
   } else {
-    setBudget(w.control, clockBudget(w.limits, own, opp), {kSmallestBudget, clockShare});
+    setBudget(w.control, clockBudget(w, own, opp), {kSmallestBudget, clockShare});
   }
 }
 

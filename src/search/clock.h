@@ -7,8 +7,8 @@
 struct SearchControl;
 struct Worker;
 
-bool timeUp(const SearchControl& control);  // the side to move on gameBoard has used the search's budget
-void allocateTime(Worker& worker);          // sets the budget for the search about to start on the worker's board
+bool timeUp(const Worker& worker);  // the side to move of the game has used the worker's search budget
+void allocateTime(Worker& worker);  // sets the budget for the search about to start on the worker's board
 
 constexpr int kSmallestBudget = 20;  // milliseconds: no search is given less
 

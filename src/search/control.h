@@ -33,5 +33,3 @@ struct TestTotals {
   int32_t totalSearches = 0;
   int32_t totalQuiesces = 0;
 };
-extern TestTotals testTotals;
-void resetTestTotals();

@@ -9,9 +9,8 @@
 
 #include "platform/platform.h"
 #include "position/consolelink.h"
-#include "position/game.h"
 #include "position/version.h"
-#include "search/state.h"
+#include "search/trans.h"
 
 namespace {
 
@@ -45,10 +44,10 @@ bool isRegularFile(const FileName& name) {
   return stat(name.text, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool writeEntries(FILE* file) {
+bool writeEntries(const TransTable& table, FILE* file) {
   for (uint32_t i = 0; i < kLearnEntries; i++)
-    if (std::fwrite(&learnTable[kWhite][i], sizeof(LearnEntry), 1, file) != 1 ||
-        std::fwrite(&learnTable[kBlack][i], sizeof(LearnEntry), 1, file) != 1)
+    if (std::fwrite(&table.learn[kWhite][i], sizeof(LearnEntry), 1, file) != 1 ||
+        std::fwrite(&table.learn[kBlack][i], sizeof(LearnEntry), 1, file) != 1)
       return false;
   return true;
 }
@@ -57,14 +56,14 @@ bool writeEntries(FILE* file) {
 // new one is wholly on disk: a full disk or a crash never leaves a damaged
 // file. A file beside it left by an earlier save that was cut short is
 // overwritten. 0, or the error of the step that failed.
-int writeLearnFile(const FileName& name) {
+int writeLearnFile(const TransTable& table, const FileName& name) {
   char tempName[kLineSize + 8];
   std::snprintf(tempName, sizeof tempName, "%s.tmp", name.text);
   errno = 0;
   FILE* file = std::fopen(tempName, "wb");
   if (!file) return lastError();
   int error = 0;
-  if (!writeEntries(file) || std::fflush(file) != 0)
+  if (!writeEntries(table, file) || std::fflush(file) != 0)
     error = lastError();
   else
     error = flushFileToDisk(file);
@@ -76,13 +75,13 @@ int writeLearnFile(const FileName& name) {
 
 // An entry is taken only when all 16 of its bytes are there; the number of
 // entries taken.
-uint32_t readEntries(FILE* file) {
+uint32_t readEntries(TransTable& table, FILE* file) {
   LearnEntry entry;
   uint32_t taken = 0;
   for (uint32_t i = 0; i < kLearnEntries; i++)
     for (int side = kWhite; side <= kBlack; side++) {
       if (std::fread(&entry, sizeof entry, 1, file) != 1) return taken;
-      learnTable[side][i] = entry;
+      table.learn[side][i] = entry;
       taken++;
     }
   return taken;
@@ -108,8 +107,8 @@ int cannotRead(const FileName& name, const char* reason) {
 }
 
 // Only a missing file is created: anything else under the name is left alone.
-int createLearnFile(const FileName& name) {
-  const int error = writeLearnFile(name);
+int createLearnFile(const TransTable& table, const FileName& name) {
+  const int error = writeLearnFile(table, name);
   if (error == 0) {
     consoleLink.output("Created empty learn file.\n\n");
     return 0;
@@ -120,17 +119,17 @@ int createLearnFile(const FileName& name) {
 
 }  // namespace
 
-int loadLearnFile() {
+int loadLearnFile(TransTable& table) {
   const FileName name = learnFileName();
   struct stat info;
   if (stat(name.text, &info) != 0)
-    return errno == ENOENT ? createLearnFile(name) : cannotRead(name, std::strerror(errno));
+    return errno == ENOENT ? createLearnFile(table, name) : cannotRead(name, std::strerror(errno));
   // A pipe or a device under the name could block the open or the reads.
   if (!S_ISREG(info.st_mode)) return cannotRead(name, kNotARegularFile);
   errno = 0;
   FILE* file = std::fopen(name.text, "rb");
   if (!file) return cannotRead(name, std::strerror(lastError()));
-  const uint32_t taken = readEntries(file);
+  const uint32_t taken = readEntries(table, file);
   const int error = std::ferror(file) ? lastError() : 0;
   const bool longer = error == 0 && std::fgetc(file) != EOF;
   std::fclose(file);
@@ -139,9 +138,9 @@ int loadLearnFile() {
   return 0;
 }
 
-int saveLearnFile() {
+int saveLearnFile(const TransTable& table) {
   const FileName name = learnFileName();
-  const int error = writeLearnFile(name);
+  const int error = writeLearnFile(table, name);
   if (error == 0) return 0;
   report(isRegularFile(name) ? "Cannot save the learn file %s (%s); the old file is left as it was.\n"
                              : "Cannot save the learn file %s (%s).\n",

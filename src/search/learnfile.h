@@ -7,8 +7,9 @@
 // (reported through output with the system's reason) when it can be neither
 // read nor created, and learning goes on in memory. A file of another size
 // fills the entries it covers, with a notice.
-int loadLearnFile();
+struct TransTable;
+int loadLearnFile(TransTable& table);
 
 // Replaces the file by the table; 0, or -1 (reported with the reason) with
 // the old file, if there is one, left whole.
-int saveLearnFile();
+int saveLearnFile(const TransTable& table);

@@ -110,7 +110,7 @@ class MovePicker {
         continue;
       }
       list_[kept] = m;
-      scores_[kept++] = capturedValue(b, m) * 8 - pieceValue[movingPiece(m)];
+      scores_[kept++] = capturedValue(b, m) * 8 - b.values->piece[movingPiece(m)];
     }
     current_ = 0;
     end_ = kept;

@@ -7,11 +7,10 @@
 #include "movegen/legal.h"
 #include "position/game.h"
 #include "position/notation.h"
-#include "position/state.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/worker.h"
@@ -40,12 +39,12 @@ void sortByScore(Move* moves, int* scores, int count) {
 
 }  // namespace
 
-bool ponder(Worker& w, const Style& style) {
+bool ponder(Worker& w, const Style& style, const Board& game) {
   w.style = &style;
   SearchControl& control = w.control;
   Board& b = w.board;
   control.pondering = 1;
-  copyBoard(gameBoard, b);
+  copyBoard(game, b);
   beginPath(w);
   control.stopSearch = 0;
   control.iteration = 1;

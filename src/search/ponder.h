@@ -3,7 +3,8 @@
 #pragma once
 
 class Style;
+struct Board;
 struct Worker;
-// Ponders on the worker's board in the style, within its limits' depth;
-// true when every iteration was searched (nothing stopped it).
-bool ponder(Worker& worker, const Style& style);
+// Ponders on a copy of the game's board in the style, within the worker's
+// limits' depth; true when every iteration was searched (nothing stopped it).
+bool ponder(Worker& worker, const Style& style, const Board& game);

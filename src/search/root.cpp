@@ -11,11 +11,10 @@
 #include "position/consolelink.h"
 #include "position/game.h"
 #include "position/notation.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
@@ -40,7 +39,7 @@ int shownScore(Worker& w, int score, const Move* line, int length) {
   int bonus = 0;
   if (length > 0) {
     makeMove(w.board, line[0]);
-    bonus = learnBonus(w.board);
+    bonus = learnBonus(*w.table, w.board, w.params->learning);
     unmakeMove(w.board);
   }
   const int found = score - bonus;
@@ -92,7 +91,7 @@ int beginRootSearch(Worker& w, SearchResult& result) {
   const int count = generateLegalMoves(w.board, rootMoves(w), w.history.preferred, &w.bestCaptureGain[0]);
   w.root.rootMoveCount = count;
   for (int i = 0; i < count || i < 2; i++) w.root.rootScores[i] = -kInfinity;
-  if (count == 1 && rules.crazyhouseMode && !w.limits.analysis()) {
+  if (count == 1 && w.board.crazyhouse && !w.limits.analysis()) {
     result.move = rootMoves(w)[0];
     w.listener->onlyMove(w, result);
     return 0;

@@ -10,7 +10,7 @@
 #include "position/makemove.h"
 #include "search/history.h"
 #include "search/poll.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/trans.h"
 #include "search/worker.h"
 
@@ -39,13 +39,13 @@ inline void recordLine(Worker& w, Node& node, Move move, int score) {
 }
 
 inline void store(Worker& w, int depth, Move move, int score, int alpha, int beta) {
-  w.counters.ttFills += storeTrans(w.board, depth, move, score, alpha, beta);
+  w.counters.ttFills += storeTrans(*w.table, w.board, depth, move, score, alpha, beta);
 }
 
 // Searches one child; true when the node is cut off.
 inline bool tryMove(Worker& w, Node& node, Move move, int childDepth) {
   makeMove(w.board, move);
-  prefetchTrans(w.board);
+  prefetchTrans(*w.table, w.board);
   const int score = -search(w, -node.beta, -node.alpha, childDepth, node.height + 1, 0);
   unmakeMove(w.board);
   recordLine(w, node, move, score);
@@ -72,14 +72,14 @@ bool searchPhase(Worker& w, Phase phase, Node& node, int newDepth, Move hashMove
 int searchInCheck(Worker& w, Node& node, int depth, int delta, Move hashMove) {
   Board& b = w.board;
   w.inCheck[node.height] = 1;
-  if (node.height < 2 * w.control.iteration) delta += searchParams.checkExt;
+  if (node.height < 2 * w.control.iteration) delta += w.params->checkExt;
   int newDepth = depth + delta;
   Move* list = w.moveStack[node.height];
   int count = 0;
   if (isMove(hashMove)) list[count++] = hashMove;
   count += generateEvasionCaptures(b, list + count);
   count += generateEvasionBlocks(b, list + count);
-  if (count == 1 || (count == 2 && list[0] == hashMove)) newDepth += searchParams.forceExt;
+  if (count == 1 || (count == 2 && list[0] == hashMove)) newDepth += w.params->forceExt;
   for (int i = 0; i < count; i++) {
     if (i > 0 && list[i] == hashMove) continue;
     if (tryMove(w, node, list[i], newDepth)) break;
@@ -103,7 +103,7 @@ void searchQuietMoves(Worker& w, Node& node, int newDepth, Move hashMove) {
     const Move move = list[i];
     if (move == hashMove) continue;
     makeMove(b, move);
-    prefetchTrans(b);
+    prefetchTrans(*w.table, b);
     const int score = -search(w, -node.beta, -node.alpha,
                               quietChildDepth(b, move, newDepth, w.bestCaptureGain[node.height]), node.height + 1, 0);
     unmakeMove(b);
@@ -128,7 +128,7 @@ int finishNode(Worker& w, Node& node, int depth, int alpha0, int beta0) {
 }  // namespace
 
 int scoreWithoutMoves(const Board& b, const EvalContext& context) {
-  return rules.crazyhouseMode || isUnblockableCheck(b) ? kMated + missingHandValue(b, context) : kBlockableMate;
+  return b.crazyhouse || isUnblockableCheck(b) ? kMated + missingHandValue(b, context) : kBlockableMate;
 }
 
 int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull) {
@@ -146,7 +146,7 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   const int alpha0 = alpha, beta0 = beta;
 
   Move hashMove = kNoMove;
-  if (const std::optional<TransEntry> entry = probeTrans(b)) {
+  if (const std::optional<TransEntry> entry = probeTrans(*w.table, b)) {
     w.counters.ttHits++;
     if (isPseudoLegalMove(b, entry->move)) hashMove = entry->move;
     if (entry->depth >= depth) {
@@ -164,7 +164,7 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
       }
     }
   }
-  if (!afterNull && recaptureExtends(b, w.inCheck[height - 1])) delta = searchParams.capExt - 4;
+  if (!afterNull && recaptureExtends(b, w.inCheck[height - 1])) delta = w.params->capExt - 4;
 
   if (isInCheck(b, b.sideToMove)) {
     searchInCheck(w, node, depth, delta, hashMove);
@@ -179,11 +179,11 @@ int search(Worker& w, int alpha, int beta, int depth, int height, int afterNull)
   }
 
   const int newDepth = depth + delta;
-  if (depth > 4 * searchParams.nullMinDepth) {
-    if (!afterNull && searchParams.nullReduct) {
+  if (depth > 4 * w.params->nullMinDepth) {
+    if (!afterNull && w.params->nullReduct) {
       w.nullMoveAt[height] = 1;
       makeNullMove(b);
-      const int score = -search(w, -node.beta, 1 - node.beta, depth - 4 * searchParams.nullReduct - 4, height + 1, 1);
+      const int score = -search(w, -node.beta, 1 - node.beta, depth - 4 * w.params->nullReduct - 4, height + 1, 1);
       unmakeNullMove(b);
       w.nullMoveAt[height] = 0;
       if (w.control.stopSearch) return 0;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "position/attacks.h"
-#include "position/state.h"
 #include "search/worker.h"
 
 // History scores stay within +-kHistoryLimit: each update moves a score by
@@ -23,7 +22,8 @@ inline bool isTactical(const Board& b, Move move) { return isCapture(b, move) ||
 
 inline int capturedValue(const Board& b, Move move) {
   const PieceCode victim = b.squares[toSquare(move)];
-  return pieceValue[victim ? victim : kPawn] + (promotionPiece(move) ? pieceValue[promotionPiece(move)] : 0);
+  const int32_t* value = b.values->piece;
+  return value[victim ? victim : kPawn] + (promotionPiece(move) ? value[promotionPiece(move)] : 0);
 }
 
 // The moved or dropped piece attacks the enemy king from its target square

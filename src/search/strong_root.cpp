@@ -5,12 +5,11 @@
 
 #include "movegen/legal.h"
 #include "position/game.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/root.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/strong_search.h"
 #include "search/strong_state.h"
 #include "search/strong_time.h"
@@ -34,7 +33,7 @@ struct RootProgress {
   int previousScore = 0;
 };
 
-int elapsedInTurn() { return nowMs() - int(gameClock.turnStartTime); }
+int elapsedInTurn(const Worker& w) { return nowMs() - int(w.clock->turnStartTime); }
 
 // One root move on the window: the first with the full window, the others
 // with a null window first, and again with the full one when they beat alpha.
@@ -107,9 +106,9 @@ int searchIteration(Worker& w, SearchResult& result, int count, int depth, RootP
   }
 }
 
-bool timeForAnotherIteration(const RootProgress& progress, int scoreDrop) {
+bool timeForAnotherIteration(const Worker& w, const RootProgress& progress, int scoreDrop) {
   const double target = stretchedTarget(progress.budget, progress.bestMoveChanges, scoreDrop);
-  return elapsedInTurn() < kNewIterationShare * target;
+  return elapsedInTurn(w) < kNewIterationShare * target;
 }
 
 bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result) {
@@ -125,7 +124,7 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
     w.root.selDepth = 0;
     const int scoreDrop = progress.previousScore - result.score;
     if (!w.control.sitting && w.control.iteration >= 3 &&
-        (!timeForAnotherIteration(progress, scoreDrop) || timeUp(w.control))) {
+        (!timeForAnotherIteration(w, progress, scoreDrop) || timeUp(w))) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;

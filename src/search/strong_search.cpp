@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "eval/network.h"
-#include "eval/state.h"
 #include "eval/strong_eval.h"
+#include "eval/weights.h"
 #include "movegen/evasions.h"
 #include "movegen/exchange.h"
 #include "movegen/legal.h"
@@ -17,8 +17,8 @@
 #include "position/makemove.h"
 #include "search/move_picker.h"
 #include "search/poll.h"
+#include "search/records.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "search/strong_ordering.h"
 #include "search/strong_state.h"
 #include "search/trans.h"
@@ -213,7 +213,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   const int alpha0 = alpha;
 
   Move tableMove = kNoMove;
-  if (const std::optional<TransEntry> entry = probeTrans(b)) {
+  if (const std::optional<TransEntry> entry = probeTrans(*w.table, b)) {
     w.counters.ttHits++;
     if (isPseudoLegalMove(b, entry->move)) tableMove = entry->move;
     if (!pvNode && tableCutoff(*entry, depth, alpha, beta)) return entry->score;
@@ -275,7 +275,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
       unmakeMove(b);
       continue;
     }
-    prefetchTrans(b);
+    prefetchTrans(*w.table, b);
     moveCount++;
     const bool givesCheck = isInCheck(b, b.sideToMove);
     const int extension = givesCheck && height < 2 * w.control.iteration ? checkExtension(b, toSquare(move)) : 0;
@@ -318,7 +318,7 @@ int strongSearch(Worker& w, int alpha, int beta, int depth, int height, bool cut
   best = towardsRoot(best);
   if (best >= beta && isMove(bestMove) && !isTactical(b, bestMove))
     rewardCutoff(w, bestMove, height, depth, tried, triedCount);
-  w.counters.ttFills += storeTrans(b, depth, bestMove, best, alpha0, beta);
+  w.counters.ttFills += storeTrans(*w.table, b, depth, bestMove, best, alpha0, beta);
   return best;
 }
 
@@ -331,7 +331,7 @@ int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
   if (w.control.stopSearch) return 0;
   w.root.selDepth = std::max(w.root.selDepth, height);
   if (height >= kMaxHeight - 1) return staticEvaluation(w, height);
-  if (const std::optional<TransEntry> entry = probeTrans(b); entry && tableCutoff(*entry, 0, alpha, beta))
+  if (const std::optional<TransEntry> entry = probeTrans(*w.table, b); entry && tableCutoff(*entry, 0, alpha, beta))
     return entry->score;
   const bool inCheck = isInCheck(b, b.sideToMove);
   int best = -kInfinity;
@@ -355,7 +355,7 @@ int strongQuiesce(Worker& w, int alpha, int beta, int height, bool withChecks) {
       if (!promotionPiece(m) && standPat + capturedValue(b, m) + kDeltaMargin <= alpha) continue;
       if (b.squares[toSquare(m)] && staticExchange(b, b.sideToMove, m) < 0) continue;
       list[count] = m;
-      scores[count++] = capturedValue(b, m) * 8 - pieceValue[movingPiece(m)];
+      scores[count++] = capturedValue(b, m) * 8 - b.values->piece[movingPiece(m)];
     }
     // On its first ply the quiescence also tries the checks from next to the
     // king that are defended or answered by the king alone, after the captures.

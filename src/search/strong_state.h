@@ -7,7 +7,7 @@
 
 #include "eval/network.h"
 #include "position/types.h"
-#include "search/state.h"
+#include "search/records.h"
 
 // Ordering knowledge that outlives one search: the history of quiet moves
 // and drops by piece and target square, and the reply that refuted a move.

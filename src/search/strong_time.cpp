@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "position/game.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
+#include "search/records.h"
 #include "search/scores.h"
-#include "search/state.h"
 #include "search/worker.h"
 
 namespace {
@@ -36,7 +35,7 @@ StrongBudget budgetFromClock(const Board& b, const SearchLimits& limits, int own
   const double usable = std::max(0.0, own - kSafetyMs - kSafetyShare * own);
   const double increment = kIncrementShare * limits.incrementMs;
   const double limit = std::max<double>(kSmallestBudget, std::min(kLargestShare * usable + increment, usable));
-  if (!rules.crazyhouseMode) {
+  if (!b.crazyhouse) {
     const double target = limits.partnerWantsFast ? kBughouseTargetMs / 2 : kBughouseTargetMs;
     return {std::min(target, limit), std::min(target, limit)};
   }
@@ -48,7 +47,7 @@ StrongBudget budgetFromClock(const Board& b, const SearchLimits& limits, int own
 
 StrongBudget allocateStrongTime(Worker& w) {
   const Board& b = w.board;
-  const int own = gameClock.clock[gameClock.engineColor];
+  const int own = w.clock->clock[w.clock->engineColor];
   const int moveTime = w.limits.moveTimeMs;
   StrongBudget budget;
   if (w.limits.analysis() || (w.limits.depth != 0 && moveTime == 0)) {

@@ -50,11 +50,16 @@ void searchRootMoves(Worker& w, Move* moves, int count, int depth) {
   }
 }
 
-std::unique_ptr<Worker> newWorker(ThreadPool* pool, int index) {
+std::unique_ptr<Worker> newWorker(ThreadPool* pool, const SharedRecords& shared, int index) {
   auto worker = std::make_unique<Worker>();
   worker->index = index;
   worker->pool = pool;
-  worker->evalContext = defaultEvalContext();
+  worker->table = &shared.table;
+  worker->params = &shared.params;
+  worker->random = &shared.random;
+  worker->clock = &shared.clock;
+  worker->board.values = &shared.values;
+  worker->evalContext = shared.evalContext;
   worker->listener = &quietListener();
   historyReset(worker->history);
   return worker;
@@ -62,7 +67,10 @@ std::unique_ptr<Worker> newWorker(ThreadPool* pool, int index) {
 
 }  // namespace
 
-ThreadPool::ThreadPool() : root_(std::make_unique<Board>()) { workers_.push_back(newWorker(this, 0)); }
+ThreadPool::ThreadPool(const SharedRecords& shared)
+    : shared_(shared), root_(std::make_unique<Board>()), rootEvalContext_(shared.evalContext) {
+  workers_.push_back(newWorker(this, shared_, 0));
+}
 
 ThreadPool::~ThreadPool() { endHelperThreads(); }
 
@@ -147,7 +155,7 @@ bool ThreadPool::setThreads(int count) {
   count = std::clamp(count, 1, kMaxSearchThreads);
   if (!helpers_.empty()) endHelperThreads();
   for (int i = 1; i < count; i++) {
-    workers_.push_back(newWorker(this, i));
+    workers_.push_back(newWorker(this, shared_, i));
     try {
       helpers_.emplace_back(&ThreadPool::helperLoop, this, std::ref(*workers_.back()));
     } catch (const std::system_error&) {
@@ -211,22 +219,6 @@ HelperNodes ThreadPool::helperNodes() const {
   }
   return nodes;
 }
-
-ThreadPool& threadPool() {
-  static ThreadPool pool;
-  return pool;
-}
-
-void setSearchThreads(int count) {
-  ThreadPool& pool = threadPool();
-  if (pool.setThreads(count)) return;
-  char text[96];
-  std::snprintf(text, sizeof text, "Could not start search thread %d; searching with %d\n", pool.threads() + 1,
-                pool.threads());
-  consoleLink.output(text);
-}
-
-int searchThreads() { return threadPool().threads(); }
 
 void startHelperSearches(Worker& main) {
   if (main.pool) main.pool->startHelpers();

@@ -28,10 +28,22 @@ struct HelperNodes {
   int64_t quiesces = 0;
 };
 
+// What the workers of one engine share: its tables, parameters, random
+// generator and the game's clocks, the values its boards count in, and the
+// context they evaluate in until a search sets its own.
+struct SharedRecords {
+  TransTable& table;
+  const SearchParameters& params;
+  Random& random;
+  const GameClock& clock;
+  const PieceValues& values;
+  EvalContext evalContext;
+};
+
 class ThreadPool {
  public:
-  ThreadPool();   // the main search's worker and no helper
-  ~ThreadPool();  // ends the helper threads
+  explicit ThreadPool(const SharedRecords& shared);  // the main search's worker and no helper
+  ~ThreadPool();                                     // ends the helper threads
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
@@ -77,6 +89,7 @@ class ThreadPool {
   // The lock guards everything below but the atomics; a helper reads the
   // root only while it is counted busy, and the main thread writes it only
   // while none is.
+  SharedRecords shared_;
   std::vector<std::unique_ptr<Worker>> workers_;  // [0] the main search's
   std::vector<std::thread> helpers_;              // [i] runs workers_[i + 1]
   mutable std::mutex lock_;
@@ -92,16 +105,9 @@ class ThreadPool {
   std::unique_ptr<Board> root_;
   const Style* rootStyle_ = nullptr;
   SearchLimits rootLimits_;
-  EvalContext rootEvalContext_ = defaultEvalContext();
+  EvalContext rootEvalContext_;
   HelperCounts counts_[kMaxSearchThreads];
 };
-
-// The engine's pool of search threads.
-ThreadPool& threadPool();
-// setThreads, with a notice when a thread could not be started.
-void setSearchThreads(int count);
-int searchThreads();
-inline Worker& mainWorker() { return threadPool().mainWorker(); }
 
 // The search's calls, for the pool the worker belongs to (none: no helpers).
 void startHelperSearches(Worker& main);

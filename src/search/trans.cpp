@@ -9,8 +9,6 @@
 
 #include "platform/platform.h"
 #include "position/consolelink.h"
-#include "position/game.h"
-#include "position/state.h"
 #include "search/scores.h"
 
 namespace {
@@ -52,8 +50,8 @@ void storeEntry(TransSlot& slot, const TransEntry& entry) {
   storeWord(slot, 1, words[1]);
 }
 
-LearnEntry& learnSlot(const Board& board) {
-  return learnTable[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
+LearnEntry& learnSlot(const TransTable& table, const Board& board) {
+  return table.learn[board.sideToMove][uint32_t(board.hashKey) & (kLearnEntries - 1)];
 }
 
 // The table's memory comes zeroed and costs nothing until a page is first
@@ -64,74 +62,85 @@ TransSlot* allocateTransArray(uint64_t entries) {
 
 void releaseTransArray(TransSlot* array, uint64_t entries) { releaseTableMemory(array, entries * sizeof(TransSlot)); }
 
-void releaseTransTables() {
+void releaseTransTables(TransTable& table) {
   for (int side = 0; side < 2; side++) {
-    releaseTransArray(transTable[side], transEntries);
-    transTable[side] = nullptr;
+    releaseTransArray(table.slots[side], table.entries);
+    table.slots[side] = nullptr;
   }
-  transEntries = 0;
+  table.entries = 0;
 }
 
 // The learn table has one size for the whole run; it is made by the first
 // allocation and kept, with what it has learned, when the transposition
 // table is made again.
-bool ensureLearnTables() {
+bool ensureLearnTables(TransTable& table) {
   for (int side = 0; side < 2; side++)
-    if (!learnTable[side]) learnTable[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
-  return learnTable[kWhite] && learnTable[kBlack];
+    if (!table.learn[side])
+      table.learn[side] = static_cast<LearnEntry*>(std::calloc(kLearnEntries, sizeof(LearnEntry)));
+  return table.learn[kWhite] && table.learn[kBlack];
 }
 
 // Tables beyond the machine's memory are refused: the allocation itself may
 // be granted lazily, and filling it would then end the process. The entry
 // count is set first so that a failure releases what was allocated.
-bool allocateZeroedTables(uint64_t entries) {
+bool allocateZeroedTables(TransTable& table, uint64_t entries) {
   if (2 * sizeof(TransSlot) * entries + kLearnBytes > physicalMemoryBytes()) return false;
-  transEntries = uint32_t(entries);
-  bool allocated = ensureLearnTables();
+  table.entries = uint32_t(entries);
+  bool allocated = ensureLearnTables(table);
   for (int side = 0; side < 2; side++) {
-    transTable[side] = allocateTransArray(entries);
-    allocated = allocated && transTable[side];
+    table.slots[side] = allocateTransArray(entries);
+    allocated = allocated && table.slots[side];
   }
   return allocated;
 }
 
 }  // namespace
 
-int allocTables(uint64_t bytes) {
-  releaseTransTables();
-  if (bytes < kDefaultTableBytes) {
-    consoleLink.output("The transposition table size must be > 16777216 bytes\n");
-    return -1;
-  }
+TableOutcome makeTables(TransTable& table, uint64_t bytes) {
+  releaseTransTables(table);
+  if (bytes < kDefaultTableBytes) return TableOutcome::kTooSmall;
   const uint64_t entries = std::min(std::bit_floor(bytes / 32), kMaxTransEntries);
-  if (!allocateZeroedTables(entries)) {
-    releaseTransTables();
-    consoleLink.output("Not enough memory to make the transposition tables\n");
-    return -1;
+  if (!allocateZeroedTables(table, entries)) {
+    releaseTransTables(table);
+    return TableOutcome::kNoMemory;
+  }
+  return TableOutcome::kMade;
+}
+
+std::string tableOutcomeText(const TransTable& table, TableOutcome outcome) {
+  switch (outcome) {
+    case TableOutcome::kTooSmall: return "The transposition table size must be > 16777216 bytes\n";
+    case TableOutcome::kNoMemory: return "Not enough memory to make the transposition tables\n";
+    case TableOutcome::kMade: break;
   }
   char text[128];
   std::snprintf(text, sizeof text, "Created %llu byte transposition table and %llu byte learn table.\n\n",
-                static_cast<unsigned long long>(2 * sizeof(TransSlot) * entries),
+                static_cast<unsigned long long>(2 * sizeof(TransSlot) * uint64_t(table.entries)),
                 static_cast<unsigned long long>(kLearnBytes));
-  consoleLink.output(text);
-  return 0;
+  return text;
 }
 
-std::optional<TransEntry> probeTrans(const Board& board) {
-  TransSlot& slot = transSlot(board);
+int allocTables(TransTable& table, uint64_t bytes) {
+  const TableOutcome outcome = makeTables(table, bytes);
+  consoleLink.output(tableOutcomeText(table, outcome).c_str());
+  return outcome == TableOutcome::kMade ? 0 : -1;
+}
+
+std::optional<TransEntry> probeTrans(TransTable& table, const Board& board) {
+  TransSlot& slot = transSlot(table, board);
   TransEntry entry = loadEntry(slot);
   if (!matches(entry, board.hashKey)) return std::nullopt;
-  if (entryAge(entry) != tableMarks.ageCounter) {
-    entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (tableMarks.ageCounter << 4));
+  if (entryAge(entry) != table.marks.ageCounter) {
+    entry.boundAndAge = uint8_t((entry.boundAndAge & 0x0F) | (table.marks.ageCounter << 4));
     storeEntry(slot, entry);
   }
   return entry;
 }
 
-bool storeTrans(const Board& board, int depth, Move move, int score, int alpha, int beta) {
-  TransSlot& slot = transSlot(board);
+bool storeTrans(TransTable& table, const Board& board, int depth, Move move, int score, int alpha, int beta) {
+  TransSlot& slot = transSlot(table, board);
   TransEntry entry = loadEntry(slot);
-  const bool current = entryAge(entry) == tableMarks.ageCounter;
+  const bool current = entryAge(entry) == table.marks.ageCounter;
   // Within one age a deeper entry gives way only to an exact or a mate score.
   const bool ordinaryBound = (score >= beta || score <= alpha) && score > -kMateBand && score < kMateBand;
   if (current && entry.depth >= depth && (entryBound(entry) == kBoundExact || ordinaryBound)) return false;
@@ -151,7 +160,7 @@ bool storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
   }
   entry.checkLow = checkLowOf(board.hashKey);
   entry.checkHigh = checkHighOf(board.hashKey);
-  entry.boundAndAge = uint8_t(bound | (tableMarks.ageCounter << 4));
+  entry.boundAndAge = uint8_t(bound | (table.marks.ageCounter << 4));
   entry.depth = uint8_t(depth);
   entry.score = int16_t(score);
   entry.move = isMove(move) ? move : asNoMove(entry.move);
@@ -162,19 +171,19 @@ bool storeTrans(const Board& board, int depth, Move move, int score, int alpha, 
 // Every entry is rewritten as two 64-bit words, AND with the bits that stay
 // and OR with the stale age; the masks are built from entries, so the field
 // layout and byte order need not be spelt out. No search runs meanwhile.
-void clearTrans() {
+void clearTrans(TransTable& table) {
   TransEntry keep{}, stale{};
   keep.boundAndAge = 0x0F;  // the bound
   keep.depth = 0xFF;
   keep.score = -1;
   keep.unused = 0xFFFF;
   keep.move = Move(0xFFFFFFFF);
-  stale.boundAndAge = uint8_t(((tableMarks.ageCounter + 7) % 8) << 4);
+  stale.boundAndAge = uint8_t(((table.marks.ageCounter + 7) % 8) << 4);
   uint64_t keepWords[2], staleWords[2];
   std::memcpy(keepWords, &keep, sizeof keep);
   std::memcpy(staleWords, &stale, sizeof stale);
   for (int side = 0; side < 2; side++) {
-    for (TransSlot *slot = transTable[side], *end = slot + transEntries; slot < end; slot++) {
+    for (TransSlot *slot = table.slots[side], *end = slot + table.entries; slot < end; slot++) {
       const uint64_t second = slot->words[1], first = slot->words[0] ^ second;
       const uint64_t kept[2] = {(first & keepWords[0]) | staleWords[0], (second & keepWords[1]) | staleWords[1]};
       slot->words[0] = kept[0] ^ kept[1];
@@ -187,34 +196,46 @@ void clearTrans() {
 // pattern of the slot bits comes in it alike: the keys do not set them
 // alike (each key is made of 15-bit draws, whose 16th bits are all clear),
 // and the first slots of an array are much fuller than the rest.
-int tablePermilleFull() {
+int tablePermilleFull(TransTable& table) {
   constexpr uint32_t kSampledSlots = 1000;
-  const uint32_t sampled = std::min(kSampledSlots, transEntries);
+  const uint32_t sampled = std::min(kSampledSlots, table.entries);
   if (sampled == 0) return 0;
-  const uint64_t stride = (transEntries / sampled) | 1;
+  const uint64_t stride = (table.entries / sampled) | 1;
   uint32_t used = 0;
   for (int side = 0; side < 2; side++)
     for (uint32_t i = 0; i < sampled; i++) {
-      const TransEntry entry = loadEntry(transTable[side][(i * stride) & (transEntries - 1)]);
-      used += entryAge(entry) == tableMarks.ageCounter && (entry.checkLow | entry.checkHigh) != 0;
+      const TransEntry entry = loadEntry(table.slots[side][(i * stride) & (table.entries - 1)]);
+      used += entryAge(entry) == table.marks.ageCounter && (entry.checkLow | entry.checkHigh) != 0;
     }
   return int(used * 1000 / (2 * sampled));
 }
 
-int learnBonus(const Board& board) {
-  if (!modes.learningOn || !rules.crazyhouseMode) return 0;
-  const LearnEntry& entry = learnSlot(board);
+int learnBonus(const TransTable& table, const Board& board, bool learning) {
+  if (!learning || !board.crazyhouse) return 0;
+  const LearnEntry& entry = learnSlot(table, board);
   return matches(entry, board.hashKey) ? entry.score / 10 : 0;
 }
 
-void learnPosition(const Board& board, int value) {
-  LearnEntry& entry = learnSlot(board);
+void learnPosition(TransTable& table, const Board& board, int value) {
+  LearnEntry& entry = learnSlot(table, board);
   entry.checkLow = checkLowOf(board.hashKey);
   entry.checkHigh = checkHighOf(board.hashKey);
   entry.score = int16_t(entry.score + value);
 }
 
-void decayLearnedScores() {
+void decayLearnedScores(TransTable& table) {
   for (int side = 0; side < 2; side++)
-    for (uint32_t i = 0; i < kLearnEntries; i++) learnTable[side][i].score -= learnTable[side][i].score / 100;
+    for (uint32_t i = 0; i < kLearnEntries; i++) table.learn[side][i].score -= table.learn[side][i].score / 100;
+}
+
+TransTable::~TransTable() {
+  releaseTransTables(*this);
+  for (LearnEntry* learned : learn) std::free(learned);
+}
+
+void ageTables(TransTable& table, int steps) { table.marks.ageCounter = (table.marks.ageCounter + 8 + steps) % 8; }
+
+void markTablesForNewGame(TransTable& table) {
+  table.marks.learnPly = 0;
+  ageTables(table, 1);
 }

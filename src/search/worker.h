@@ -9,13 +9,16 @@
 
 #include "eval/context.h"
 #include "position/board.h"
+#include "position/game.h"
 #include "position/makemove.h"
+#include "position/random.h"
 #include "search/control.h"
 #include "search/history.h"
 #include "search/limits.h"
 #include "search/listener.h"
-#include "search/state.h"
+#include "search/records.h"
 #include "search/strong_state.h"
+#include "search/trans.h"
 
 class Style;
 class ThreadPool;
@@ -30,6 +33,12 @@ struct Worker {
   SearchLimits limits;
   EvalContext evalContext;
   SearchListener* listener;  // the main search's reports go there
+  // The engine's, which the worker's searches share: its tables, parameters,
+  // random generator and the game's clocks (read as they stand).
+  TransTable* table;
+  const SearchParameters* params;
+  Random* random;
+  const GameClock* clock;
   SearchControl control;
   SearchCounters counters;
   alignas(4096) Move moveStack[kMaxHeight][kMaxMoves];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "decision/engine.h"
 #include "eval/network.h"
 #include "front/console.h"
 #include "front/movetext.h"
@@ -13,11 +14,10 @@
 #include "front/state.h"
 #include "platform/platform.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "search/control.h"
 #include "search/history.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
@@ -89,7 +89,7 @@ constexpr int kDefaultDepth = 10;  // the whole bench takes about 5 to 10 second
 void prepareEngine() {
   setConsoleOffline(true);
   prepareFixedEngine();
-  if (allocTables(kDefaultTableBytes) != 0) {
+  if (allocTables(engine().table, kDefaultTableBytes) != 0) {
     std::fprintf(stderr, "bench: not enough memory for the tables\n");
     std::exit(1);
   }
@@ -110,7 +110,7 @@ bool parseArguments(int argc, char** argv, int* depth, const char** network) {
   }
   if (next < argc) {
     if (std::strcmp(argv[next], "strong") != 0) return false;
-    styleSetting.style = findStyle(argv[next]);
+    engine().settings.style = findStyle(argv[next]);
     next++;
     if (next < argc) *network = argv[next++];
   }
@@ -118,26 +118,27 @@ bool parseArguments(int argc, char** argv, int* depth, const char** network) {
 }
 
 uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) {
-  setVariant(gameBoard, position.crazyhouse);
+  setVariant(engine().game.board, position.crazyhouse);
   std::string error;
-  if (!loadFen(gameBoard, position.fen, &error)) {
+  if (!loadFen(engine().game.board, position.fen, &error)) {
     std::fprintf(stderr, "bench: bad built-in position %s: %s\n", position.fen, error.c_str());
     std::exit(1);
   }
-  clearTrans();
-  historyReset(mainWorker().history);
-  resetStrongOrdering(mainWorker().strongOrdering);
-  mainWorker().limits = SearchLimits{};
-  mainWorker().limits.depth = depth;
-  mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = mainWorker().counters.ttHits =
-      mainWorker().counters.ttFills = 0;
-  mainWorker().control.stopSearch = 0;
-  copyBoard(gameBoard, mainWorker().board);
+  clearTrans(engine().table);
+  historyReset(engine().mainWorker().history);
+  resetStrongOrdering(engine().mainWorker().strongOrdering);
+  engine().mainWorker().limits = SearchLimits{};
+  engine().mainWorker().limits.depth = depth;
+  engine().mainWorker().counters.searchCount = engine().mainWorker().counters.quiesceCount =
+      engine().mainWorker().counters.ttHits = engine().mainWorker().counters.ttFills = 0;
+  engine().mainWorker().control.stopSearch = 0;
+  copyBoard(engine().game.board, engine().mainWorker().board);
   SearchResult result{kNoMove, 0};
-  rootSearch(mainWorker(), styleInForce(), 32, result);
+  rootSearch(engine().mainWorker(), engine().style(), 32, result);
   char move[8];
   moveToText(result.move, move);
-  const uint64_t nodes = uint64_t(mainWorker().counters.searchCount) + uint64_t(mainWorker().counters.quiesceCount);
+  const uint64_t nodes =
+      uint64_t(engine().mainWorker().counters.searchCount) + uint64_t(engine().mainWorker().counters.quiesceCount);
   std::fprintf(report, "%-6s %6d %12llu  %s\n", move, result.score, static_cast<unsigned long long>(nodes),
                position.fen);
   return nodes;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "decision/engine.h"
 #include "eval/eval.h"
 #include "eval/strong_eval.h"
 #include "front/console.h"
@@ -14,10 +15,9 @@
 #include "front/state.h"
 #include "platform/platform.h"
 #include "position/fen.h"
-#include "position/state.h"
 #include "search/history.h"
+#include "search/records.h"
 #include "search/root.h"
-#include "search/state.h"
 #include "search/strong_state.h"
 #include "search/style.h"
 #include "search/threads.h"
@@ -34,7 +34,7 @@ bool readVariant(int argc, char** argv, bool* crazyhouse) {
 void printTerms(const Board& board) {
   StrongTerms terms;
   strongTerms(board, terms);
-  std::printf("%d", handPenalty(board));
+  std::printf("%d", handPenalty(board, engine().evalContext()));
   for (int value : terms.linear) std::printf(" %d", value);
   for (const auto& king : terms.king)
     for (int value : king) std::printf(" %d", value);
@@ -42,14 +42,14 @@ void printTerms(const Board& board) {
 }
 
 void printSearch(FILE* report, int depth) {
-  clearTrans();
-  historyReset(mainWorker().history);
-  resetStrongOrdering(mainWorker().strongOrdering);
-  searchParams.maxDepth = depth;
-  mainWorker().control.stopSearch = 0;
-  copyBoard(gameBoard, mainWorker().board);
+  clearTrans(engine().table);
+  historyReset(engine().mainWorker().history);
+  resetStrongOrdering(engine().mainWorker().strongOrdering);
+  engine().settings.search.maxDepth = depth;
+  engine().mainWorker().control.stopSearch = 0;
+  copyBoard(engine().game.board, engine().mainWorker().board);
   SearchResult result{kNoMove, 0};
-  rootSearch(mainWorker(), *findStyle("strong"), 32, result);
+  rootSearch(engine().mainWorker(), *findStyle("strong"), 32, result);
   char move[8];
   moveToText(result.move, move);
   std::fprintf(report, "%d %s\n", result.score, move);
@@ -67,6 +67,7 @@ int runEvalTerms(int argc, char** argv) {
   prepareFixedEngine();
   static Board board;
   setVariant(board, crazyhouse);
+  board.values = &engine().settings.values;
   for (std::string fen; std::getline(std::cin, fen);) {
     std::string error;
     if (loadFen(board, fen, &error))
@@ -93,14 +94,14 @@ int runLabel(int argc, char** argv) {
   }
   setConsoleOffline(true);
   prepareFixedEngine();
-  if (allocTables(kDefaultTableBytes) != 0) {
+  if (allocTables(engine().table, kDefaultTableBytes) != 0) {
     std::fprintf(stderr, "label: not enough memory for the tables\n");
     return 1;
   }
   for (std::string fen; std::getline(std::cin, fen);) {
-    setVariant(gameBoard, crazyhouse);
+    setVariant(engine().game.board, crazyhouse);
     std::string error;
-    if (loadFen(gameBoard, fen, &error))
+    if (loadFen(engine().game.board, fen, &error))
       printSearch(report, depth);
     else
       std::fprintf(report, "error\n");

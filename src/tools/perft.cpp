@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "eval/values.h"
 #include "front/movetext.h"
 #include "front/startup.h"
 #include "front/state.h"
@@ -174,9 +175,11 @@ int runPerft(int argc, char** argv) {
     std::fprintf(stderr, "perft: unknown variant '%s'\n", variant.c_str());
     return 2;
   }
-  prepareFixedEngine();
+  // Only the rules count here: the balances the moves keep may count in any values.
+  buildAttackTables();
   static Board board;
   setVariant(board, variant == "crazyhouse");
+  board.values = &standardPieceValues();
   std::string error;
   if (!loadFen(board, argc > 3 ? argv[3] : kInitialFen, &error)) {
     std::fprintf(stderr, "perft: bad position: %s\n", error.c_str());

@@ -7,16 +7,16 @@
 #include <cstring>
 
 #include "decision/decide.h"
+#include "decision/engine.h"
+#include "decision/gamerecord.h"
 #include "eval/eval.h"
 #include "eval/network.h"
 #include "eval/strong_eval.h"
 #include "front/commands.h"
 #include "front/console.h"
-#include "front/gamerecord.h"
 #include "front/movetext.h"
 #include "movegen/legal.h"
 #include "movegen/movegen.h"
-#include "position/state.h"
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/trans.h"
@@ -71,14 +71,14 @@ FILE* openGameFile(const char* name) {
 }
 
 void outputMoveNumberIfWhiteToMove() {
-  if (gameBoard.sideToMove == kWhite) outputNumber("%lld.", gameBoard.ply / 2 + 1);
+  if (engine().game.board.sideToMove == kWhite) outputNumber("%lld.", engine().game.board.ply / 2 + 1);
 }
 
-// Plays a move text of the file on gameBoard through the game record; the
+// Plays a move text of the file on engine().game.board through the game record; the
 // move, or no move (after the report) when it is refused.
 Move playFileMove(const char* text) {
-  const Move move = parseMove(gameBoard, text);
-  if (playMove(gameBoard, move, 0) == 0) return move;
+  const Move move = parseMove(engine().game.board, text);
+  if (playMove(engine(), move, 0) == 0) return move;
   output("Illegal move in file: ");
   output(text);
   output("\n");
@@ -104,14 +104,15 @@ WantedPosition wantedPositionOf(int argc, char** argv) {
 }
 
 bool isWanted(const WantedPosition& wanted) {
-  return wanted.number == 0 || (wanted.number == (gameBoard.ply - 1) / 2 + 1 && gameBoard.sideToMove == wanted.color);
+  return wanted.number == 0 ||
+         (wanted.number == (engine().game.board.ply - 1) / 2 + 1 && engine().game.board.sideToMove == wanted.color);
 }
 
 void suggestMove() {
-  clearTrans();
+  clearTrans(engine().table);
   output("\n\n");
   Move move;
-  decideMove(xboardLimitsSource(), move);
+  decideMove(engine(), xboardLimitsSource(), move);
   char text[8] = "";
   if (isMove(move)) moveToText(move, text);
   output("Tarnwick suggests:");
@@ -120,13 +121,13 @@ void suggestMove() {
 }
 
 void outputSearchTotals() {
-  addSearchCountsToTotals();
+  addSearchCountsToTotals(engine());
   output("\n\n");
-  outputNumber(" Searches overall: %lld\n", testTotals.totalSearches);
-  outputNumber("QSearches overall: %lld\n", testTotals.totalQuiesces);
-  outputNumber("ClockTicks       : %lld\n", testTotals.totalTicks);
-  outputNumber("mNPS             : %lld\n\n",
-               (1LL * testTotals.totalSearches + testTotals.totalQuiesces) / (testTotals.totalTicks + 1LL));
+  outputNumber(" Searches overall: %lld\n", engine().totals.totalSearches);
+  outputNumber("QSearches overall: %lld\n", engine().totals.totalQuiesces);
+  outputNumber("ClockTicks       : %lld\n", engine().totals.totalTicks);
+  outputNumber("mNPS             : %lld\n\n", (1LL * engine().totals.totalSearches + engine().totals.totalQuiesces) /
+                                                  (engine().totals.totalTicks + 1LL));
 }
 
 // False when a move of the file was refused.
@@ -139,18 +140,18 @@ bool replayAndSuggest(FILE* file, const WantedPosition& wanted) {
       return true;
     }
     if (!isGameOver(text) && !isMove(playFileMove(text))) return false;
-    if (isGameOver(text) || isMate(gameBoard)) {
+    if (isGameOver(text) || isMate(engine().game.board)) {
       outputSearchTotals();
       return true;
     }
     output(text);
     output(" ");
-    gameClock.engineColor = gameBoard.sideToMove;
+    engine().game.clock.engineColor = engine().game.board.sideToMove;
     if (isWanted(wanted)) suggestMove();
   }
 }
 
-// Plays the file's moves on gameBoard and keeps them in storedMoves; their
+// Plays the file's moves on engine().game.board and keeps them in storedMoves; their
 // count. refused tells whether a move of the file was refused.
 int storeGame(FILE* file, bool& refused) {
   char text[kLineSize];
@@ -178,11 +179,11 @@ template <typename Action>
 void walkGame(int count, Action atEachPosition) {
   for (int round = 0; round < kSpeedRounds; round++) {
     for (int i = 0; i < count; i++) {
-      unmakeMove(gameBoard);
+      unmakeMove(engine().game.board);
       atEachPosition();
     }
     for (int i = 0; i < count; i++) {
-      makeMove(gameBoard, storedMoves[i]);
+      makeMove(engine().game.board, storedMoves[i]);
       atEachPosition();
     }
   }
@@ -202,22 +203,22 @@ void measureNetworkSpeed(int count, int makeTime) {
   static Accumulator path[kMaxStoredMoves + 1];
   const auto forward = [&] {
     for (int i = 0; i < count; i++) {
-      makeMove(gameBoard, storedMoves[i]);
+      makeMove(engine().game.board, storedMoves[i]);
       InputChanges changes;
-      recordLastMoveChanges(gameBoard, changes);
+      recordLastMoveChanges(engine().game.board, changes);
       applyInputChanges(*network, path[i], changes, path[i + 1]);
-      speedSink = networkScore(*network, path[i + 1], gameBoard.sideToMove);
+      speedSink = networkScore(*network, path[i + 1], engine().game.board.sideToMove);
     }
   };
-  for (int i = 0; i < count; i++) unmakeMove(gameBoard);
-  refreshAccumulator(*network, gameBoard, path[0]);
+  for (int i = 0; i < count; i++) unmakeMove(engine().game.board);
+  refreshAccumulator(*network, engine().game.board, path[0]);
   forward();
   output("\n\n starting network speed test (updated from the move) ... \n");
   const int t0 = nowMs();
   for (int round = 0; round < kSpeedRounds; round++) {
     for (int i = count; i > 0; i--) {
-      unmakeMove(gameBoard);
-      speedSink = networkScore(*network, path[i - 1], gameBoard.sideToMove);
+      unmakeMove(engine().game.board);
+      speedSink = networkScore(*network, path[i - 1], engine().game.board.sideToMove);
     }
     forward();
   }
@@ -236,15 +237,16 @@ void measureSpeed(int count) {
 
   // The evaluation and the generator are timed with the walk's own time taken off.
   output("\n\n starting eval() speed test ... \n");
+  const EvalContext context = engine().evalContext();
   const int t2 = nowMs();
-  walkGame(count, [] { speedSink = eval(gameBoard); });
+  walkGame(count, [&] { speedSink = eval(engine().game.board, context); });
   const int evalTime = nowMs() - t2 - makeTime;
   outputNumber("%lld eval() at ", count * 2 * kSpeedRounds);
   outputNumber("%lld eval per second. \n", perSecond(count * 2 * kSpeedRounds, evalTime));
 
   output("\n\n starting strongEval() speed test ... \n");
   const int t4 = nowMs();
-  walkGame(count, [] { speedSink = strongEval(gameBoard); });
+  walkGame(count, [&] { speedSink = strongEval(engine().game.board, context); });
   const int strongTime = nowMs() - t4 - makeTime;
   outputNumber("%lld strongEval() at ", count * 2 * kSpeedRounds);
   outputNumber("%lld strongEval per second. \n", perSecond(count * 2 * kSpeedRounds, strongTime));
@@ -254,7 +256,7 @@ void measureSpeed(int count) {
   const int t3 = nowMs();
   walkGame(count, [] {
     static Move scratch[kMaxMoves];
-    speedSink = generateQuiet(gameBoard, scratch);
+    speedSink = generateQuiet(engine().game.board, scratch);
   });
   const int generateTime = nowMs() - t3 - makeTime;
   outputNumber("%lld MoveGen at ", count * 2 * kSpeedRounds);

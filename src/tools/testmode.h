@@ -1,5 +1,5 @@
 // The two offline modes that replay board A of a bughouse game file on
-// gameBoard: "test" prints, after each move of the file (or at one chosen
+// the engine's game board: "test" prints, after each move of the file (or at one chosen
 // position), the move the engine would play with its full thinking output;
 // "speedtest" times make/unmake, the evaluation and the quiet-move generator
 // over the game's positions. Both expect the engine's start-up to have run.

@@ -1,11 +1,11 @@
-// Global state of the evaluation: the king zones and the weights of the
-// evaluation terms. The piece values and piece-square tables it builds live
-// with the Boards, whose balances count in them.
+// The weights of the default evaluation's terms and the king zones it reads
+// the attack counts in. Each engine has its own; the piece values and
+// piece-square tables it builds with them are its boards' (position/balances.h).
 #pragma once
 
 #include <cstdint>
 
-#include "position/state.h"
+#include "position/types.h"
 
 // One file's eight squares, rank 1 in lane 0: attack counts, or lane masks
 // that are -1 on the squares of a set and 0 elsewhere.
@@ -21,10 +21,12 @@ struct ZoneLanes {
   int32_t firstFile;
   int32_t files;
 };
-extern ZoneLanes kingZoneLanes[2][64];  // [colour][king square]
+struct KingZones {
+  ZoneLanes lanes[2][64];  // [colour][king square]
+};
+
 struct EvalWeights {
   int32_t defactor = 0;  // scale of the piece-square tables, applied when they are built
   int32_t nkfactor = 0;  // weight of king danger
   int32_t bcfactor = 0;  // weight of board control
 };
-extern EvalWeights evalWeights;

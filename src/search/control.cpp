@@ -1,4 +1,0 @@
-#include "search/control.h"
-
-TestTotals testTotals;
-void resetTestTotals() { testTotals = TestTotals{}; }
