@@ -70,7 +70,7 @@ void playAndLearn() {
   modes.forceMode = 0;
   searchParams.maxDepth = 2;
   Move move;
-  decideMove(move);
+  decideMove(xboardLimitsSource(), move);
   interpretCommand("result 1-0");
   interpretCommand("variant crazyhouse");
   interpretCommand("result 0-1");

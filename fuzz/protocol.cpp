@@ -40,6 +40,7 @@
 #include "front/gamerecord.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "front/thinking.h"
 #include "fuzz_support.h"
 #include "movegen/movegen.h"
 #include "position/random.h"
@@ -233,7 +234,7 @@ void decideAndPlay() {
   Move move;
   {
     ShallowSearch shallow;
-    decideMove(move);
+    decideMove(xboardLimitsSource(), move);
   }
   if (isMove(move) && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode) playMove(gameBoard, move, 1);
   checkGameBoard("a decision");

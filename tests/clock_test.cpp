@@ -8,6 +8,7 @@
 
 #include "decision/bughouse.h"
 #include "decision/decide.h"
+#include "front/commands.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "position/state.h"
@@ -53,6 +54,7 @@ TEST_F(TimeBudget, CrazyhouseBudgetFollowsTheEnginesClock) {
   for (Color engineColor : kColors)
     for (const Case& c : cases) {
       setClocks(engineColor, c.own, c.opponent);
+      prepareSearch(mainWorker(), xboardLimits());
       allocateTime(mainWorker());
       EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
           << "own " << c.own << ", opponent " << c.opponent << ", colour " << engineColor;
@@ -75,6 +77,7 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
   for (const Case& c : cases) {
     timeControl.incrementMs = c.increment;
     setClocks(kBlack, c.own, c.opponent);
+    prepareSearch(mainWorker(), xboardLimits());
     allocateTime(mainWorker());
     EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
         << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
@@ -82,6 +85,7 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
   rules.crazyhouseMode = 0;
   timeControl.incrementMs = 5000;
   setClocks(kWhite, 600000, 600000);
+  prepareSearch(mainWorker(), xboardLimits());
   allocateTime(mainWorker());
   EXPECT_LE(mainWorker().control.timeBudget, 279);
 }
@@ -95,6 +99,7 @@ TEST_F(TimeBudget, DepthLimitOrAnalysisMeansUnlimited) {
     modes.analyzeMode = c.analyzing;
     rules.crazyhouseMode = c.crazyhouse;
     setClocks(kWhite, 500, 90000);
+    prepareSearch(mainWorker(), xboardLimits());
     allocateTime(mainWorker());
     EXPECT_EQ(mainWorker().control.timeBudget, 100000000.0) << "sd " << c.depth << ", analyze " << c.analyzing;
   }
@@ -126,6 +131,7 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
     searchParams.maxDepth = c.depth;
     modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
+    prepareSearch(mainWorker(), xboardLimits());
     allocateTime(mainWorker());
     EXPECT_EQ(mainWorker().control.timeBudget, c.budget)
         << "st " << c.moveTimeMs << " ms, own " << c.own << ", sd " << c.depth;
@@ -137,6 +143,7 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
 TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   timeControl.moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
+  prepareSearch(mainWorker(), xboardLimits());
   allocateTime(mainWorker());
   changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 2);
   EXPECT_EQ(mainWorker().control.timeBudget, 950);
@@ -146,12 +153,14 @@ TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   EXPECT_EQ(mainWorker().control.timeBudget, 950);
   timeControl.moveTimeMs = 3000;
   setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
+  prepareSearch(mainWorker(), xboardLimits());
   allocateTime(mainWorker());
   EXPECT_EQ(mainWorker().control.timeBudget, 100);
   changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 100);
   EXPECT_EQ(mainWorker().control.timeBudget, 500) << "a quarter of the clock";
   timeControl.moveTimeMs = 0;
   setClocks(kWhite, 1000000, 1000000);
+  prepareSearch(mainWorker(), xboardLimits());
   allocateTime(mainWorker());
   changeTimeBudget(mainWorker().control, mainWorker().control.timeBudget * 4);
   EXPECT_EQ(mainWorker().control.timeBudget, 4 * 1000000 / 80)
@@ -164,6 +173,7 @@ TEST_F(TimeBudget, BughouseDrawsBetween100And279WhateverTheClocks) {
   double lowest = 1e9, highest = 0;
   for (int i = 0; i < 20000; i++) {
     setClocks(Color(i & 1), i % 3 == 0 ? 100 : 600000, 30000);
+    prepareSearch(mainWorker(), xboardLimits());
     allocateTime(mainWorker());
     ASSERT_EQ(mainWorker().control.timeBudget, double(int(mainWorker().control.timeBudget))) << "draw " << i;
     lowest = std::min(lowest, mainWorker().control.timeBudget);
@@ -180,7 +190,7 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     seedRandom(777);
     std::vector<double> drawn;
     for (int i = 0; i < 50; i++) {
-      prepareSearch(mainWorker());
+      prepareSearch(mainWorker(), xboardLimits());
       allocateTime(mainWorker());
       drawn.push_back(mainWorker().control.timeBudget);
     }
@@ -250,6 +260,7 @@ TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
     rules.crazyhouseMode = c.crazyhouse;
     mainWorker().board.ply = c.ply;
     setClocks(kBlack, c.own, 60000);
+    prepareSearch(mainWorker(), xboardLimits());
     const StrongBudget budget = allocateStrongTime(mainWorker());
     EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
     EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;

@@ -227,7 +227,9 @@ TEST(ConsoleProcess, CommandLineOptionsRunAsCommandsAfterStartUp) {
 }
 
 TEST(ConsoleProcess, OverlongCommandLineOptionIsRejected) {
-  EngineProcess engine({"-" + std::string(300, 'a'), std::string(300, 'b'), "-quit"});
+  std::string option(301, 'a');  // "-aaa...": built in place, which g++ 12 does not take for an overlapping copy
+  option[0] = '-';
+  EngineProcess engine({option, std::string(300, 'b'), "-quit"});
   EXPECT_EQ(engine.waitForExit(), 0);
   EXPECT_EQ(occurrences(engine.output(), kLongOptionNotice), 1u) << engine.output();
 }

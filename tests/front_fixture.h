@@ -18,6 +18,7 @@
 #include "front/commands.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "front/thinking.h"
 #include "search/control.h"
 #include "search/state.h"
 #include "search/trans.h"

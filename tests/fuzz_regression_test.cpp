@@ -7,6 +7,7 @@
 
 #include "eval/eval.h"
 #include "eval/state.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front_fixture.h"
 #include "position/fen.h"
@@ -195,6 +196,7 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
+      mainWorker().limits = xboardLimits();
       rootSearch(mainWorker(), styleInForce(), 32, result);
     }
     const std::optional<TransEntry> root = probeTrans(mainWorker().board);

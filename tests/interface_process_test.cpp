@@ -20,7 +20,7 @@ namespace {
 const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
 const std::string kFeatures =
     "feature option=\"Style -combo *classic /// strong\"\n"
-    "feature option=\"EvalFile -file none\"\nfeature myname=\"Tarnwick " +
+    "feature option=\"EvalFile -file default\"\nfeature myname=\"Tarnwick " +
     kLabel +
     "\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 usermove=0 "
     "sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n";

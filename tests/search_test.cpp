@@ -11,8 +11,10 @@
 
 #include "engine_process.h"
 #include "eval/state.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front/state.h"
+#include "front/thinking.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
 #include "position/state.h"
@@ -63,6 +65,7 @@ class SearchTest : public ::testing::Test {
   SearchResult searchToDepth(int depth) {
     searchParams.maxDepth = depth;
     SearchResult result{kNoMove, 0};
+    mainWorker().limits = xboardLimits();
     rootSearch(mainWorker(), styleInForce(), 32, result);
     return result;
   }
@@ -200,8 +203,10 @@ std::string thinkingLine(int score, int moves) {
   for (int i = 0; i < moves; i++) unmakeMove(b);
   OutputCapture capture;
   const int before = nowMs();
-  mainWorker().root.lastLineTime = before - 1000;
-  printThinking(mainWorker(), score);
+  // The search began, and its last line came, a second ago.
+  mainWorker().root.searchStartTime = before - 1000;
+  consoleThinking().searchBegun(mainWorker());
+  consoleThinking().bestLineChanged(mainWorker(), SearchResult{mainWorker().pvTable[0][0], score});
   const int late = (nowMs() - before) / 10;  // centiseconds the test itself took, on a busy machine
   std::string text = capture.standardOutput();
   // The console line's time field (centiseconds since the line before) shows 100, or the little more the test took.
@@ -258,9 +263,7 @@ struct BenchStyle {
 const BenchStyle kBenchStyles[] = {
     {"default", {}, "bench signature (depth "},
     {"strong", {"strong"}, "strong bench signature (depth "},
-    {"strong with the built-in network",
-     {"strong", "default"},
-     "strong bench signature with the built-in network (depth "},
+    {"strong without a network", {"strong", "none"}, "strong bench signature without a network (depth "},
 };
 
 std::string benchNodes(const std::string& depth, const std::vector<std::string>& extra, int timeoutMs) {

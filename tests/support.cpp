@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine_process.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front/startup.h"
 #include "front/state.h"
@@ -87,6 +88,7 @@ SearchResult searchTactic(const Tactic& t, int depth) {
   searchParams.maxDepth = depth;
   SearchResult result{kNoMove, 0};
   OutputCapture quiet;
+  mainWorker().limits = xboardLimits();
   rootSearch(mainWorker(), styleInForce(), 32, result);
   return result;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front/movetext.h"
 #include "front/state.h"
@@ -42,6 +43,7 @@ TEST(Tactics, FoundAtModestDepth) {
     SearchResult result{kNoMove, 0};
     {
       OutputCapture quiet;
+      mainWorker().limits = xboardLimits();
       rootSearch(mainWorker(), styleInForce(), 32, result);
     }
     char move[8];

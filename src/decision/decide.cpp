@@ -214,8 +214,9 @@ void endBughouseDecision(const DecisionTalk& talk) {
 
 }  // namespace
 
-void prepareSearch(Worker& w) {
+void prepareSearch(Worker& w, const SearchLimits& limits) {
   w.evalContext = {&evalWeights, &sitGo, &partner.wishes, gameClock.engineColor};
+  w.limits = limits;
   w.limits.partnerWantsFast = partner.wantsFast || partner.dead;
 }
 
@@ -317,9 +318,9 @@ bool opponentMayGetPieces(const DecisionTalk& talk) {
 }
 
 // One search of gameBoard's position.
-void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
+void searchGamePosition(const SearchLimits& limits, SearchResult& result, DecisionTalk& talk) {
   copyBoard(gameBoard, mainWorker().board);
-  prepareSearch(mainWorker());
+  prepareSearch(mainWorker(), limits);
   sitGo.partnerMove = kNoMove;
   talk.piecesAssumed = opponentMayGetPieces(talk);
   if (talk.piecesAssumed) assumePiecesForOpponent();
@@ -330,14 +331,14 @@ void searchGamePosition(SearchResult& result, DecisionTalk& talk) {
 
 }  // namespace
 
-void decideWithoutPartner(SearchResult& result) {
+void decideWithoutPartner(const SearchLimits& limits, SearchResult& result) {
   beginDecision();
   DecisionTalk talk;
-  searchGamePosition(result, talk);
+  searchGamePosition(limits, result, talk);
   historyAge(mainWorker().history);
 }
 
-void decideMove(Move& move) {
+void decideMove(const LimitsSource& source, Move& move) {
   beginDecision();
   SearchResult result{kNoMove, -kInfinity};
   const GameTurn decidedFor = currentGameTurn();
@@ -346,17 +347,19 @@ void decideMove(Move& move) {
   partner.unheededGoes = 0;
   if (!rules.crazyhouseMode) breakStandstill();
   DecisionTalk talk;
+  SearchLimits limits;
   do {
-    searchGamePosition(result, talk);
+    limits = source.searchLimits();
+    searchGamePosition(limits, result, talk);
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn() != decidedFor) break;
     // An analysis plays nothing, so it has nothing to tell the partner.
-    if (!rules.crazyhouseMode && !modes.analyzeMode) talkToPartnerAboutTheResult(result, talk);
+    if (!rules.crazyhouseMode && !limits.analysis()) talkToPartnerAboutTheResult(result, talk);
   } while (mainWorker().control.searchAgain && !mainWorker().control.moveNow &&
            !isLegalMove(gameBoard, sitGo.partnerMove));
-  if (!rules.crazyhouseMode && !modes.analyzeMode) endBughouseDecision(talk);
-  if (!rules.crazyhouseMode && !modes.analyzeMode && currentGameTurn() == decidedFor) {
+  if (!rules.crazyhouseMode && !limits.analysis()) endBughouseDecision(talk);
+  if (!rules.crazyhouseMode && !limits.analysis() && currentGameTurn() == decidedFor) {
     partner.lastScore = result.score;
     judgeSittingPartner();
   }

@@ -20,18 +20,21 @@ struct GameTurn {
 GameTurn currentGameTurn();
 void countGameChange();  // a game started or ended, or a move was taken back
 
-void decideMove(Move& move);  // no move when there is none to play
+class LimitsSource;
+struct SearchLimits;
+// No move when there is none to play.
+void decideMove(const LimitsSource& limits, Move& move);
 
 struct Worker;
-// What the search about to start on the worker reads of the game beyond its
-// board: the evaluation's context (the engine's colour, the partner talk as
-// it goes on) and the bughouse pace the partner asks for.
-void prepareSearch(Worker& worker);
+// What the search about to start on the worker reads beyond its board: its
+// limits, with the bughouse pace the partner asks for, and the evaluation's
+// context (the engine's colour, the partner talk as it goes on).
+void prepareSearch(Worker& worker, const SearchLimits& limits);
 
 struct SearchResult;
 // The decision's search of gameBoard's position for its side to move, for a
 // front end without a partner: no conversation, no sitting, nothing played.
-void decideWithoutPartner(SearchResult& result);
+void decideWithoutPartner(const SearchLimits& limits, SearchResult& result);
 
 // Moves the node counts of the last decision into the totals of the test
 // mode; a decision does it for the one before it when it starts.

@@ -66,7 +66,7 @@ struct ExtraPiece {
 // The game's position, the opponent to move, with the extra pieces in hand.
 void setUpProbe(Worker& w, std::initializer_list<ExtraPiece> extras) {
   copyBoard(gameBoard, w.board);
-  prepareSearch(w);
+  prepareSearch(w, SearchLimits{});
   for (const ExtraPiece& extra : extras) {
     const Color color = extra.ours ? gameClock.engineColor : otherColor(gameClock.engineColor);
     if (w.board.holdings[color][extra.piece] < kMaxHolding) addToHolding(w.board, color, extra.piece, true);

@@ -20,6 +20,7 @@
 #include "front/partner.h"
 #include "front/startup.h"
 #include "front/state.h"
+#include "front/thinking.h"
 #include "movegen/legal.h"
 #include "position/makemove.h"
 #include "position/placement.h"
@@ -276,9 +277,9 @@ void setMoveTime(const Words& words) {
 void showStatus(const Words&) {
   if (!modes.analyzeMode || !modes.gameInProgress) return;
   if (protocol.version >= 2)
-    printStat01Line(mainWorker());
+    consoleThinking().showStat01Line(mainWorker());
   else
-    printStatusLine(mainWorker());
+    consoleThinking().showStatusLine(mainWorker());
 }
 
 void doNothing(const Words&) {}
@@ -567,6 +568,24 @@ const char* countHoldingGroup(const char* text, int counts[7]) {
 }
 
 }  // namespace
+
+SearchLimits xboardLimits() {
+  SearchLimits limits;
+  limits.depth = searchParams.maxDepth;
+  limits.moveTimeMs = timeControl.moveTimeMs;
+  limits.movesPerSession = timeControl.movesPerSession;
+  limits.incrementMs = timeControl.incrementMs;
+  limits.infinite = modes.analyzeMode;
+  return limits;
+}
+
+const LimitsSource& xboardLimitsSource() {
+  struct Settings final : LimitsSource {
+    SearchLimits searchLimits() const override { return xboardLimits(); }
+  };
+  static const Settings settings;
+  return settings;
+}
 
 void interpretCommand(const char* line) {
   Words words;

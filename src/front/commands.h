@@ -7,6 +7,13 @@
 
 void interpretCommand(const char* line);
 
+// The limits of the searches the xboard protocol starts, from its settings
+// as they stand: "sd", "st", "level" and the analysis mode.
+struct SearchLimits;
+class LimitsSource;
+SearchLimits xboardLimits();
+const LimitsSource& xboardLimitsSource();
+
 // The leading digits of a text with an optional sign; 0 for none, and the
 // nearest end of the int range for a value beyond it.
 int32_t readNumber(const char* text);

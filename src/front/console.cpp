@@ -13,6 +13,7 @@
 #include "decision/decide.h"
 #include "front/commands.h"
 #include "front/partner.h"
+#include "front/thinking.h"
 #include "platform/platform.h"
 #include "position/consolelink.h"
 #include "search/clock.h"
@@ -298,7 +299,7 @@ int pollInput() {
   if (consoleOffline) return 0;
   reviewOurSit();
   if (timeUp(mainWorker().control)) requestStop();
-  if (modes.analyzeMode && modes.gameInProgress) printStatus(mainWorker());
+  if (modes.analyzeMode && modes.gameInProgress) consoleThinking().showStatus(mainWorker());
   if (consoleProtocol.atPoll) consoleProtocol.atPoll();
   ensureReader();
   if (terminationRequested) requestQuit();
@@ -354,4 +355,7 @@ void endProcess(int status) {
   std::_Exit(status);
 }
 
-void installConsoleLink() { consoleLink = {output, pollInput, pollInputAfterPause, waitForInput, waitForStopRequest}; }
+void installConsoleLink() {
+  consoleLink = {output, pollInput, pollInputAfterPause, waitForInput};
+  mainWorker().listener = &consoleThinking();
+}

@@ -120,7 +120,7 @@ void tellPartnerOurClocks(int ourClockMs) {
 void decideAndPlay() {
   const GameTurn decidedFor = currentGameTurn();
   Move move;
-  decideMove(move);
+  decideMove(xboardLimitsSource(), move);
   if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode &&
       !modes.analyzeMode) {
     const int ourClock = clockLeft(gameClock, gameBoard.sideToMove, gameClock.engineColor);
@@ -252,8 +252,12 @@ void mainLoopCycle() {
     judgeSittingPartner();  // its clock runs while our opponent thinks
     reviewOurWishes();
   } else if (gameBoard.ply != 1 && modes.ponderEnabled && !modes.analyzeMode) {
-    prepareSearch(mainWorker());
-    ponder(mainWorker(), styleInForce());
+    prepareSearch(mainWorker(), xboardLimits());
+    // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
+    if (ponder(mainWorker(), styleInForce()))
+      while (gameBoard.sideToMove != gameClock.engineColor && modes.gameInProgress && !modes.forceMode &&
+             !modes.analyzeMode && waitForInput()) {
+      }
   }
 }
 

@@ -3,6 +3,9 @@
 ProtocolState protocol;
 void resetProtocolState() { protocol = ProtocolState{}; }
 
+TimeControl timeControl;
+void resetTimeControl() { timeControl = TimeControl{}; }
+
 Registries registries;
 
 LogState logState;

@@ -31,6 +31,19 @@ struct ProtocolState {
 extern ProtocolState protocol;
 void resetProtocolState();
 
+// Time rules the xboard interface sets beyond the two clocks; with "sd"
+// (searchParams.maxDepth) and the analysis mode they make the limits of its
+// searches (xboardLimits, front/commands.h).
+struct TimeControl {
+  int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
+  // "level MPS BASE INC": moves until the clock is refilled (0: the whole
+  // game on one clock); the time the engine's clock gains with every move.
+  int32_t movesPerSession = 0;
+  int32_t incrementMs = 0;
+};
+extern TimeControl timeControl;
+void resetTimeControl();
+
 // The partner the interface named, the personalities "personality" lines
 // gave, and the parameters the configuration set, which every personality is
 // read over: a parameter field and the value the configuration gave it.

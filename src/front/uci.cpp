@@ -188,11 +188,7 @@ void appendScore(std::string& line, int score) {
 int reportedDepth() {
   return std::max(1, mainWorker().control.iteration - 1);
 }  // iteration k searches k - 1 plies below the root
-int64_t nodesSearched() {
-  const HelperNodes helpers = helperNodes(mainWorker());
-  return int64_t(mainWorker().counters.searchCount) + mainWorker().counters.quiesceCount + helpers.searches +
-         helpers.quiesces;
-}
+int64_t nodesSearched() { return searchedNodes(mainWorker()); }
 int msSinceGo() { return nowMs() - uci.go.receivedMs; }
 
 // The line shown with a result: the root line when it begins with the
@@ -254,13 +250,27 @@ void sendInfo(const SearchResult& result, bool full) {
   uci.lastReportedMove = result.move;
 }
 
-void reportBestLineChange(const SearchResult& result) {
-  if (result.move != uci.lastReportedMove) sendInfo(result, false);
+// The search's reports as info lines: a changed best move in short, every
+// iteration in full. An infinite or ponder search that has gone as deep as
+// it may waits for "stop" (or "ponderhit") before it ends.
+class UciReport final : public SearchListener {
+ public:
+  void bestLineChanged(Worker&, const SearchResult& result) override {
+    if (result.move != uci.lastReportedMove) sendInfo(result, false);
+  }
+  void iterationDone(Worker&, const SearchResult& result) override { sendInfo(result, true); }
+  void searchEnded(Worker& w, const SearchResult&, bool limitReached) override {
+    if (!w.limits.analysis() || !limitReached) return;
+    w.control.stopSearch = 0;
+    while (!w.control.stopSearch && w.limits.analysis() && waitForInput()) {
+    }
+  }
+};
+
+UciReport& uciReport() {
+  static UciReport report;
+  return report;
 }
-
-void reportIteration(const SearchResult& result) { sendInfo(result, true); }
-
-constexpr ThinkingReport kUciReport = {reportBestLineChange, reportIteration};
 
 // --- options ---------------------------------------------------------------
 
@@ -460,42 +470,35 @@ GoRequest readGo(Words words) {
   return go;
 }
 
-// The settings of the xboard side that a search under UCI changes for its duration.
-struct SavedSettings {
-  int32_t maxDepth;
-  TimeControl timeControl;
-};
-
-// The clocks go to the game record, the limits to the budget's rules: a
-// depth as "sd" does, a time per move as "st"; a search without any limit
-// (or an infinite or ponder one) runs as an analysis until "stop".
-SavedSettings applyGo(const GoRequest& go) {
-  const SavedSettings saved{searchParams.maxDepth, timeControl};
-  const Color side = gameBoard.sideToMove;
+// The clocks go to the game, the engine playing the side to move.
+void takeClocks(const GoRequest& go) {
   // A clock that is not given is taken to show what the other one does.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
     gameClock.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
   }
-  timeControl.moveTimeMs = go.moveTimeMs;
-  timeControl.incrementMs = go.increment[side];
-  const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
-  if (go.depth > 0)
-    searchParams.maxDepth = go.depth + 2;  // depth D is searched by iteration D + 1
-  else if (go.nodes > 0 && !timeLimited)
-    searchParams.maxDepth = kIterationLimit;
-  const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
-  modes.analyzeMode = go.infinite || go.ponder || unlimited;
-  gameClock.engineColor = side;
+  gameClock.engineColor = gameBoard.sideToMove;
   gameClock.turnStartTime = go.receivedMs;
-  modes.forceMode = 0;
-  return saved;
 }
 
-void restoreSettings(const SavedSettings& saved) {
-  searchParams.maxDepth = saved.maxDepth;
-  timeControl = saved.timeControl;
-  modes.analyzeMode = 0;
+// The search's limits: a depth, a time per move, the side's increment; a
+// search without any limit (or an infinite or ponder one) runs as an
+// analysis until "stop".
+SearchLimits limitsOf(const GoRequest& go) {
+  SearchLimits limits;
+  const Color side = gameBoard.sideToMove;
+  limits.moveTimeMs = go.moveTimeMs;
+  limits.incrementMs = go.increment[side];
+  limits.nodes = go.nodes;
+  const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
+  if (go.depth > 0)
+    limits.depth = go.depth + 2;  // depth D is searched by iteration D + 1
+  else if (go.nodes > 0 && !timeLimited)
+    limits.depth = kIterationLimit;
+  const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
+  limits.infinite = go.infinite || unlimited;
+  limits.ponder = go.ponder;
+  return limits;
 }
 
 void sendBestMove(const SearchResult& result) {
@@ -517,18 +520,18 @@ void runGo() {
   uci.goPending = false;
   uci.searching = true;
   uci.lastReportedMove = kNoMove;
-  const SavedSettings saved = applyGo(uci.go);
-  uci.waitingForStop = modes.analyzeMode && !uci.stopRequested;  // "stop" may have come with the "go"
+  takeClocks(uci.go);
+  const SearchLimits limits = limitsOf(uci.go);
+  uci.waitingForStop = limits.analysis() && !uci.stopRequested;  // "stop" may have come with the "go"
   SearchResult result{kNoMove, -kInfinity};
   if (hasLegalMove()) {
     mainWorker().pvLength[0] = 0;
-    decideWithoutPartner(result);
+    decideWithoutPartner(limits, result);
   }
   while (uci.waitingForStop) pollInputAfterPause();
   // The only legal move, or a search stopped before it had scored a move,
   // comes without an iteration: its line shows the move's evaluation.
   if (uci.lastReportedMove == kNoMove && isMove(result.move)) sendInfo(result, true);
-  restoreSettings(saved);
   uci.searching = false;
   uci.stopRequested = false;
   sendBestMove(result);
@@ -545,9 +548,10 @@ void ponderHit() {
   }
   if (!uci.searching || !uci.waitingForStop) return;
   uci.waitingForStop = false;
-  modes.analyzeMode = 0;
+  Worker& w = mainWorker();
+  w.limits.infinite = w.limits.ponder = false;
   gameClock.turnStartTime = nowMs();
-  allocateTime(mainWorker());
+  allocateTime(w);
 }
 
 void stop() {
@@ -557,11 +561,9 @@ void stop() {
   requestStop();
 }
 
-// The node limit and a stop that came before the search began are noticed at the polls.
+// A stop that came before the search began is noticed at the polls.
 void watchPoll() {
   if (uci.stopRequested && uci.searching) requestStop();
-  const int64_t limit = uci.go.nodes;
-  if (uci.searching && limit > 0 && nodesSearched() >= limit) requestStop();
 }
 
 // --- lines -------------------------------------------------------------------
@@ -631,8 +633,7 @@ bool waitsForIdle(const char* line) {
 
 [[noreturn]] void enterUci() {
   useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop, waitsForIdle});
-  thinkingOutput.shown = 0;  // the console's own thinking, status and pondering lines
-  thinkingReport = &kUciReport;
+  mainWorker().listener = &uciReport();
   uci.crazyhouse = rules.crazyhouseMode;
   sendHandshake();
   runUciLoop();

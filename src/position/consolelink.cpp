@@ -4,7 +4,6 @@ namespace {
 void writeNothing(const char*) {}
 int pollNothing() { return 0; }
 bool waitForNothing() { return false; }
-void waitForNoStop() {}
 }  // namespace
 
-ConsoleLink consoleLink = {writeNothing, pollNothing, pollNothing, waitForNothing, waitForNoStop};
+ConsoleLink consoleLink = {writeNothing, pollNothing, pollNothing, waitForNothing};

@@ -8,6 +8,5 @@ struct ConsoleLink {
   int (*poll)();                     // hands waiting lines to the command interpreter; 1 if it did
   int (*pollAfterPause)();           // the same after a pause of a few milliseconds or a new line
   bool (*waitForInput)();            // until at least one line has been handled; false if none will be
-  void (*waitForStopRequest)();      // until a command asks the search to stop or ends the analysis
 };
 extern ConsoleLink consoleLink;

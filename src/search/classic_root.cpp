@@ -46,15 +46,7 @@ int startFromTable(Worker& w, SearchResult& result, int count, int& skipFirst) {
   std::swap(rootMoves(w)[0], rootMoves(w)[index]);
   skipFirst = 1;
   const int first = entry->depth / 4 + 1;
-  if (thinkingOutput.shown) {
-    char move[8], text[64];
-    moveToText(entry->move, move);
-    std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", first, shownScore(w, result.score, &entry->move, 1), 0);
-    consoleLink.output(text);
-    consoleLink.output(move);
-    consoleLink.output(" <already searched>\n");
-    w.root.lineShown = 1;
-  }
+  w.listener->tableMoveTaken(w, entry->move, first, result.score);
   return first;
 }
 
@@ -106,7 +98,7 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
   const int contempt = int(std::clamp(-int64_t(modes.ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
-  if (!modes.analyzeMode) w.counters.ttFills += storeTrans(w.board, 32, kNoMove, contempt, -kInfinity, kInfinity);
+  if (!w.limits.analysis()) w.counters.ttFills += storeTrans(w.board, 32, kNoMove, contempt, -kInfinity, kInfinity);
   allocateTime(w);
   startHelperSearches(w);
 
@@ -117,7 +109,7 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
     if (rules.crazyhouseMode && result.score <= kNoStandPat && w.control.iteration > 5 && clockAllowsDoubling(w))
       changeTimeBudget(w.control, w.control.timeBudget * 2);
     if (((timeUp(w.control) && w.control.iteration >= 2) ||
-         (searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth)) &&
+         (w.limits.depth != 0 && w.control.iteration >= w.limits.depth)) &&
         !w.control.sitting) {
       w.control.stopSearch = 1;
       limitReached = true;

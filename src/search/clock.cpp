@@ -54,8 +54,8 @@ double clockBudget(const SearchLimits& limits, int own, int opp) {
   if (own <= 4000) budget = 100;
   if (own <= 800) budget = kSmallestBudget;
   const double share = own < opp ? budget * 0.5 : budget;
-  if (timeControl.incrementMs <= 0) return share;
-  return std::min(share + kIncrementShare * timeControl.incrementMs, kLargestClockShare * own);
+  if (limits.incrementMs <= 0) return share;
+  return std::min(share + kIncrementShare * limits.incrementMs, kLargestClockShare * own);
 }
 
 }  // namespace
@@ -72,9 +72,9 @@ double moveTimeBudget(int moveTimeMs) {
 void allocateTime(Worker& w) {
   const int own = gameClock.clock[gameClock.engineColor];
   const int opp = gameClock.clock[otherColor(gameClock.engineColor)];
-  const int moveTime = timeControl.moveTimeMs;
+  const int moveTime = w.limits.moveTimeMs;
   const double clockShare = kLargestClockShare * own;
-  if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
+  if (w.limits.analysis() || (w.limits.depth != 0 && moveTime == 0)) {
     setBudget(w.control, kUnlimitedBudget, BudgetBounds{});
   } else if (moveTime > 0 && own >= moveTime) {
     setBudget(w.control, moveTimeBudget(moveTime), {kSmallestBudget, moveTimeBudget(moveTime)});

@@ -27,18 +27,6 @@ struct SearchControl {
   double highestBudget = std::numeric_limits<double>::infinity();
 };
 
-// Time rules an interface sets beyond the two clocks.
-struct TimeControl {
-  int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
-  // "level MPS BASE INC": moves until the clock is refilled (0: the whole
-  // game on one clock); the time the engine's clock gains with every move
-  // (level's INC, or UCI's winc or binc).
-  int32_t movesPerSession = 0;
-  int32_t incrementMs = 0;
-};
-extern TimeControl timeControl;
-void resetTimeControl();
-
 // Totals since the last new game, for the test mode.
 struct TestTotals {
   int32_t totalTicks = 0;

@@ -12,11 +12,14 @@
 
 constexpr int32_t kSearchPollInterval = 20000;
 
+// A node limit is looked at at the same polls.
 inline void pollInputFromSearch(Worker& worker) {
   if (worker.pollCount++ <= kSearchPollInterval) return;
   worker.pollCount = 0;
-  if (worker.poll)
+  if (worker.poll) {
     worker.poll(worker);
-  else
-    consoleLink.poll();
+    return;
+  }
+  if (worker.limits.nodes > 0 && searchedNodes(worker) >= worker.limits.nodes) worker.control.stopSearch = 1;
+  consoleLink.poll();
 }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "movegen/legal.h"
-#include "position/consolelink.h"
 #include "position/game.h"
 #include "position/notation.h"
 #include "position/state.h"
@@ -23,7 +22,9 @@ constexpr int kIterations = 32;
 
 // Pondering goes as deep as a decision may: 31 iterations, or as many as
 // the "sd" limit allows.
-int iterationLimit() { return searchParams.maxDepth != 0 ? std::min(searchParams.maxDepth, kIterations) : kIterations; }
+int iterationLimit(const SearchLimits& limits) {
+  return limits.depth != 0 ? std::min(limits.depth, kIterations) : kIterations;
+}
 
 void sortByScore(Move* moves, int* scores, int count) {
   for (bool swapped = true; swapped;) {
@@ -37,17 +38,9 @@ void sortByScore(Move* moves, int* scores, int count) {
   }
 }
 
-void printPonderLine(const SearchControl& control, Move move, int score, int reduction) {
-  char text[96], moveText[8];
-  moveToText(move, moveText);
-  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, control.iteration,
-                control.iteration + reduction / 4);
-  consoleLink.output(text);
-}
-
 }  // namespace
 
-void ponder(Worker& w, const Style& style) {
+bool ponder(Worker& w, const Style& style) {
   w.style = &style;
   SearchControl& control = w.control;
   Board& b = w.board;
@@ -62,10 +55,10 @@ void ponder(Worker& w, const Style& style) {
   const int count = generateLegalMoves(b, moves, w.history.preferred, &w.bestCaptureGain[0]);
   for (int i = 0; i < count; i++) scores[i] = 0;
   int reduction = 0;
-  const int limit = iterationLimit();
+  const int limit = iterationLimit(w.limits);
   startHelperSearches(w);
   while (!control.stopSearch && control.iteration < limit) {
-    if (control.iteration > 5 && thinkingOutput.shown) printPonderLine(control, moves[0], scores[0], reduction);
+    w.listener->ponderIteration(w, moves[0], scores[0], reduction);
     reduction = 0;
     for (int i = 0; i < count && !control.stopSearch; i++) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.
@@ -82,10 +75,6 @@ void ponder(Worker& w, const Style& style) {
   }
   stopHelperSearches(w);
   control.pondering = 0;
-  consoleLink.output("\n");
-  // Everything is searched: wait for the opponent's move (or the end of the game or of the engine).
-  if (control.iteration >= limit)
-    while (gameBoard.sideToMove != gameClock.engineColor && modes.gameInProgress && !modes.forceMode &&
-           !modes.analyzeMode && consoleLink.waitForInput()) {
-    }
+  w.listener->ponderEnded(w);
+  return control.iteration >= limit;
 }

@@ -4,4 +4,6 @@
 
 class Style;
 struct Worker;
-void ponder(Worker& worker, const Style& style);
+// Ponders on the worker's board in the style, within its limits' depth;
+// true when every iteration was searched (nothing stopped it).
+bool ponder(Worker& worker, const Style& style);

@@ -1,4 +1,5 @@
-// Iterative deepening at the root of the worker's board, and the thinking output.
+// Iterative deepening at the root of the worker's board: what the styles'
+// root searches share, and the reports they give the worker's listener.
 #pragma once
 
 #include "position/types.h"
@@ -12,14 +13,6 @@ struct SearchResult {
 // iterations past 31 (while sitting) keep the depth of iteration 31.
 constexpr int iterDepth(int k) { return k <= 1 ? 0 : 4 * ((k < 31 ? k : 31) - 1); }
 
-// A front end that writes thinking output of its own installs these; without
-// them (nullptr) the root search writes the console's thinking lines and summary.
-struct ThinkingReport {
-  void (*bestLineChanged)(const SearchResult& result);  // the worker's pvTable[0] holds the result's line
-  void (*iterationDone)(const SearchResult& result);    // every root move of the iteration was searched
-};
-extern const ThinkingReport* thinkingReport;
-
 class Style;
 struct Worker;
 // Searches the worker's board in the style.
@@ -28,25 +21,16 @@ void rootSearch(Worker& worker, const Style& style, int maxIterations, SearchRes
 // What the root search of every style shares: the start (the legal root
 // moves in moveStack[0]; 0 when there is nothing to search: no legal move, or
 // a single one in crazyhouse, whose result is then set), and the end (the
-// summary, and the waits of analysis and force mode; limitReached: the depth
-// or time limit ended the search).
+// report of the result; limitReached: the depth or time limit ended the search).
 int beginRootSearch(Worker& worker, SearchResult& result);
 void endRootSearch(Worker& worker, SearchResult& result, bool limitReached);
 void setRootLine(Worker& worker, Move move);
 void sortRootMoves(Worker& worker, int count);  // by rootScores, highest first, stable
-// A new best line, and a finished iteration: to the front end's report where
-// one is installed, else as the console's thinking line (a new best line only).
+// A new best line (at pvTable[0]), and a finished iteration, to the worker's listener.
 void reportBestLine(Worker& worker, const SearchResult& result);
 void reportIterationDone(Worker& worker, const SearchResult& result);
 // A mate found, a lost position or an only move ends the search.
 bool shouldStopAfterIteration(const Worker& worker, const SearchResult& result);
-void printThinking(Worker& worker, int score);
-void printStatus(Worker& worker);      // the analysis status line, at most every four seconds
-void printStatusLine(Worker& worker);  // the status line now ("." in analysis)
-// The search's state as an interface of protocol 2 reads it: "stat01: time
-// nodes ply mvleft mvtot mvname", the time in centiseconds since the search
-// began, the iteration, the root moves still to search in it and all of them.
-void printStat01Line(Worker& worker);
 
 // The score the thinking output shows for a root score with its line: a
 // mate or an evaluation as it is. A score beyond any evaluation that is no

@@ -8,9 +8,6 @@ StyleSetting styleSetting;
 void resetStyleSetting() { styleSetting = StyleSetting{}; }
 const Style& styleInForce() { return styleSetting.style ? *styleSetting.style : defaultStyle(); }
 
-ThinkingOutput thinkingOutput;
-void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
-
 TransSlot* transTable[2];
 LearnEntry* learnTable[2];
 uint32_t transEntries;

@@ -29,14 +29,6 @@ extern StyleSetting styleSetting;
 void resetStyleSetting();
 const Style& styleInForce();
 
-// How the thinking output is written.
-struct ThinkingOutput {
-  int32_t shown = 1;     // "post" and "nopost": the thinking, status and pondering lines
-  int32_t standard = 0;  // each line ends its line and its time counts from the search's start
-};
-extern ThinkingOutput thinkingOutput;
-void resetThinkingOutput();
-
 // Counters printed with the thinking output, cleared by every decision.
 struct SearchCounters {
   int32_t searchCount = 0;
@@ -97,7 +89,6 @@ struct RootState {
   int32_t rootMoveCount;          // the legal root moves
   Move bestFirstMove;             // the first move when it scored best of all iterations
   int32_t bestFirstScore;
-  int32_t selDepth;   // the greatest height a node of this iteration has reached
-  int32_t lineShown;  // a thinking line of this search has been written
-  int32_t searchStartTime, lastLineTime, statusTime, searchEndTime;  // nowMs() values
+  int32_t selDepth;                        // the greatest height a node of this iteration has reached
+  int32_t searchStartTime, searchEndTime;  // nowMs() values
 };

@@ -130,7 +130,7 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
       limitReached = true;
       break;
     }
-    if (!w.control.sitting && searchParams.maxDepth != 0 && w.control.iteration >= searchParams.maxDepth) {
+    if (!w.control.sitting && w.limits.depth != 0 && w.control.iteration >= w.limits.depth) {
       w.control.stopSearch = 1;
       limitReached = true;
       break;

@@ -25,8 +25,8 @@ constexpr double kLargestStretch = 4.0;
 constexpr double kIncrementShare = 0.9;  // the increment comes back after the move, almost all of it usable
 constexpr int kBughouseTargetMs = 190;   // bughouse rewards quick moves: a fifth of a second, as a rule
 
-int movesToPlan(const Board& b) {
-  const int perSession = timeControl.movesPerSession;
+int movesToPlan(const Board& b, const SearchLimits& limits) {
+  const int perSession = limits.movesPerSession;
   if (perSession <= 0) return kPlannedMoves;
   const int played = (b.ply - 1) / 2;
   return std::max(perSession - played % perSession, 1);
@@ -34,13 +34,13 @@ int movesToPlan(const Board& b) {
 
 StrongBudget budgetFromClock(const Board& b, const SearchLimits& limits, int own) {
   const double usable = std::max(0.0, own - kSafetyMs - kSafetyShare * own);
-  const double increment = kIncrementShare * timeControl.incrementMs;
+  const double increment = kIncrementShare * limits.incrementMs;
   const double limit = std::max<double>(kSmallestBudget, std::min(kLargestShare * usable + increment, usable));
   if (!rules.crazyhouseMode) {
     const double target = limits.partnerWantsFast ? kBughouseTargetMs / 2 : kBughouseTargetMs;
     return {std::min(target, limit), std::min(target, limit)};
   }
-  const double target = usable / movesToPlan(b) + increment;
+  const double target = usable / movesToPlan(b, limits) + increment;
   return {std::min(target, limit), std::max<double>(kSmallestBudget, std::min(kLargestStretch * target, limit))};
 }
 
@@ -49,9 +49,9 @@ StrongBudget budgetFromClock(const Board& b, const SearchLimits& limits, int own
 StrongBudget allocateStrongTime(Worker& w) {
   const Board& b = w.board;
   const int own = gameClock.clock[gameClock.engineColor];
-  const int moveTime = timeControl.moveTimeMs;
+  const int moveTime = w.limits.moveTimeMs;
   StrongBudget budget;
-  if (modes.analyzeMode || (searchParams.maxDepth != 0 && moveTime == 0)) {
+  if (w.limits.analysis() || (w.limits.depth != 0 && moveTime == 0)) {
     budget = {kUnlimitedBudget, kUnlimitedBudget};
   } else {
     budget = budgetFromClock(b, w.limits, own);

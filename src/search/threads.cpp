@@ -55,6 +55,7 @@ std::unique_ptr<Worker> newWorker(ThreadPool* pool, int index) {
   worker->index = index;
   worker->pool = pool;
   worker->evalContext = defaultEvalContext();
+  worker->listener = &quietListener();
   historyReset(worker->history);
   return worker;
 }
@@ -236,3 +237,8 @@ void stopHelperSearches(Worker& main) {
 }
 
 HelperNodes helperNodes(const Worker& main) { return main.pool ? main.pool->helperNodes() : HelperNodes{}; }
+
+int64_t searchedNodes(const Worker& main) {
+  const HelperNodes helpers = helperNodes(main);
+  return int64_t(main.counters.searchCount) + main.counters.quiesceCount + helpers.searches + helpers.quiesces;
+}

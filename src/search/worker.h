@@ -13,6 +13,7 @@
 #include "search/control.h"
 #include "search/history.h"
 #include "search/limits.h"
+#include "search/listener.h"
 #include "search/state.h"
 #include "search/strong_state.h"
 
@@ -28,6 +29,7 @@ struct Worker {
   const Style* style;  // the running search's, chosen as it began
   SearchLimits limits;
   EvalContext evalContext;
+  SearchListener* listener;  // the main search's reports go there
   SearchControl control;
   SearchCounters counters;
   alignas(4096) Move moveStack[kMaxHeight][kMaxMoves];
@@ -51,6 +53,10 @@ struct Worker {
 };
 
 inline Move* rootMoves(Worker& worker) { return worker.moveStack[0]; }
+
+// The nodes the main search and its helpers have searched (searches and
+// quiescence nodes); search/threads.cpp.
+int64_t searchedNodes(const Worker& main);
 
 inline NullMoveMarks nullMoveMarks(const Worker& worker) { return {worker.nullMoveAt, worker.rootPly}; }
 

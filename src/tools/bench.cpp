@@ -127,7 +127,8 @@ uint64_t searchPosition(const BenchPosition& position, int depth, FILE* report) 
   clearTrans();
   historyReset(mainWorker().history);
   resetStrongOrdering(mainWorker().strongOrdering);
-  searchParams.maxDepth = depth;
+  mainWorker().limits = SearchLimits{};
+  mainWorker().limits.depth = depth;
   mainWorker().counters.searchCount = mainWorker().counters.quiesceCount = mainWorker().counters.ttHits =
       mainWorker().counters.ttFills = 0;
   mainWorker().control.stopSearch = 0;

@@ -10,6 +10,7 @@
 #include "eval/eval.h"
 #include "eval/network.h"
 #include "eval/strong_eval.h"
+#include "front/commands.h"
 #include "front/console.h"
 #include "front/gamerecord.h"
 #include "front/movetext.h"
@@ -110,7 +111,7 @@ void suggestMove() {
   clearTrans();
   output("\n\n");
   Move move;
-  decideMove(move);
+  decideMove(xboardLimitsSource(), move);
   char text[8] = "";
   if (isMove(move)) moveToText(move, text);
   output("Tarnwick suggests:");
