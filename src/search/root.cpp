@@ -76,7 +76,7 @@ int linesToSearch(const Worker& w, int count) {
 }
 
 void keepLine(Worker& w, int k, int score) {
-  RootLine& line = w.root.lines[k];
+  RootLine& line = w.root.linesUnderWay[k];
   line.score = score;
   line.length = std::min<int>(w.pvLength[0], kMaxHeight);
   std::memcpy(line.moves, w.pvTable[0], sizeof(Move) * size_t(line.length));
@@ -84,7 +84,10 @@ void keepLine(Worker& w, int k, int score) {
 
 void orderLines(Worker& w, int lines, SearchResult& result) {
   RootLine* kept = w.root.lines;
-  std::stable_sort(kept, kept + lines, [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
+  std::copy(w.root.linesUnderWay, w.root.linesUnderWay + lines, kept);
+  // Stable and without a buffer: lines of equal scores keep their order.
+  for (int i = 1; i < lines; i++)
+    for (int j = i; j > 0 && kept[j].score > kept[j - 1].score; j--) std::swap(kept[j], kept[j - 1]);
   w.root.lineCount = lines;
   result.move = kept[0].moves[0];
   result.score = kept[0].score;

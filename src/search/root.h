@@ -36,10 +36,10 @@ void sortRootMoves(Worker& worker, int count, int first = 0);
 // best k moves in order. How many lines the search keeps (1: the best move
 // alone, as one line is searched without them).
 int linesToSearch(const Worker& worker, int count);
-// Keeps the root line now at pvTable[0] as line k of the iteration.
+// Keeps the root line now at pvTable[0] as line k of the iteration under way.
 void keepLine(Worker& worker, int k, int score);
-// The iteration's lines in order, best first; the result and the root line
-// become the best of them.
+// The completed iteration's lines become the ones shown and played, in
+// order, best first; the result and the root line become the best of them.
 void orderLines(Worker& worker, int lines, SearchResult& result);
 // A new best line (at pvTable[0]), and a finished iteration, to the worker's listener.
 void reportBestLine(Worker& worker, const SearchResult& result);

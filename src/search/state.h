@@ -99,8 +99,10 @@ struct RootState {
   int32_t bestFirstScore;
   int32_t selDepth;                        // the greatest height a node of this iteration has reached
   int32_t searchStartTime, searchEndTime;  // nowMs() values
-  // The lines of the last iteration, best first, when the search keeps
-  // several apart (lineCount above 1).
+  // The lines of the last completed iteration, best first, when the search
+  // keeps several apart (lineCount above 1), and those of the iteration
+  // under way, which become them once it is complete.
   int32_t lineCount;
   RootLine lines[kMaxLines];
+  RootLine linesUnderWay[kMaxLines];
 };
