@@ -21,7 +21,7 @@ namespace {
 const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
 const std::string kFeatures =
     "feature option=\"Style -combo *classic /// strong\"\n"
-    "feature option=\"EvalFile -file none\"\n"
+    "feature option=\"EvalFile -file default\"\n"
     "feature option=\"MultiPV -spin 1 1 64\"\n"
     "feature option=\"Skill Level -spin 20 0 20\"\n"
     "feature myname=\"Tarnwick " +

@@ -31,7 +31,7 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
                                "option name Threads type spin default 1 min 1 max 64\n"
                                "option name Style type combo default classic var classic var strong\n"
                                "option name Move Overhead type spin default 30 min 0 max 5000\n"
-                               "option name EvalFile type string default none\n"
+                               "option name EvalFile type string default default\n"
                                "option name MultiPV type spin default 1 min 1 max 64\n"
                                "option name Skill Level type spin default 20 min 0 max 20\n"
                                "uciok\n";
@@ -289,12 +289,13 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption name Move Overhead value 0", ""},
       {"setoption name Move Overhead value 30", ""},
       {"setoption name EvalFile value /nonexistent/net.tnn",
-       "info string Network not loaded from /nonexistent/net.tnn: the file cannot be read; still using none\n"},
+       "info string Network not loaded from /nonexistent/net.tnn: the file cannot be read; still using default\n"},
       {"setoption name EvalFile value", "info string EvalFile must name a file, default or none: \n"},
-      {"setoption name evalfile value default", "info string network default: " + networkDescription() + "\n"},
+      {"setoption name evalfile value none", "info string the strong style evaluates without a network\n"},
       {"setoption name EvalFile value /dev/null",
-       "info string Network not loaded from /dev/null: too short to be a network file; still using default\n"},
-      {"setoption name EvalFile value none", "info string the strong style evaluates without a network\n"},
+       "info string Network not loaded from /dev/null: too short to be a network file; still using none\n"},
+      {"setoption name EvalFile value default",
+       "info string network default (crazyhouse): " + networkDescription() + "\n"},
       {"setoption name MultiPV value 0", "info string MultiPV must be a number from 1 to 64: 0\n"},
       {"setoption name MultiPV value 65", "info string MultiPV must be a number from 1 to 64: 65\n"},
       {"setoption name MultiPV value x", "info string MultiPV must be a number from 1 to 64: x\n"},

@@ -183,13 +183,28 @@ int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms) {
   return danger * danger / kDangerDivisor;
 }
 
+namespace {
+
+// The bughouse terms, from white's point of view.
+int teamTerms(const Board& b, const EvalContext& context) {
+  int whiteView = handPenalty(b, context);
+  if (context.wishes->active && !rules.crazyhouseMode) whiteView += teamWishTerm(b, context);
+  return whiteView;
+}
+
+}  // namespace
+
 int strongEval(const Board& b, const EvalContext& context) {
   StrongTerms terms;
   strongTerms(b, terms);
   const StrongWeights& weights = strongWeights(rules.crazyhouseMode);
-  int whiteView = handPenalty(b, context);
+  int whiteView = teamTerms(b, context);
   for (int i = 0; i < kLinearTerms; i++) whiteView += weights.linear[i] * terms.linear[i];
   whiteView += kingDangerCost(weights, terms.king[kBlack]) - kingDangerCost(weights, terms.king[kWhite]);
-  if (context.wishes->active && !rules.crazyhouseMode) whiteView += teamWishTerm(b, context);
+  return b.sideToMove == kWhite ? whiteView : -whiteView;
+}
+
+int strongTeamTerms(const Board& b, const EvalContext& context) {
+  const int whiteView = teamTerms(b, context);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }

@@ -95,3 +95,7 @@ int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms);
 
 // Score in hundredths of a pawn for the side to move.
 int strongEval(const Board& board, const EvalContext& context = defaultEvalContext());
+// Its bughouse terms alone, for the side to move: the piece types missing in
+// the hands and the partner's wishes (0 in crazyhouse). The strong style adds
+// them to a network's score, which knows nothing of the partner.
+int strongTeamTerms(const Board& board, const EvalContext& context);

@@ -74,6 +74,13 @@ inline void enterNode(Worker& w, int height) {
   n.computed[height] = false;
 }
 
+// A network's score, far from the mate scores, and in bughouse with the
+// hand-made evaluation's terms for the partner's hands and wishes.
+int withTeamTerms(const Board& b, const EvalContext& context, int score) {
+  if (!rules.crazyhouseMode) score += strongTeamTerms(b, context);
+  return std::clamp(score, -kNetworkScoreLimit, kNetworkScoreLimit);
+}
+
 // The accumulators of this height, from the nearest height below whose are
 // known and the changes of the moves since, or else from the board.
 const Accumulator& accumulatorAt(Worker& w, int height) {
@@ -96,7 +103,7 @@ int staticEvaluation(Worker& w, int height) {
   const Network* network = w.network.network;
   if (!network) return strongEval(w.board, w.evalContext);
   const int score = networkScore(*network, accumulatorAt(w, height), w.board.sideToMove);
-  return std::clamp(score, -kNetworkScoreLimit, kNetworkScoreLimit);
+  return withTeamTerms(w.board, w.evalContext, score);
 }
 
 }  // namespace
@@ -106,7 +113,7 @@ int strongStaticScore(const Board& board, const EvalContext& context) {
   if (!network) return strongEval(board, context);
   Accumulator accumulator;
   refreshAccumulator(*network, board, accumulator);
-  return std::clamp(networkScore(*network, accumulator, board.sideToMove), -kNetworkScoreLimit, kNetworkScoreLimit);
+  return withTeamTerms(board, context, networkScore(*network, accumulator, board.sideToMove));
 }
 
 namespace {
