@@ -176,6 +176,39 @@ TEST_F(CommandTest, StyleAndStyleOptionChooseTheSearch) {
   engine().setDefaultParameters();
 }
 
+// The spin options of the features take a whole number within their bounds
+// and keep it from search to search; anything else is answered and changes nothing.
+TEST_F(CommandTest, TheLinesAndSkillOptionsTakeANumberWithinTheirBounds) {
+  struct Case {
+    const char* line;
+    int32_t lines, skill;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"option MultiPV=3", 3, 20, ""},
+      {"option MultiPV=64", 64, 20, ""},
+      {"option MultiPV=1", 1, 20, ""},
+      {"option MultiPV=0", 1, 20, "Error (MultiPV must be a number from 1 to 64): 0\n"},
+      {"option MultiPV=65", 1, 20, "Error (MultiPV must be a number from 1 to 64): 65\n"},
+      {"option MultiPV=2x", 1, 20, "Error (MultiPV must be a number from 1 to 64): 2x\n"},
+      {"option MultiPV=", 1, 20, "Error (MultiPV must be a number from 1 to 64): \n"},
+      {"option Skill Level=0", 1, 0, ""},
+      {"option Skill Level=21", 1, 0, "Error (Skill Level must be a number from 0 to 20): 21\n"},
+      {"option Skill Level=-1", 1, 0, "Error (Skill Level must be a number from 0 to 20): -1\n"},
+      {"option Skill Level=20", 1, 20, ""},
+      {"option Skill=5", 1, 20, "Error (unknown option): Skill=5\n"},
+      {"option MultiPVs=5", 1, 20, "Error (unknown option): MultiPVs=5\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({c.line}), c.answer) << c.line;
+    EXPECT_EQ(searchChoices.lines, c.lines) << c.line;
+    EXPECT_EQ(searchChoices.skill, c.skill) << c.line;
+    EXPECT_EQ(xboardLimits().lines, c.lines) << c.line;
+    EXPECT_EQ(xboardLimits().skill, c.skill) << c.line;
+  }
+  searchChoices = SearchChoices{};
+}
+
 // The strong style plays without the random draws of the default parameters.
 TEST_F(CommandTest, TheStrongStyleFixesTheDrawnParameters) {
   engine().modes.gameInProgress = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ namespace {
 const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
 const std::string kFeatures =
     "feature option=\"Style -combo *classic /// strong\"\n"
-    "feature option=\"EvalFile -file none\"\nfeature myname=\"Tarnwick " +
+    "feature option=\"EvalFile -file default\"\n"
+    "feature option=\"MultiPV -spin 1 1 64\"\n"
+    "feature option=\"Skill Level -spin 20 0 20\"\n"
+    "feature myname=\"Tarnwick " +
     kLabel +
     "\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 usermove=0 "
     "sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n";
@@ -154,6 +158,61 @@ TEST(Interface, VersionTwoAnalysisLinesEndTheirLinesAndCountTimeFromTheStart) {
     }
   }
   EXPECT_EQ(session.engine.output().find('\r'), std::string::npos);
+}
+
+// The option MultiPV of the features: every iteration of an analysis shows
+// one line for each line asked for (as many as there are moves when fewer),
+// best first, each beginning with another move; a value out of its bounds is
+// refused and changes nothing. In both styles.
+TEST(Interface, TheMultiPvOptionShowsOneThinkingLinePerLineAndDepth) {
+  struct Case {
+    std::string fen;
+    std::string lines;
+    size_t expected;
+    std::string best = "";  // the first line's move at every depth, if checked
+  };
+  const Case cases[] = {
+      {"6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1", "3", 3, "N@f7"},
+      {"7k/6P1/8/8/8/8/8/K5R1[] b - - 0 1", "5", 2},
+  };
+  for (const char* style : {"classic", "strong"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(style) + " / " + c.fen);
+      Session session;
+      session.answer("xboard\nprotover 2\nvariant crazyhouse\nstyle " + std::string(style));
+      EXPECT_EQ(session.answer("option MultiPV=0\noption MultiPV=65\noption MultiPV=three"),
+                "Error (MultiPV must be a number from 1 to 64): 0\n"
+                "Error (MultiPV must be a number from 1 to 64): 65\n"
+                "Error (MultiPV must be a number from 1 to 64): three\n");
+      session.answer("option MultiPV=" + c.lines + "\nsetboard " + c.fen + "\nanalyze");
+      ASSERT_TRUE(session.engine.readUntilOutput([](const std::string& out) {
+        return thinkingLines(out).size() >= 12 && thinkingLines(out).back().depth >= 5;
+      }));
+      session.answer("exit");
+      const std::vector<ThinkingLine> lines = thinkingLines(session.engine.output());
+      // The lines of each depth; the last depth may have been cut short by "exit".
+      std::vector<std::vector<ThinkingLine>> depths;
+      for (const ThinkingLine& line : lines) {
+        if (depths.empty() || depths.back().front().depth != line.depth) depths.emplace_back();
+        depths.back().push_back(line);
+      }
+      depths.pop_back();
+      ASSERT_GE(depths.size(), 3u);
+      for (const auto& shown : depths) {
+        EXPECT_EQ(shown.size(), c.expected) << "depth " << shown.front().depth;
+        std::set<std::string> moves;
+        for (size_t k = 0; k < shown.size(); k++) {
+          moves.insert(shown[k].firstMove());
+          if (k > 0) {
+            EXPECT_LE(shown[k].score, shown[k - 1].score) << shown[k].line;
+          }
+        }
+        EXPECT_EQ(moves.size(), shown.size()) << "depth " << shown.front().depth;
+        if (!c.best.empty()) {
+          EXPECT_EQ(shown.front().firstMove(), c.best);
+        }
+      }
+    }
 }
 
 TEST(Interface, SetboardAndEditSetUpThePositionTheEngineThenPlaysIn) {

@@ -29,6 +29,8 @@ class NetworkTest : public ::testing::Test {
     std::snprintf(before, sizeof before, "%s", networkName());
     char message[512];
     ASSERT_TRUE(chooseNetwork("default", message, sizeof message)) << message;
+    chosen = strongNetwork(true);  // in crazyhouse, which the built-in network is made for
+    ASSERT_NE(chosen, nullptr);
   }
   void TearDown() override {
     char message[512];
@@ -36,10 +38,11 @@ class NetworkTest : public ::testing::Test {
     engine().game.board.crazyhouse = 1;
   }
   char before[kLineSize];
+  const Network* chosen = nullptr;
   int scoreOf(const std::string& fen, bool crazyhouse = true) {
     loadPosition(board, fen, crazyhouse);
-    refreshAccumulator(*strongNetwork(), board, accumulator);
-    return networkScore(*strongNetwork(), accumulator, board.sideToMove);
+    refreshAccumulator(*chosen, board, accumulator);
+    return networkScore(*chosen, accumulator, board.sideToMove);
   }
   Board board;
   Accumulator accumulator;
@@ -79,7 +82,7 @@ TEST_F(NetworkTest, EachKindOfMoveUpdatesTheAccumulatorsAsARefreshWould) {
       {"4k3/8/8/8/8/8/8/4K3[NNNNnnnn] w - - 0 1", "N@e4"},
       {"rnbqkbnr/ppp1pppp/8/3n4/4P3/8/PPPP1PPP/RNBQKBNR[NNNN] w KQkq - 0 1", "e4d5"},
   };
-  const Network& network = *strongNetwork();
+  const Network& network = *chosen;
   Accumulator before, after;
   for (bool crazyhouse : {true, false})
     for (const auto& c : cases) {
@@ -124,7 +127,7 @@ TEST_F(NetworkTest, IncrementalAccumulatorsEqualRefreshedOnesAfterMovesAndTakeBa
     unsigned seed;
     bool crazyhouse;
   } runs[] = {{1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, false}, {7, false}};
-  const Network& network = *strongNetwork();
+  const Network& network = *chosen;
   int seen[4] = {};  // drops, captures, promotions, moves of and captures of promoted pieces
   static Accumulator stack[kMaxPly];
   bool nullMoveAt[kMaxPly];  // by height: the move that led there was a null move
@@ -231,7 +234,7 @@ std::string writeFile(const std::vector<uint8_t>& bytes, const char* name) {
 // which network stays; the scores stay those of the network before.
 TEST_F(NetworkTest, ABadFileIsRefusedWithAMessageAndThePreviousNetworkStays) {
   const std::vector<uint8_t> good = defaultFile();
-  const size_t hiddenAt = 4 + 4 * 3;  // the magic, then version, layout, inputs, hidden
+  const size_t variantsAt = 4 + 4 * 2, hiddenAt = 4 + 4 * 4;  // the magic, version, layout, variants, inputs, hidden
   std::vector<uint8_t> truncated(good.begin(), good.end() - 100);
   std::vector<uint8_t> magic = good;
   magic[0] = 'X';
@@ -243,6 +246,9 @@ TEST_F(NetworkTest, ABadFileIsRefusedWithAMessageAndThePreviousNetworkStays) {
   resign(version);
   std::vector<uint8_t> damaged = good;
   damaged[good.size() / 2] ^= 0x10;
+  std::vector<uint8_t> noVariant = good;
+  setWord(noVariant, variantsAt, 0);
+  resign(noVariant);
   std::vector<uint8_t> longer = good;
   longer.push_back(0);
   const struct {
@@ -256,6 +262,7 @@ TEST_F(NetworkTest, ABadFileIsRefusedWithAMessageAndThePreviousNetworkStays) {
       {"version.tnn", version, "format version"},
       {"damaged.tnn", damaged, "checksum"},
       {"longer.tnn", longer, "beyond its end"},
+      {"variant.tnn", noVariant, "for no variant"},
       {"empty.tnn", {}, "too short"},
   };
   const char* fen = "r1b2rk1/pp3p1p/6p1/2q1p3/4n3/2B5/P1Q~2PPP/R4RK1[NNBPPPPPbbp] w - - 0 22";
@@ -269,7 +276,7 @@ TEST_F(NetworkTest, ABadFileIsRefusedWithAMessageAndThePreviousNetworkStays) {
     EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     EXPECT_NE(text.find("still using default"), std::string::npos) << text;
     EXPECT_STREQ(networkName(), "default");
-    ASSERT_NE(strongNetwork(), nullptr);
+    ASSERT_NE(strongNetwork(true), nullptr);
     EXPECT_EQ(scoreOf(fen), before) << c.name;
   }
   for (const std::string& unreadable : {::testing::TempDir() + "no-such-network.tnn", ::testing::TempDir()}) {
@@ -287,13 +294,34 @@ TEST_F(NetworkTest, NetworksAreChosenByFileNoneAndDefault) {
   ASSERT_TRUE(chooseNetwork(path.c_str(), message, sizeof message)) << message;
   EXPECT_EQ(networkName(), path);
   ASSERT_TRUE(chooseNetwork("none", message, sizeof message));
-  EXPECT_EQ(strongNetwork(), nullptr);
+  EXPECT_EQ(strongNetwork(true), nullptr);
   EXPECT_FALSE(chooseNetwork("/nonexistent/x.tnn", message, sizeof message));
   EXPECT_NE(std::string(message).find("still using none"), std::string::npos) << message;
-  EXPECT_EQ(strongNetwork(), nullptr);
+  EXPECT_EQ(strongNetwork(true), nullptr);
   ASSERT_TRUE(chooseNetwork("default", message, sizeof message));
-  EXPECT_NE(strongNetwork(), nullptr);
+  EXPECT_NE(strongNetwork(true), nullptr);
   EXPECT_STREQ(networkName(), "default");
+}
+
+// A network evaluates the variants its file names: the built-in crazyhouse
+// one leaves bughouse to the hand-made evaluation, a bughouse one crazyhouse.
+TEST_F(NetworkTest, ANetworkEvaluatesOnlyTheVariantsItIsMadeFor) {
+  std::vector<uint8_t> bughouse = defaultFile();
+  setWord(bughouse, 4 + 4 * 2, kForBughouse);
+  resign(bughouse);
+  const std::string path = writeFile(bughouse, "bughouse.tnn");
+  char message[512] = "";
+  const struct {
+    const char* name;
+    bool crazyhouse, bughouse;
+  } cases[] = {{"default", true, false}, {path.c_str(), false, true}, {"none", false, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(chooseNetwork(c.name, message, sizeof message)) << message;
+    EXPECT_EQ(strongNetwork(true) != nullptr, c.crazyhouse) << c.name;
+    EXPECT_EQ(strongNetwork(false) != nullptr, c.bughouse) << c.name;
+  }
+  ASSERT_TRUE(chooseNetwork(path.c_str(), message, sizeof message));
+  EXPECT_NE(std::string(message).find("(bughouse)"), std::string::npos) << message;
 }
 
 }  // namespace

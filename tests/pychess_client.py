@@ -8,12 +8,15 @@
    that plays and analyses crazyhouse, through pychess's CECP engine code
    or, with --uci, its UCI engine code.
 2. Plays a crazyhouse game of the engine against itself, 5 seconds a side
-   and 0.1 seconds a move:
+   and 0.1 seconds a move (over UCI black plays at pychess's strength level
+   2, which pychess sets through the engine's "Skill Level"):
    it must end by the rules (mate, or a draw by repetition), not by an
    illegal move, a dead engine or a fallen flag, and neither side may have
    refused a line of pychess's.
 3. Analyses a set-up crazyhouse position with pieces in hand: the analysis
-   must give the mating drop N@f7 a mate score.
+   must give the mating drop N@f7 a mate score; over UCI pychess asks for
+   three lines, as its analysis panel does, and they must begin with three
+   different moves, N@f7 with its mate score first.
 
 Exits 77 when pychess is not installed. It runs on the system's Python 3,
 where pychess's modules are. Everything happens in a scratch directory,
@@ -55,6 +58,8 @@ except (ImportError, ValueError) as error:
 
 MATE_POSITION = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1"
 GAME_SECONDS, GAME_INCREMENT = 5, 0.1  # the increment keeps a slow (sanitized) build within its clock
+LOW_STRENGTH = 2  # pychess's levels run from 1 to 20
+ANALYSIS_LINES = 3
 TIME_LIMIT = 120  # for everything, in seconds
 CRAZYHOUSE = variants[const.CRAZYHOUSECHESS]
 
@@ -101,22 +106,27 @@ REFUSALS = ("> Illegal move", "> Error", "> tellusererror", "> info string Illeg
             "> info string Unknown")
 
 
-def refusals_in_log(directory):
-    """The lines of the interface that the engine's log shows refused."""
+def log_of(directory):
+    """The engine's log in the directory it ran in."""
     name = [entry for entry in os.listdir(directory) if entry.startswith("tw-")][0]
     with open(os.path.join(directory, name), errors="replace") as log:
-        return [line.strip() for line in log if line.startswith(REFUSALS)]
+        return log.read()
 
 
-async def play_game(engine):
+def refusals_in_log(directory):
+    """The lines of the interface that the engine's log shows refused."""
+    return [line.strip() for line in log_of(directory).splitlines() if line.startswith(REFUSALS)]
+
+
+async def play_game(engine, strengths):
     """Each side runs in a directory of its own, where it writes its log."""
     players, directories = [], []
-    for color in (const.WHITE, const.BLACK):
+    for color, strength in zip((const.WHITE, const.BLACK), strengths):
         directories.append(os.path.join(HOME, "game-%d" % color))
         os.mkdir(directories[-1])
         side = dict(engine, workingDirectory=directories[-1])
         players.append(await engineNest.discoverer.initPlayerEngine(
-            side, color, 20, CRAZYHOUSE, GAME_SECONDS, GAME_INCREMENT, forcePonderOff=True))
+            side, color, strength, CRAZYHOUSE, GAME_SECONDS, GAME_INCREMENT, forcePonderOff=True))
     started_engines.extend(players)
     game = GameModel(TimeModel(GAME_SECONDS, GAME_INCREMENT), CRAZYHOUSE)
     game.setPlayers(players)
@@ -128,23 +138,34 @@ async def play_game(engine):
         const.reprResult[game.status], len(game.moves), game.reason, " ".join(str(move) for move in game.moves)))
     if game.reason not in (const.WON_MATE, const.DRAW_REPETITION, const.DRAW_50MOVES, const.DRAW_STALEMATE):
         fail("the game did not end by the rules")
-    for directory in directories:
+    for directory, strength in zip(directories, strengths):
         refused = refusals_in_log(directory)
         if refused:
             fail("the engine refused lines of pychess: %s" % refused)
+        if strength < 20 and "< setoption name Skill Level value %d\n" % strength not in log_of(directory):
+            fail("pychess did not set the Skill Level of its level %d" % strength)
 
 
-async def analyse_position(engine):
+def finds_mate(analysis, lines):
+    """The first line is the mate by N@f7, and the analysis has as many lines
+    as were asked for, each beginning with another move."""
+    if len(analysis) != lines or None in analysis:
+        return False
+    first_moves = {moves[0] for ply, moves, score, depth, nps in analysis if moves}
+    ply, moves, score, depth, nps = analysis[0]
+    return moves[:1] == ["N@f7"] and score is not None and score > 20000 and len(first_moves) == lines
+
+
+async def analyse_position(engine, lines_asked):
     analyser = await engineNest.discoverer.initAnalyzerEngine(engine, const.ANALYZING, CRAZYHOUSE)
     started_engines.append(analyser)
     found = asyncio.Event()
     lines = []
 
     def on_analyze(player, analysis):
-        for ply, moves, score, depth, nps in analysis:
-            lines.append((depth, score, moves))
-            if moves and moves[0] == "N@f7" and score > 20000:
-                found.set()
+        lines.append(list(analysis))
+        if finds_mate(analysis, lines_asked):
+            found.set()
 
     analyser.connect("analyze", on_analyze)
     # pychess's game model gives the position before it starts the analyser.
@@ -154,17 +175,22 @@ async def analyse_position(engine):
     await started.wait()
     if dead:
         fail("the analysing engine did not start")
+    if lines_asked > 1:
+        analyser.requestMultiPV(lines_asked)  # as the analysis panel's spin button does
     try:
         await asyncio.wait_for(found.wait(), 20)
     except asyncio.TimeoutError:
-        fail("no mate by N@f7 in the analysis of %s; the last lines: %s" % (MATE_POSITION, lines[-5:]))
-    print("Analysis of %s: depth %s, score %s, line %s" % ((MATE_POSITION,) + lines[-1]))
+        fail("no mate by N@f7 in %d different lines of the analysis of %s; the last analyses: %s" % (
+            lines_asked, MATE_POSITION, lines[-3:]))
+    for ply, moves, score, depth, nps in lines[-1]:
+        print("Analysis of %s: depth %s, score %s, line %s" % (MATE_POSITION, depth, score, moves))
 
 
 async def run(path, protocol):
     engine = await add_engine(path, protocol)
-    await play_game(engine)
-    await analyse_position(engine)
+    uci = protocol == "uci"
+    await play_game(engine, (20, LOW_STRENGTH if uci else 20))
+    await analyse_position(engine, ANALYSIS_LINES if uci else 1)
 
 
 def pump_glib(context, loop):

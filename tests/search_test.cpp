@@ -264,9 +264,7 @@ struct BenchStyle {
 const BenchStyle kBenchStyles[] = {
     {"default", {}, "bench signature (depth "},
     {"strong", {"strong"}, "strong bench signature (depth "},
-    {"strong with the built-in network",
-     {"strong", "default"},
-     "strong bench signature with the built-in network (depth "},
+    {"strong without a network", {"strong", "none"}, "strong bench signature without a network (depth "},
 };
 
 std::string benchNodes(const std::string& depth, const std::vector<std::string>& extra, int timeoutMs) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,7 +31,9 @@ const std::string kHandshake = "id name Tarnwick " + kLabel +
                                "option name Threads type spin default 1 min 1 max 64\n"
                                "option name Style type combo default classic var classic var strong\n"
                                "option name Move Overhead type spin default 30 min 0 max 5000\n"
-                               "option name EvalFile type string default none\n"
+                               "option name EvalFile type string default default\n"
+                               "option name MultiPV type spin default 1 min 1 max 64\n"
+                               "option name Skill Level type spin default 20 min 0 max 20\n"
                                "uciok\n";
 const std::string kDropMate = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1";
 // White is mated and has nothing in hand to block with.
@@ -116,7 +119,8 @@ struct Info {
   int depth = -1, time = -1;
   bool full = false;  // with seldepth, nps and hashfull: a completed iteration
   int selDepth = -1, hashfull = -1;
-  std::string score;  // "cp 12" or "mate 1"
+  int lineNumber = 0;  // "multipv", 0 without it
+  std::string score;   // "cp 12" or "mate 1"
   long long nodes = -1;
   std::vector<std::string> line;
 };
@@ -135,6 +139,7 @@ std::vector<Info> infoLines(const std::string& text) {
         words >> info.selDepth;
       }
       if (word == "hashfull") words >> info.hashfull;
+      if (word == "multipv") words >> info.lineNumber;
       if (word == "time") words >> info.time;
       if (word == "nodes") words >> info.nodes;
       if (word == "score") {
@@ -284,12 +289,24 @@ TEST(Uci, BadLinesGetAnInfoStringAndTheEngineGoesOn) {
       {"setoption name Move Overhead value 0", ""},
       {"setoption name Move Overhead value 30", ""},
       {"setoption name EvalFile value /nonexistent/net.tnn",
-       "info string Network not loaded from /nonexistent/net.tnn: the file cannot be read; still using none\n"},
+       "info string Network not loaded from /nonexistent/net.tnn: the file cannot be read; still using default\n"},
       {"setoption name EvalFile value", "info string EvalFile must name a file, default or none: \n"},
-      {"setoption name evalfile value default", "info string network default: " + networkDescription() + "\n"},
+      {"setoption name evalfile value none", "info string the strong style evaluates without a network\n"},
       {"setoption name EvalFile value /dev/null",
-       "info string Network not loaded from /dev/null: too short to be a network file; still using default\n"},
-      {"setoption name EvalFile value none", "info string the strong style evaluates without a network\n"},
+       "info string Network not loaded from /dev/null: too short to be a network file; still using none\n"},
+      {"setoption name EvalFile value default",
+       "info string network default (crazyhouse): " + networkDescription() + "\n"},
+      {"setoption name MultiPV value 0", "info string MultiPV must be a number from 1 to 64: 0\n"},
+      {"setoption name MultiPV value 65", "info string MultiPV must be a number from 1 to 64: 65\n"},
+      {"setoption name MultiPV value x", "info string MultiPV must be a number from 1 to 64: x\n"},
+      {"setoption name multipv value 64", ""},
+      {"setoption name MultiPV value 2", ""},
+      {"setoption name MultiPV value 1", ""},
+      {"setoption name Skill Level value -1", "info string Skill Level must be a number from 0 to 20: -1\n"},
+      {"setoption name Skill Level value 21", "info string Skill Level must be a number from 0 to 20: 21\n"},
+      {"setoption name Skill Level value low", "info string Skill Level must be a number from 0 to 20: low\n"},
+      {"setoption name skill level value 0", ""},
+      {"setoption name Skill Level value 20", ""},
       {"setoption name Cores value 4", "info string Unknown option: Cores\n"},
       {"setoption Hash", "info string setoption needs a name: Hash\n"},
       {"go perft 0", "info string go perft needs a depth from 1 to 7\n"},
@@ -368,6 +385,139 @@ TEST(Uci, TheDropMateIsFoundAndScoredAsAMateInOne) {
   }
 }
 
+// The lines of each completed iteration, in order: an iteration's report
+// begins with its first line (or its only one). Two iterations may show the
+// same depth.
+std::vector<std::vector<Info>> iterationLines(const std::vector<Info>& infos) {
+  std::vector<std::vector<Info>> iterations;
+  for (const Info& info : infos) {
+    if (!info.full) continue;
+    if (info.lineNumber <= 1 || iterations.empty()) iterations.emplace_back();
+    iterations.back().push_back(info);
+  }
+  return iterations;
+}
+
+int legalMoveCount(const std::string& position) {
+  static Board board;
+  setUpBoard(board, position);
+  Move moves[kMaxMoves];
+  return generateLegalMoves(board, moves);
+}
+
+// Each completed iteration reports one line per line asked for (as many as
+// there are legal moves when fewer), numbered from 1, best first, each
+// beginning with another root move, drops among them; the best move is the
+// first line's. With one line the lines carry no number, as always.
+TEST(Uci, SeveralLinesEachBeginWithAnotherRootMove) {
+  struct Case {
+    std::string position;
+    int asked, expected;
+    std::string firstMove = "";  // of the first line at every depth, if checked
+  };
+  const std::string twoMoves = "fen 7k/6P1/8/8/8/8/8/K5R1[] b - - 0 1";
+  const Case cases[] = {
+      {"fen " + kDropMate, 3, 3, "N@f7"},
+      {"startpos moves e2e4", 4, 4},
+      {twoMoves, 5, 2},
+      {"fen " + kDropMate, 1, 1, "N@f7"},
+  };
+  for (const char* style : {"classic", "strong"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(style) + " / " + c.position + " / MultiPV " + std::to_string(c.asked));
+      UciEngine uci;
+      uci.engine.send(std::string("setoption name Style value ") + style + "\nsetoption name MultiPV value " +
+                      std::to_string(c.asked) + "\nposition " + c.position + "\ngo infinite");
+      ASSERT_TRUE(uci.engine.readUntil("info depth 4 "));
+      const std::string found = uci.searchUntilBestMove("stop");
+      const std::string all = uci.engine.output().substr(uci.dialogueStart);
+      const std::vector<Info> infos = infoLines(all);
+      expectOrderlyInfo(infos);
+      const auto iterations = iterationLines(infos);
+      ASSERT_GE(iterations.size(), 3u);
+      for (const std::vector<Info>& kept : iterations) {
+        const int depth = kept.front().depth;
+        ASSERT_EQ(int(kept.size()), c.expected) << "depth " << depth << "\n" << all;
+        std::set<std::string> firstMoves;
+        for (int k = 0; k < c.expected; k++) {
+          EXPECT_EQ(kept[k].lineNumber, c.expected > 1 ? k + 1 : 0) << "depth " << depth;
+          firstMoves.insert(kept[k].line.front());
+          EXPECT_TRUE(legalIn(c.position, kept[k].line.front())) << kept[k].line.front();
+          if (k > 0 && kept[k].score.rfind("cp ", 0) == 0 && kept[k - 1].score.rfind("cp ", 0) == 0) {
+            EXPECT_LE(std::stoi(kept[k].score.substr(3)), std::stoi(kept[k - 1].score.substr(3)));
+          }
+        }
+        EXPECT_EQ(int(firstMoves.size()), c.expected) << "depth " << depth;
+        if (!c.firstMove.empty()) {
+          EXPECT_EQ(kept[0].line.front(), c.firstMove) << "depth " << depth;
+          EXPECT_EQ(kept[0].score, "mate 1") << "depth " << depth;
+        }
+      }
+      EXPECT_EQ(bestMoveOf(found), iterations.back().front().line.front()) << found;
+      expectOnlyUciLines(uci.dialogue());
+    }
+}
+
+// "searchmoves" limits the search to the moves it names, in both styles and
+// with several lines too; "go mate 1" finds the drop mate and ends by itself.
+TEST(Uci, SearchmovesAndMateLimitTheSearch) {
+  struct Case {
+    std::string position, go;
+    std::set<std::string> allowed;  // the moves the best move and, with searchmoves, every line begin with
+    std::string options = "";
+  };
+  const Case cases[] = {
+      {"startpos", "go depth 5 searchmoves a2a3", {"a2a3"}},
+      {"startpos", "go depth 5 searchmoves h2h4 b1a3", {"h2h4", "b1a3"}},
+      {"fen " + kDropMate, "go depth 4 searchmoves g1h1 N@e5", {"g1h1", "N@e5"}, "setoption name MultiPV value 3\n"},
+      {"fen " + kDropMate, "go mate 1", {"N@f7"}},
+      {"fen " + kDropMate, "go searchmoves N@f7 g1h1 mate 1", {"N@f7", "g1h1"}},
+  };
+  for (const char* style : {"classic", "strong"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(style) + " / " + c.position + " / " + c.go);
+      UciEngine uci;
+      const std::string text = uci.searchUntilBestMove(std::string("setoption name Style value ") + style + "\n" +
+                                                       c.options + "position " + c.position + "\n" + c.go);
+      EXPECT_EQ(c.allowed.count(bestMoveOf(text)), 1u) << text;
+      const std::vector<Info> infos = infoLines(text);
+      ASSERT_FALSE(infos.empty()) << text;
+      if (c.go.find("searchmoves") != std::string::npos) {
+        for (const Info& info : infos) EXPECT_EQ(c.allowed.count(info.line.front()), 1u) << text;
+      }
+      if (c.go.find("mate 1") != std::string::npos) {
+        EXPECT_EQ(bestMoveOf(text), "N@f7");
+        EXPECT_EQ(infos.back().score, "mate 1") << text;
+      }
+      expectOnlyUciLines(uci.dialogue());
+    }
+}
+
+// A low level plays one of the lines it reports, a legal move; a mate it
+// finds it plays.
+TEST(Uci, ALowSkillLevelPlaysOneOfItsLines) {
+  for (const char* style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    UciEngine uci;
+    uci.answer(std::string("setoption name Style value ") + style + "\nsetoption name Skill Level value 0");
+    for (const std::string& position :
+         {std::string("startpos"), kBishopSacrifice, std::string("startpos moves d2d4")}) {
+      const std::string text = uci.searchUntilBestMove("position " + position + "\ngo wtime 5000 btime 5000");
+      const std::vector<Info> infos = infoLines(text);
+      ASSERT_FALSE(infos.empty()) << text;
+      std::set<std::string> lastLines;
+      const auto iterations = iterationLines(infos);
+      ASSERT_FALSE(iterations.empty()) << text;
+      for (const Info& info : iterations.back()) lastLines.insert(info.line.front());
+      EXPECT_EQ(int(lastLines.size()), std::min(4, legalMoveCount(position))) << text;
+      EXPECT_EQ(lastLines.count(bestMoveOf(text)), 1u) << text;
+      EXPECT_TRUE(legalIn(position, bestMoveOf(text))) << text;
+    }
+    EXPECT_EQ(bestMoveOf(uci.searchUntilBestMove("position fen " + kDropMate + "\ngo wtime 5000 btime 5000")), "N@f7");
+    expectOnlyUciLines(uci.dialogue());
+  }
+}
+
 // Each kind of limit ends the search in its time, with a legal move and
 // orderly thinking, at least one line of it however short the search.
 TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
@@ -386,7 +536,8 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
       {"startpos moves e2e4 d7d5 e4d5", "go depth 4", 0, 5000, "", "30", 4},
       {"startpos moves e2e4 d7d5", "go nodes 40000", 0, 5000},
       {"fen " + kDropMate, "go wtime 100000 btime 100000", 0, 1500},
-      {"startpos", "go searchmoves e2e4 movetime 300", 0, 1500, "info string go: unknown word searchmoves\n"},
+      {"startpos", "go searchmoves e2e4 zz movetime 300", 0, 1500,
+       "info string go searchmoves: not a legal move here: zz\n"},
       {"startpos", "go depth x movetime 300", 0, 1500, "info string go: a number must follow depth\n"},
       // An overhead beyond the clock leaves nothing of it: the engine moves at once.
       {"startpos moves e2e4", "go wtime 4000 btime 4000", 0, 600, "", "5000"},

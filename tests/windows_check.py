@@ -36,7 +36,9 @@ import time
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools")
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
 # The README's signature lines and the bench arguments after the depth of each.
-SIGNATURE = re.compile(r"^ +(strong )?bench signature( with the built-in network)? \(depth (\d+)\): Nodes: (\d+)$")
+SIGNATURE = re.compile(r"^ +(strong )?bench signature( with the built-in network| without a network)? "
+                       r"\(depth (\d+)\): Nodes: (\d+)$")
+NETWORK_ARGUMENTS = {None: [], " with the built-in network": ["default"], " without a network": ["none"]}
 sys.path.insert(0, TOOLS)
 import referee  # noqa: E402
 
@@ -112,7 +114,7 @@ class Checks:
         rows = [row for row in rows if row]
         self.check("the README publishes the bench signatures", len(rows) >= 2)
         for strong, network, depth, nodes in (row.groups() for row in rows):
-            arguments = ["bench", depth] + (["strong"] if strong else []) + (["default"] if network else [])
+            arguments = ["bench", depth] + (["strong"] if strong else []) + NETWORK_ARGUMENTS[network]
             done = subprocess.run([self.wine, self.exe] + arguments, capture_output=True, text=True,
                                   timeout=600, cwd=self.scratch)
             counts = [line for line in done.stdout.splitlines() if line.startswith("Nodes: ")]

@@ -61,7 +61,7 @@ MODULES = ("referee.py", "netdata.py", "datagen.py")  # what a Dask worker needs
 DATA_SETTINGS = ("variant", "nodes", "seed", "random_plies", "max_plies", "chunk", "openings", "options")
 
 # What the engine tells about a table or network it set up, unlike a refused option.
-BENIGN_INFO = ("transposition table", "network")
+BENIGN_INFO = ("info string Created ", "info string network ")
 
 stopping = threading.Event()
 
@@ -86,8 +86,7 @@ class Searcher:
         before, ready = self.process.wait_for("readyok", referee.HANDSHAKE_SECONDS)
         if ready is None:
             raise RuntimeError("the engine gave no readyok")
-        complaints = [line for line in before if line.startswith("info string") and not any(
-            word in line for word in BENIGN_INFO)]
+        complaints = [line for line in before if line.startswith("info string") and not line.startswith(BENIGN_INFO)]
         if complaints:
             raise RuntimeError("the engine refused an option: " + " | ".join(complaints))
 
@@ -179,6 +178,8 @@ def game_end(fen, legal, in_check, repetitions, plies, max_plies):
 
 def play_chunk(settings, index):
     """Plays the games of chunk INDEX: (index, records, games, plies, seconds)."""
+    if stopping.is_set():
+        raise Stopped()
     begin = time.monotonic()
     rules = referee.Rules(settings["variant"])
     records, plies = [], 0

@@ -37,6 +37,7 @@ class Process:
     def read(self):
         for line in self.proc.stdout:
             self.deliver(time.monotonic(), line.rstrip("\r\n"))
+        self.proc.stdout.close()
         self.deliver(time.monotonic(), None)
 
     def deliver(self, when, line):
@@ -77,6 +78,10 @@ class Process:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        try:
+            self.proc.stdin.close()
+        except (BrokenPipeError, OSError):
+            pass
 
 
 class Rules:

@@ -58,7 +58,8 @@ OUTPUT_WEIGHT_LIMIT = 2.0  # the output weights' range in training; the file's u
 # rows fits the engine's 16-bit accumulators.
 FIRST_WEIGHT_LIMIT = 1.98
 MAGIC = b"TWNN"
-FORMAT_VERSION, INPUT_LAYOUT, SQUARED_CLIPPED_RELU = 1, 1, 1
+FORMAT_VERSION, INPUT_LAYOUT, SQUARED_CLIPPED_RELU = 2, 1, 1
+VARIANT_BITS = {"crazyhouse": 1, "bughouse": 2}  # the variants a network file says it is made for
 
 
 def relative_square(perspective, square):
@@ -103,45 +104,53 @@ def mirror_table():
 
 
 class Positions:
-    """Inputs (White's perspective, padded), side to move, score and result for the side to move."""
+    """Inputs (White's perspective, padded), side to move, score and result for the side to move, and the
+    variant's bit."""
 
-    def __init__(self, inputs, side, score, result):
-        self.inputs, self.side, self.score, self.result = inputs, side, score, result
+    FIELDS = ("inputs", "side", "score", "result", "variant")
+
+    def __init__(self, inputs, side, score, result, variant):
+        self.inputs, self.side, self.score, self.result, self.variant = inputs, side, score, result, variant
 
     def __len__(self):
         return len(self.side)
 
+    def variants(self):
+        """The bits of the variants among the positions."""
+        return int(np.bitwise_or.reduce(np.unique(self.variant))) if len(self) else 0
+
     def save(self, path):
-        np.savez(path + ".partial.npz", inputs=self.inputs, side=self.side, score=self.score, result=self.result)
+        np.savez(path + ".partial.npz", **{name: getattr(self, name) for name in self.FIELDS})
         os.replace(path + ".partial.npz", path)
 
     @staticmethod
     def load(path):
         with np.load(path) as saved:
-            return Positions(saved["inputs"], saved["side"], saved["score"], saved["result"])
+            return Positions(*(saved[name] for name in Positions.FIELDS))
 
 
 def encode(records, width=None):
-    lists, sides, scores, results = [], [], [], []
+    lists, sides, scores, results, variants = [], [], [], [], []
     for record in records:
         position = netdata.parse_fen(record.fen)
         lists.append(inputs_of(position, record.variant, 0))
         sides.append(position.side)
         scores.append(record.score)
         results.append(record.result if position.side == 0 else 1.0 - record.result)
+        variants.append(VARIANT_BITS[record.variant])
     width = width or max([len(numbers) for numbers in lists] + [1])
     inputs = np.full((len(lists), width), NO_INPUT, dtype=np.int16)
     for row, numbers in enumerate(lists):
         inputs[row, :len(numbers)] = numbers[:width]
     return Positions(inputs, np.array(sides, dtype=np.int8), np.array(scores, dtype=np.int32),
-                     np.array(results, dtype=np.float32))
+                     np.array(results, dtype=np.float32), np.array(variants, dtype=np.int8))
 
 
 def concatenate(parts):
     width = max(p.inputs.shape[1] for p in parts)
     padded = [np.pad(p.inputs, ((0, 0), (0, width - p.inputs.shape[1])), constant_values=NO_INPUT) for p in parts]
-    return Positions(np.concatenate(padded), np.concatenate([p.side for p in parts]),
-                     np.concatenate([p.score for p in parts]), np.concatenate([p.result for p in parts]))
+    return Positions(np.concatenate(padded), *(np.concatenate([getattr(p, name) for p in parts])
+                                               for name in Positions.FIELDS[1:]))
 
 
 def load_files(paths, cache_dir):
@@ -150,7 +159,8 @@ def load_files(paths, cache_dir):
     os.makedirs(cache_dir, exist_ok=True)
     for path in paths:
         stat = os.stat(path)
-        key = hashlib.sha256(("%s %d %d" % (os.path.abspath(path), stat.st_size, stat.st_mtime_ns)).encode())
+        key = hashlib.sha256(("%s %d %d %s" % (os.path.abspath(path), stat.st_size, stat.st_mtime_ns,
+                                               Positions.FIELDS)).encode())
         cached = os.path.join(cache_dir, key.hexdigest()[:20] + ".npz")
         if os.path.exists(cached):
             parts.append(Positions.load(cached))
@@ -248,10 +258,10 @@ def quantised(model):
     }
 
 
-def network_bytes(q, hidden, scale, description):
+def network_bytes(q, hidden, scale, variants, description):
     text = description.encode()[:1023]
-    header = MAGIC + struct.pack("<10I", FORMAT_VERSION, INPUT_LAYOUT, INPUTS, hidden, 1, SQUARED_CLIPPED_RELU, QA,
-                                 q["qb"], scale, len(text))
+    header = MAGIC + struct.pack("<11I", FORMAT_VERSION, INPUT_LAYOUT, variants, INPUTS, hidden, 1,
+                                 SQUARED_CLIPPED_RELU, QA, q["qb"], scale, len(text))
     body = (text + q["first"].astype("<i2").tobytes() + q["first_bias"].astype("<i2").tobytes() +
             q["output"].astype("<i2").tobytes() + struct.pack("<i", q["output_bias"]))
     data = header + body
@@ -342,6 +352,8 @@ def train(args):
         print("%d positions for training (%d files), %d for validation (%d files)" %
               (len(training), len(training_files), len(validation) if validation else 0, len(validation_files)),
               flush=True)
+        state["variants"] = training.variants()
+        state["positions"] = len(training) + (len(validation) if validation else 0)
         rng = np.random.default_rng(args.seed + state["epoch"])
         for epoch in range(state["epoch"] + 1, args.epochs + 1):
             begin = time.monotonic()
@@ -370,11 +382,13 @@ def train(args):
     if args.export:
         q = quantised(model)
         epoch, training_loss, validation_loss = state["history"][-1] if state["history"] else (0, 0, 0)
-        description = args.description or "crazyhouse network"
+        variants = state.get("variants", VARIANT_BITS["crazyhouse"])
+        names = ", ".join(name for name, bit in VARIANT_BITS.items() if variants & bit)
+        description = args.description or "%s network of %d positions" % (names, state.get("positions", 0))
         description += "; %d epochs, training loss %.6f, validation loss %.6f" % (epoch, training_loss,
                                                                                  validation_loss)
         with open(args.export + ".partial", "wb") as out:
-            out.write(network_bytes(q, args.hidden, args.scale, description))
+            out.write(network_bytes(q, args.hidden, args.scale, variants, description))
         os.replace(args.export + ".partial", args.export)
         print("wrote %s: %s" % (args.export, description), flush=True)
         if args.check_out:

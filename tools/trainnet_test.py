@@ -128,11 +128,13 @@ def check_training(torch, work):
     train(os.path.join(work, "straight"), data, 4, resume=True, export=net)
     with open(net, "rb") as f:
         raw = f.read()
-    described = struct.unpack("<I", raw[40:44])[0]
-    size = 44 + described + 2 * (trainnet.INPUTS * 256 + 256 + 512) + 4 + 4
+    described = struct.unpack("<I", raw[44:48])[0]
+    size = 48 + described + 2 * (trainnet.INPUTS * 256 + 256 + 512) + 4 + 4
     expect(len(raw) == size, "the network file has %d bytes, not %d" % (len(raw), size))
-    expect(raw[:4] == b"TWNN" and struct.unpack("<4I", raw[4:20]) == (1, 1, trainnet.INPUTS, 256),
-           "the network file's header: %r" % raw[:20])
+    expect(raw[:4] == b"TWNN" and struct.unpack("<5I", raw[4:24]) == (2, 1, 1, trainnet.INPUTS, 256),
+           "the network file's header (crazyhouse only): %r" % raw[:24])
+    expect(b"crazyhouse network of 600 positions; 4 epochs" in raw[48:48 + described],
+           "the network file's description: %r" % raw[48:48 + described])
     expect(struct.unpack("<I", raw[-4:])[0] == zlib.crc32(raw[:-4]), "the network file's checksum")
 
     model = trainnet.make_model(torch, 256)

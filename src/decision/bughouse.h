@@ -59,6 +59,7 @@ struct PartnerRecord {
   int32_t sitAskedAtMs;
 
   TeamWishes wishes;
+  int32_t toldDead;  // the strong style told it "dead" (mated, we sit) and not "x" since
 };
 
 // The whole conversation of one engine's game, cleared at every new game.

@@ -134,6 +134,11 @@ void announceSittingForAPiece(Engine& e, const SearchResult& result) {
 // Should it sit on all the same, the polls of the wait break the standstill.
 void sitMated(Engine& e, const SearchResult& result) {
   consoleLink.output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+  // Other engines know the mated sit as "dead": they play fast to win first.
+  if (e.style().worksWithPartnerWishes() && !e.talk.partner.toldDead) {
+    consoleLink.output("tellics ptell dead\n");
+    e.talk.partner.toldDead = 1;
+  }
   noteGoTold(e);
   e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
   e.talk.partner.lastScore = result.score;
@@ -165,8 +170,17 @@ void releaseSittingPartner(Engine& e, const SearchResult& result) {
   e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
 }
 
+// No longer mated: "x" tells a partner that heard "dead" that we play on,
+// and ends the wishes it heard from us, which are then told again.
+void endDeadTell(Engine& e) {
+  consoleLink.output("tellics ptell x\n");
+  e.talk.partner.toldDead = 0;
+  for (int32_t& told : e.talk.partner.wishes.told) told = 0;
+}
+
 void talkToPartnerAboutTheResult(Engine& e, const SearchResult& result, DecisionTalk& talk) {
   const bool noMove = !isLegalMove(e.game.board, result.move);
+  if (e.talk.partner.toldDead && !noMove && result.score > kMatedSoon) endDeadTell(e);
   if (noMove) waitForAPiece(e, result);
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;

@@ -99,10 +99,10 @@ int32_t squaredClippedDot(const int16_t* values, const int16_t* weights) {
 // --- the file ---------------------------------------------------------------
 
 constexpr uint8_t kMagic[4] = {'T', 'W', 'N', 'N'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr uint32_t kInputLayout = 1;  // the inputs in the order of network.h
 constexpr uint32_t kSquaredClippedRelu = 1;
-constexpr size_t kHeaderWords = 10;  // after the magic: version .. description length
+constexpr size_t kHeaderWords = 11;  // after the magic: version .. description length
 
 uint32_t crc32(const uint8_t* bytes, size_t size) {
   static const auto table = [] {
@@ -227,9 +227,11 @@ const char* readNetwork(const uint8_t* bytes, size_t size, Network& network) {
   if (size < 4 + 4 * kHeaderWords || std::memcmp(bytes, kMagic, 4) != 0)
     return size < 4 ? "too short to be a network file" : "not a network file (no TWNN at its start)";
   Reader r{bytes + 4};
-  const uint32_t version = r.word(), layout = r.word(), inputs = r.word(), hidden = r.word(), outputs = r.word();
-  const uint32_t activation = r.word(), qa = r.word(), qb = r.word(), scale = r.word(), described = r.word();
+  const uint32_t version = r.word(), layout = r.word(), variants = r.word(), inputs = r.word(), hidden = r.word();
+  const uint32_t outputs = r.word(), activation = r.word(), qa = r.word(), qb = r.word(), scale = r.word();
+  const uint32_t described = r.word();
   if (version != kFormatVersion) return "a network file of another format version";
+  if (variants == 0 || variants > (kForCrazyhouse | kForBughouse)) return "a network for no variant this engine plays";
   if (layout != kInputLayout || inputs != uint32_t(kNetworkInputs) || hidden != uint32_t(kNetworkHidden) ||
       outputs != 1 || activation != kSquaredClippedRelu || qa != uint32_t(kNetworkQa))
     return "a network of other inputs or layer sizes than this engine's";
@@ -254,6 +256,7 @@ const char* readNetwork(const uint8_t* bytes, size_t size, Network& network) {
       if (w > kMaxOutputWeight || w < -kMaxOutputWeight) return "a network with output weights out of range";
     }
   network.outputBias = int32_t(r.word());
+  network.variants = variants;
   network.qb = int32_t(qb);
   network.scale = int32_t(scale);
   return nullptr;
@@ -270,7 +273,7 @@ struct NetworkChoice {
 };
 // Whether the strong style starts with the built-in network or with its
 // hand-made evaluation: the network in use is the one that wins the matches.
-constexpr bool kStartWithBuiltInNetwork = false;
+constexpr bool kStartWithBuiltInNetwork = true;
 
 NetworkChoice& networkChoice() {
   static const std::unique_ptr<NetworkChoice> choice = [] {
@@ -298,9 +301,10 @@ bool readNetworkFile(const char* path, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-const Network* strongNetwork() {
+const Network* strongNetwork(bool crazyhouse) {
   NetworkChoice& choice = networkChoice();
-  return choice.active ? &choice.network : nullptr;
+  const uint32_t variant = crazyhouse ? kForCrazyhouse : kForBughouse;
+  return choice.active && (choice.network.variants & variant) ? &choice.network : nullptr;
 }
 
 const char* networkName() { return networkChoice().name; }
@@ -330,6 +334,11 @@ bool chooseNetwork(const char* name, char* message, size_t size) {
   choice.network = *loaded;
   choice.active = true;
   std::snprintf(choice.name, sizeof choice.name, "%s", name);
-  std::snprintf(message, size, "network %s: %s", name, choice.network.description);
+  const uint32_t variants = choice.network.variants;
+  std::snprintf(message, size, "network %s (%s): %s", name,
+                variants == kForCrazyhouse ? "crazyhouse"
+                : variants == kForBughouse ? "bughouse"
+                                           : "crazyhouse, bughouse",
+                choice.network.description);
   return true;
 }

@@ -39,11 +39,16 @@ constexpr int kNetworkDescriptionSize = 1024;
 constexpr int kHandOffset[7] = {0, 0, 16, 20, 24, 28, 0};
 constexpr int kHandCap[7] = {0, 16, 4, 4, 4, 4, 0};
 
+// The variants a network is made for, as the file's bits.
+constexpr uint32_t kForCrazyhouse = 1;
+constexpr uint32_t kForBughouse = 2;
+
 struct Network {
   alignas(64) int16_t featureWeights[kNetworkInputs][kNetworkHidden];
   alignas(64) int16_t featureBias[kNetworkHidden];
   alignas(64) int16_t outputWeights[2][kNetworkHidden];  // [0 side to move, 1 the other side]
   int32_t outputBias;
+  uint32_t variants;  // kForCrazyhouse, kForBughouse or both
   int32_t qb;
   int32_t scale;  // centipawns of one unit of output
   char description[kNetworkDescriptionSize];
@@ -91,9 +96,10 @@ int networkScore(const Network& network, const Accumulator& accumulator, Color s
 // evaluates with, else why not (the network is then left unfinished).
 const char* readNetwork(const uint8_t* bytes, size_t size, Network& network);
 
-// The network the strong style evaluates with, nullptr for its hand-made
-// evaluation. The engine starts with the network built into it.
-const Network* strongNetwork();
+// The network the strong style evaluates with in the variant (crazyhouse or bughouse),
+// nullptr for its hand-made evaluation: none is chosen, or the one chosen is
+// not made for this variant.
+const Network* strongNetwork(bool crazyhouse);
 // "default" (the built-in network), "none" (the hand-made evaluation) or
 // the path of a network file. On success writes what is now in use; on
 // failure one line saying why, and the network in use stays.

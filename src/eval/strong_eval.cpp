@@ -131,9 +131,7 @@ void kingTerms(const Board& b, const AttackMasks& m, Color color, int32_t* t) {
   int defendedChecks = 0;
   for (int piece = kPawn; piece <= kQueen; piece++) {
     const int held = std::min(enemyHand[piece], kChecksCounted);
-    const int safeChecks = popCount(checks[piece - kPawn] & safe);
-    t[kSafePawnChecks + piece - kPawn] = held * safeChecks;
-    t[kArrivingPawnChecks + piece - kPawn] = safeChecks;
+    t[kSafePawnChecks + piece - kPawn] = held * popCount(checks[piece - kPawn] & safe);
     defendedChecks += held * popCount(checks[piece - kPawn] & ~safe);
   }
   t[kDefendedChecks] = defendedChecks;
@@ -183,13 +181,28 @@ int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms) {
   return danger * danger / kDangerDivisor;
 }
 
+namespace {
+
+// The bughouse terms, from white's point of view.
+int teamTerms(const Board& b, const EvalContext& context) {
+  int whiteView = handPenalty(b, context);
+  if (context.wishes->active && !b.crazyhouse) whiteView += teamWishTerm(b, context);
+  return whiteView;
+}
+
+}  // namespace
+
 int strongEval(const Board& b, const EvalContext& context) {
   StrongTerms terms;
   strongTerms(b, terms);
   const StrongWeights& weights = strongWeights(b.crazyhouse);
-  int whiteView = handPenalty(b, context);
+  int whiteView = teamTerms(b, context);
   for (int i = 0; i < kLinearTerms; i++) whiteView += weights.linear[i] * terms.linear[i];
   whiteView += kingDangerCost(weights, terms.king[kBlack]) - kingDangerCost(weights, terms.king[kWhite]);
-  if (context.wishes->active && !b.crazyhouse) whiteView += teamWishTerm(b, context);
+  return b.sideToMove == kWhite ? whiteView : -whiteView;
+}
+
+int strongTeamTerms(const Board& b, const EvalContext& context) {
+  const int whiteView = teamTerms(b, context);
   return b.sideToMove == kWhite ? whiteView : -whiteView;
 }

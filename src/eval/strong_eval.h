@@ -56,14 +56,6 @@ enum StrongKingTerm : int {
   kPawnShield,      // own pawns in the zone
   kOpenLines,       // empty squares on the lines from the king
   kKingAdvance,     // the king's rank counted from its own back rank
-  // Bughouse: the checks from squares the king side does not attack that a
-  // piece would give if it came to the enemy's hand from the other board,
-  // whether the enemy holds one or not.
-  kArrivingPawnChecks,
-  kArrivingRookChecks,
-  kArrivingKnightChecks,
-  kArrivingBishopChecks,
-  kArrivingQueenChecks,
   kKingTerms
 };
 
@@ -95,3 +87,7 @@ int kingDangerCost(const StrongWeights& weights, const int32_t* kingTerms);
 
 // Score in hundredths of a pawn for the side to move.
 int strongEval(const Board& board, const EvalContext& context);
+// Its bughouse terms alone, for the side to move: the piece types missing in
+// the hands and the partner's wishes (0 in crazyhouse). The strong style adds
+// them to a network's score, which knows nothing of the partner.
+int strongTeamTerms(const Board& board, const EvalContext& context);

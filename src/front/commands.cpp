@@ -136,6 +136,43 @@ void playMoveLine(const Words& words) {
   positionChanged();
 }
 
+// The spin options of the features: a whole number within the bounds.
+struct SpinOption {
+  const char* name;
+  int32_t least, most;
+  int32_t* value;
+};
+const SpinOption kSpinOptions[] = {
+    {"MultiPV", 1, kMaxLines, &searchChoices.lines},
+    {"Skill Level", 0, kFullSkill, &searchChoices.skill},
+};
+
+bool isWholeNumber(const char* text) {
+  if (*text == '-') text++;
+  return *text && std::strspn(text, "0123456789") == std::strlen(text);
+}
+
+void setSpinOption(const SpinOption& option, const char* value) {
+  const int32_t number = readNumber(value);
+  if (isWholeNumber(value) && number >= option.least && number <= option.most) {
+    *option.value = number;
+    return;
+  }
+  char text[3 * kLineSize];
+  std::snprintf(text, sizeof text, "Error (%s must be a number from %d to %d): %s\n", option.name, option.least,
+                option.most, value);
+  output(text);
+}
+
+void announceSpinOptions() {
+  for (const SpinOption& option : kSpinOptions) {
+    char text[128];
+    std::snprintf(text, sizeof text, "feature option=\"%s -spin %d %d %d\"\n", option.name, *option.value, option.least,
+                  option.most);
+    output(text);
+  }
+}
+
 // The styles as the option of the features, the one in force marked.
 void announceStyleOption() {
   std::string line = "feature option=\"Style -combo";
@@ -156,6 +193,7 @@ void negotiateProtocol(const Words& words) {
   thinkingOutput.standard = 1;
   announceStyleOption();
   writeLine("feature option=\"EvalFile -file %s\"\n", networkName());
+  announceSpinOptions();
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
       "usermove=0 sigint=0 sigterm=1 reuse=1 draw=0 time=1 memory=1 smp=1 done=1\n",
@@ -259,12 +297,19 @@ void setNetwork(const char* name) {
   writeLine("%s\n", message);
 }
 
+bool isOption(const char* rest, const char* equals, const char* name) {
+  return size_t(equals - rest) == std::strlen(name) && std::strncmp(rest, name, size_t(equals - rest)) == 0;
+}
+
 // "option NAME=VALUE", as an interface sends the options of the features.
 void setOption(const Words& words) {
   const char* rest = restOfLine(words);
   const char* equals = std::strchr(rest, '=');
-  if (equals && equals - rest == 5 && std::strncmp(rest, "Style", 5) == 0) return setStyle(equals + 1);
-  if (equals && equals - rest == 8 && std::strncmp(rest, "EvalFile", 8) == 0) return setNetwork(equals + 1);
+  if (!equals) return writeLine("Error (unknown option): %s\n", rest);
+  if (isOption(rest, equals, "Style")) return setStyle(equals + 1);
+  if (isOption(rest, equals, "EvalFile")) return setNetwork(equals + 1);
+  for (const SpinOption& option : kSpinOptions)
+    if (isOption(rest, equals, option.name)) return setSpinOption(option, equals + 1);
   writeLine("Error (unknown option): %s\n", rest);
 }
 
@@ -555,6 +600,8 @@ SearchLimits xboardLimits() {
   limits.movesPerSession = timeControl.movesPerSession;
   limits.incrementMs = timeControl.incrementMs;
   limits.infinite = engine().modes.analyzeMode;
+  limits.lines = searchChoices.lines;
+  limits.skill = searchChoices.skill;
   return limits;
 }
 

@@ -1,5 +1,6 @@
 #include "front/startup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "search/ponder.h"
 #include "search/records.h"
 #include "search/scores.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -95,13 +97,30 @@ void refuseToDecideAtFullRecord() {
 // A decided move is dropped when commands taken during the decision have
 // changed the game, taken the move away or given the turn to the other side;
 // the main loop then goes on and decides again when a decision is due.
+// Bughouse engines tell their partners their clocks ("time", "otim", in
+// centiseconds), so that the partner can judge how long it may sit; the
+// strong style does the same after its moves for a partner that is a program.
+void tellPartnerOurClocks(int ourClockMs) {
+  const Engine& e = engine();
+  if (e.game.board.crazyhouse || !e.modes.partnerPresent || !registries.partnerIsEngine ||
+      !e.style().worksWithPartnerWishes())
+    return;
+  char text[96];
+  std::snprintf(text, sizeof text, "tellics ptell time %d\ntellics ptell otim %d\n", std::max(ourClockMs, 0) / 10,
+                std::max(e.game.clock.clock[otherColor(e.game.clock.engineColor)], 0) / 10);
+  output(text);
+}
+
 void decideAndPlay() {
   const GameTurn decidedFor = currentGameTurn(engine());
   Move move;
   decideMove(engine(), xboardLimitsSource(), move);
   if (isMove(move) && currentGameTurn(engine()) == decidedFor && engine().modes.gameInProgress &&
-      !engine().modes.forceMode && !engine().modes.analyzeMode)
-    playMove(engine(), move, 1);
+      !engine().modes.forceMode && !engine().modes.analyzeMode) {
+    const Engine& e = engine();
+    const int ourClock = clockLeft(e.game.clock, e.game.board.sideToMove, e.game.clock.engineColor);
+    if (playMove(engine(), move, 1) == 0) tellPartnerOurClocks(ourClock);
+  }
 }
 
 // Once the engine is to quit it gives the move it owes, if any, and does

@@ -9,6 +9,7 @@ ProtocolState protocol;
 void resetProtocolState() { protocol = ProtocolState{}; }
 
 TimeControl timeControl;
+SearchChoices searchChoices;
 void resetTimeControl() { timeControl = TimeControl{}; }
 
 Registries registries;

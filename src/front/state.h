@@ -10,6 +10,7 @@
 #include "position/game.h"
 #include "position/types.h"
 #include "position/version.h"
+#include "search/limits.h"
 
 // What the interface has negotiated, and the set-up it is in the middle of.
 struct ProtocolState {
@@ -43,6 +44,15 @@ struct TimeControl {
 };
 extern TimeControl timeControl;
 void resetTimeControl();
+
+// What the interface chose of its searches beyond their limits: the lines
+// of analysis and the strength level, the options MultiPV and "Skill Level"
+// of either protocol. They hold until changed, from game to game.
+struct SearchChoices {
+  int32_t lines = 1;
+  int32_t skill = kFullSkill;
+};
+extern SearchChoices searchChoices;
 
 // The partner the interface named, the personalities "personality" lines
 // gave, and the parameters the configuration set, which every personality is

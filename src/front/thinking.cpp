@@ -31,15 +31,15 @@ int percentFull(const Worker& w) { return int(int64_t(w.counters.ttFills) * 100 
 // The thinking output counts the nodes of every search thread.
 long long nodesShown(const Worker& w) { return w.counters.searchCount + helperNodes(w).searches; }
 
-// Makes the moves of the best line on the worker's board and writes their
-// text, closing with " .." after the ninth; returns how many moves were made.
-int writeLine(Worker& w, char* text, size_t size) {
+// Makes the moves of a line on the worker's board and writes their text,
+// closing with " .." after the ninth; returns how many moves were made.
+int writeLine(Worker& w, const Move* moves, int length, char* text, size_t size) {
   text[0] = '\0';
   int made = 0;
-  while (made < w.pvLength[0]) {
+  while (made < length) {
     char move[8];
-    moveToText(w.pvTable[0][made], move);
-    makeMove(w.board, w.pvTable[0][made]);
+    moveToText(moves[made], move);
+    makeMove(w.board, moves[made]);
     std::strncat(text, move, size - std::strlen(text) - 1);
     std::strncat(text, " ", size - std::strlen(text) - 1);
     if (++made == kLineMoves) {
@@ -90,9 +90,10 @@ void writeFinalCrazyhouseLine(Worker& w, int score, const char* line) {
 
 // "depth score time nodes line". The console form counts the time from the
 // previous line, pads the line to nine moves and, in analysis, lets a line
-// that follows within 200 ms overwrite the one before; the standard form
-// counts from the search's start and ends every line.
-void ConsoleThinking::writeThinkingLine(Worker& w, int iteration, int score, const char* line, int now, int elapsed) {
+// that follows within 200 ms overwrite the one before (not one of several
+// lines); the standard form counts from the search's start and ends every line.
+void ConsoleThinking::writeThinkingLine(Worker& w, int iteration, int score, const char* line, int length, int now,
+                                        int elapsed) {
   const bool standard = thinkingOutput.standard;
   char text[96];
   std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", iteration, score,
@@ -101,8 +102,8 @@ void ConsoleThinking::writeThinkingLine(Worker& w, int iteration, int score, con
   output(line);
   lineShown_ = true;
   if (standard) return output("\n");
-  for (int i = w.pvLength[0]; i < kLineMoves; i++) output("     ");
-  output(engine().modes.analyzeMode && elapsed < 200 ? "\r" : "\n");
+  for (int i = length; i < kLineMoves; i++) output("     ");
+  output(engine().modes.analyzeMode && elapsed < 200 && w.root.lineCount <= 1 ? "\r" : "\n");
 }
 
 // The thinking line of the root line now, or at the end of a crazyhouse
@@ -113,11 +114,11 @@ void ConsoleThinking::writeThinking(Worker& w, int iteration, int score, bool fi
   if (finalCrazyhouseLine || thinkingOutput.shown) {
     const int shown = shownScore(w, score, w.pvTable[0], w.pvLength[0]);
     char line[256];
-    const int made = writeLine(w, line, sizeof line);
+    const int made = writeLine(w, w.pvTable[0], w.pvLength[0], line, sizeof line);
     if (finalCrazyhouseLine)
       writeFinalCrazyhouseLine(w, shown, line);
     else
-      writeThinkingLine(w, iteration, shown, line, now, elapsed);
+      writeThinkingLine(w, iteration, shown, line, w.pvLength[0], now, elapsed);
     for (int i = 0; i < made; i++) unmakeMove(w.board);
   }
   lastLineTime_ = statusTime_ = now;
@@ -164,6 +165,21 @@ void ConsoleThinking::searchBegun(Worker& w) {
 }
 
 void ConsoleThinking::bestLineChanged(Worker& w, const SearchResult& result) { showThinking(w, result.score); }
+
+// A search of several lines shows each of them once its iteration is done, best first.
+void ConsoleThinking::iterationDone(Worker& w, const SearchResult&) {
+  if (w.root.lineCount <= 1 || !thinkingOutput.shown) return;
+  const int now = nowMs();
+  for (int k = 0; k < w.root.lineCount; k++) {
+    const RootLine& kept = w.root.lines[k];
+    char line[256];
+    const int made = writeLine(w, kept.moves, kept.length, line, sizeof line);
+    for (int i = 0; i < made; i++) unmakeMove(w.board);
+    writeThinkingLine(w, w.control.iteration, shownScore(w, kept.score, kept.moves, kept.length), line, kept.length,
+                      now, now - lastLineTime_);
+  }
+  lastLineTime_ = statusTime_ = now;
+}
 
 void ConsoleThinking::tableMoveTaken(Worker& w, Move move, int firstIteration, int score) {
   if (!thinkingOutput.shown) return;

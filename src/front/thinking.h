@@ -21,6 +21,7 @@ class ConsoleThinking final : public SearchListener {
  public:
   void searchBegun(Worker& worker) override;
   void bestLineChanged(Worker& worker, const SearchResult& result) override;
+  void iterationDone(Worker& worker, const SearchResult& result) override;
   void tableMoveTaken(Worker& worker, Move move, int firstIteration, int score) override;
   void onlyMove(Worker& worker, const SearchResult& result) override;
   void noLegalMove(Worker& worker) override;
@@ -40,7 +41,7 @@ class ConsoleThinking final : public SearchListener {
  private:
   void showThinking(Worker& worker, int score);
   void writeThinking(Worker& worker, int iteration, int score, bool finalCrazyhouseLine);
-  void writeThinkingLine(Worker& worker, int iteration, int score, const char* line, int now, int elapsed);
+  void writeThinkingLine(Worker& worker, int iteration, int score, const char* line, int length, int now, int elapsed);
   void showALineIfNoneCame(Worker& worker, const SearchResult& result, bool iterationsDone);
   void showSummary(Worker& worker, const SearchResult& result);
 

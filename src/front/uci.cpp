@@ -53,6 +53,9 @@ struct GoRequest {
   int64_t nodes = 0;
   bool infinite = false;
   bool ponder = false;
+  int32_t mateMoves = 0;
+  int32_t rootMoveCount = 0;  // "searchmoves": the root moves the search is limited to
+  Move rootMoves[kMaxMoves];
   int32_t receivedMs = 0;  // the interface's clock runs from here
 };
 
@@ -152,7 +155,7 @@ std::string styleOption() {
 }
 
 void sendHandshake() {
-  char id[128], hash[128], threads[96], overhead[96], evalFile[kLineSize + 64];
+  char id[128], hash[128], threads[96], overhead[96], evalFile[kLineSize + 64], lines[96], skill[96];
   std::snprintf(id, sizeof id, "id name Tarnwick %s\n", kVersionLabel);
   std::snprintf(hash, sizeof hash, "option name Hash type spin default %u min %d max %d\n",
                 unsigned(2 * sizeof(TransSlot) * engine().table.entries / kMegabyte), kHashMinMegabytes,
@@ -163,24 +166,26 @@ void sendHandshake() {
                 kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   const std::string style = styleOption();
   std::snprintf(evalFile, sizeof evalFile, "option name EvalFile type string default %s\n", networkName());
+  std::snprintf(lines, sizeof lines, "option name MultiPV type spin default %d min 1 max %d\n", searchChoices.lines,
+                kMaxLines);
+  std::snprintf(skill, sizeof skill, "option name Skill Level type spin default %d min 0 max %d\n", searchChoices.skill,
+                kFullSkill);
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
                            static_cast<const char*>(hash), "option name Ponder type check default false\n",
                            "option name Clear Hash type button\n", static_cast<const char*>(threads), style.c_str(),
-                           static_cast<const char*>(overhead), static_cast<const char*>(evalFile), "uciok\n"})
+                           static_cast<const char*>(overhead), static_cast<const char*>(evalFile),
+                           static_cast<const char*>(lines), static_cast<const char*>(skill), "uciok\n"})
     send(line);
 }
 
 // --- thinking output -------------------------------------------------------
 
-// A mate score lies 10 below -kMated for every move to the mate.
 void appendScore(std::string& line, int score) {
   char text[32];
-  if (score > kMateBand)
-    std::snprintf(text, sizeof text, " score mate %d", std::max(1, (-kMated - score + 5) / 10));
-  else if (score < -kMateBand)
-    std::snprintf(text, sizeof text, " score mate -%d", std::max(1, (-kMated + score + 5) / 10));
+  if (score > kMateBand || score < -kMateBand)
+    std::snprintf(text, sizeof text, " score mate %d", movesToMate(score));
   else
     std::snprintf(text, sizeof text, " score cp %d", score);
   line += text;
@@ -225,7 +230,9 @@ std::string& lineBuffer() {
   return line;
 }
 
-void sendInfo(const SearchResult& result, bool full) {
+// An info line: in full (seldepth, nps, hashfull) for a completed
+// iteration; lineNumber is the line's "multipv" of several, 0 for one.
+void sendInfoLine(int score, const ShownLine& shown, bool full, int lineNumber) {
   std::string& line = lineBuffer();
   char text[160];
   const int depth = reportedDepth(), time = msSinceGo();
@@ -235,8 +242,11 @@ void sendInfo(const SearchResult& result, bool full) {
     std::snprintf(text, sizeof text, " seldepth %d", int(engine().mainWorker().root.selDepth));
     line += text;
   }
-  const ShownLine shown = shownLine(result);
-  appendScore(line, shownScore(engine().mainWorker(), result.score, shown.moves, shown.length));
+  if (lineNumber > 0) {
+    std::snprintf(text, sizeof text, " multipv %d", lineNumber);
+    line += text;
+  }
+  appendScore(line, shownScore(engine().mainWorker(), score, shown.moves, shown.length));
   const int64_t nodes = nodesSearched();
   if (full) {
     std::snprintf(text, sizeof text, " nodes %lld nps %lld time %d hashfull %d", static_cast<long long>(nodes),
@@ -248,6 +258,18 @@ void sendInfo(const SearchResult& result, bool full) {
   appendLine(line, shown);
   line += '\n';
   send(line.c_str());
+}
+
+void sendInfo(const SearchResult& result, bool full) {
+  sendInfoLine(result.score, shownLine(result), full, 0);
+  uci.lastReportedMove = result.move;
+}
+
+// A search of several lines reports each of them, best first, once its iteration is done.
+void sendLines(const SearchResult& result) {
+  const RootState& root = engine().mainWorker().root;
+  for (int k = 0; k < root.lineCount; k++)
+    sendInfoLine(root.lines[k].score, {root.lines[k].moves, root.lines[k].length}, true, k + 1);
   uci.lastReportedMove = result.move;
 }
 
@@ -259,7 +281,12 @@ class UciReport final : public SearchListener {
   void bestLineChanged(Worker&, const SearchResult& result) override {
     if (result.move != uci.lastReportedMove) sendInfo(result, false);
   }
-  void iterationDone(Worker&, const SearchResult& result) override { sendInfo(result, true); }
+  void iterationDone(Worker& w, const SearchResult& result) override {
+    if (w.root.lineCount > 1)
+      sendLines(result);
+    else
+      sendInfo(result, true);
+  }
   void searchEnded(Worker& w, const SearchResult&, bool limitReached) override {
     if (!w.limits.analysis() || !limitReached) return;
     w.control.stopSearch = 0;
@@ -316,6 +343,16 @@ void setThreads(std::string_view value) {
   if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads)) engine().setThreads(int(threads));
 }
 
+void setMultiPv(std::string_view value) {
+  int64_t lines = 0;
+  if (readSpin(value, 1, kMaxLines, "MultiPV must be a number", lines)) searchChoices.lines = int32_t(lines);
+}
+
+void setSkillLevel(std::string_view value) {
+  int64_t level = 0;
+  if (readSpin(value, 0, kFullSkill, "Skill Level must be a number", level)) searchChoices.skill = int32_t(level);
+}
+
 void setMoveOverhead(std::string_view value) {
   int64_t ms = 0;
   if (readSpin(value, 0, kMaxMoveOverheadMs, "Move Overhead must be a number of milliseconds", ms))
@@ -354,7 +391,8 @@ struct Option {
 constexpr Option kOptions[] = {
     {"UCI_Variant", chooseVariant},     {"Hash", setHash},         {"Ponder", setPonder},
     {"Clear Hash", clearHash},          {"Style", setStyle},       {"Threads", setThreads},
-    {"Move Overhead", setMoveOverhead}, {"EvalFile", setEvalFile},
+    {"Move Overhead", setMoveOverhead}, {"EvalFile", setEvalFile}, {"MultiPV", setMultiPv},
+    {"Skill Level", setSkillLevel},
 };
 
 // "setoption name NAME [value VALUE]": a name may have several words.
@@ -429,7 +467,30 @@ void countMoveTree(Words words) {
 
 // The words of "go" that a number follows. The moves to go are read and left
 // to the clock's rule, which keeps fifty moves' time or more in reserve.
-constexpr std::string_view kGoNumbers[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes"};
+constexpr std::string_view kGoNumbers[] = {"wtime",    "btime", "winc",  "binc", "movestogo",
+                                           "movetime", "depth", "nodes", "mate"};
+
+bool isGoWord(std::string_view word) {
+  return word == "infinite" || word == "ponder" || word == "searchmoves" ||
+         std::find(std::begin(kGoNumbers), std::end(kGoNumbers), word) != std::end(kGoNumbers);
+}
+
+// "searchmoves M ...": the moves up to the next word of "go"; a word that is
+// no legal move of the position is reported and left out.
+void readSearchMoves(Words& words, GoRequest& go) {
+  for (Words ahead = words;; ahead = words) {
+    const std::string_view word = ahead.next();
+    if (word.empty() || isGoWord(word)) return;
+    words = ahead;
+    const Move move = parseUciMove(engine().game.board, word);
+    if (!isLegalMove(engine().game.board, move)) {
+      sendInfoString("go searchmoves: not a legal move here: ", word);
+      continue;
+    }
+    Move* const end = go.rootMoves + go.rootMoveCount;
+    if (std::find(go.rootMoves, end, move) == end) go.rootMoves[go.rootMoveCount++] = move;
+  }
+}
 
 // Reads "go"'s words; an unknown word or a word without its number is reported and skipped.
 GoRequest readGo(Words words) {
@@ -442,6 +503,10 @@ GoRequest readGo(Words words) {
     }
     if (word == "ponder") {
       go.ponder = true;
+      continue;
+    }
+    if (word == "searchmoves") {
+      readSearchMoves(words, go);
       continue;
     }
     if (std::find(std::begin(kGoNumbers), std::end(kGoNumbers), word) == std::end(kGoNumbers)) {
@@ -467,6 +532,10 @@ GoRequest readGo(Words words) {
       go.depth = std::clamp<int32_t>(clampToInt(value), 0, kIterationLimit - 3);
     else if (word == "nodes")
       go.nodes = std::max<int64_t>(0, value);
+    else if (word == "mate" && value < 1)
+      sendInfoString("go: mate needs a number of moves from 1: ", std::to_string(value));
+    else if (word == "mate")
+      go.mateMoves = clampToInt(value);
   }
   return go;
 }
@@ -494,11 +563,16 @@ SearchLimits limitsOf(const GoRequest& go) {
   const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
   if (go.depth > 0)
     limits.depth = go.depth + 2;  // depth D is searched by iteration D + 1
-  else if (go.nodes > 0 && !timeLimited)
+  else if ((go.nodes > 0 || go.mateMoves > 0) && !timeLimited)
     limits.depth = kIterationLimit;
-  const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0;
+  const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0 && go.mateMoves == 0;
   limits.infinite = go.infinite || unlimited;
   limits.ponder = go.ponder;
+  limits.mateMoves = go.mateMoves;
+  limits.rootMoveCount = go.rootMoveCount;
+  std::copy(go.rootMoves, go.rootMoves + go.rootMoveCount, limits.rootMoves);
+  limits.lines = searchChoices.lines;
+  limits.skill = searchChoices.skill;
   return limits;
 }
 

@@ -91,9 +91,46 @@ int searchRootMove(Worker& w, Move move, int depth, int bestScore) {
   return w.control.stopSearch ? 0 : bonus - f;
 }
 
+// Line k of an iteration (see linesToSearch): the root moves from k on, the
+// first of them on a null window around the line's last score (unless the
+// table gave its score), the others against the best so far; the best ends
+// at place k. With one line the root line's every change is reported.
+void searchClassicLine(Worker& w, int k, int count, int depth, SearchResult& line, bool keepFirstScore,
+                       bool reportChanges) {
+  const int score = keepFirstScore ? line.score : searchFirstRootMove(w, rootMoves(w)[k], depth, line.score);
+  if (w.control.stopSearch) return;
+  line.score = score;
+  line.move = rootMoves(w)[k];
+  w.root.rootScores[k] = score;
+  if (k == 0 && score > w.root.bestFirstScore) {
+    w.root.bestFirstMove = rootMoves(w)[0];
+    w.root.bestFirstScore = score;
+  }
+  setRootLine(w, rootMoves(w)[k]);
+  if (reportChanges) reportBestLine(w, line);
+  if (k == 0 && w.board.crazyhouse && score + 80 < w.root.rootScores[1] && w.control.iteration > 3 &&
+      clockAllowsDoubling(w))
+    changeTimeBudget(w.control, w.control.timeBudget * 2);
+  for (w.root.rootIndex = k + 1; w.root.rootIndex < count; w.root.rootIndex++) {
+    const Move move = rootMoves(w)[w.root.rootIndex];
+    const int next = searchRootMove(w, move, depth, line.score);
+    if (w.control.stopSearch) break;
+    w.root.rootScores[w.root.rootIndex] = next;
+    if (next > line.score) {
+      line.move = move;
+      line.score = next;
+      setRootLine(w, move);
+      if (reportChanges) reportBestLine(w, line);
+    }
+  }
+  sortRootMoves(w, count, k);
+}
+
 bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& result) {
+  const int lines = linesToSearch(w, count);
   int skipFirst = 0;
-  const int first = startFromTable(w, result, count, skipFirst);
+  // The table's move stands for one line only.
+  const int first = lines == 1 ? startFromTable(w, result, count, skipFirst) : 1;
   // A rating difference beyond the scores (up to the whole int range) is
   // negated without overflow and kept within them rather than wrapped.
   const int contempt = int(std::clamp(-int64_t(w.params->ratingDiff), int64_t(-kInfinity), int64_t(kInfinity)));
@@ -102,6 +139,8 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
   allocateTime(w);
   startHelperSearches(w);
 
+  SearchResult lineResults[kMaxLines];
+  for (int k = 1; k < lines; k++) lineResults[k] = {rootMoves(w)[k], -kInfinity};
   bool limitReached = false;  // the time or the depth limit ended the search
   for (w.control.iteration = first; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
     w.root.rootIndex = 0;
@@ -115,38 +154,14 @@ bool iterateClassic(Worker& w, int count, int maxIterations, SearchResult& resul
       break;
     }
     const int depth = iterDepth(w.control.iteration);
-    int score;
-    if (skipFirst) {
-      skipFirst = 0;
-      score = result.score;
-    } else {
-      score = searchFirstRootMove(w, rootMoves(w)[0], depth, result.score);
+    for (int k = 0; k < lines && !w.control.stopSearch; k++) {
+      SearchResult& line = k == 0 ? result : lineResults[k];
+      searchClassicLine(w, k, count, depth, line, k == 0 && skipFirst, lines == 1);
+      if (lines > 1 && !w.control.stopSearch) keepLine(w, k, line.score);
     }
+    skipFirst = 0;
     if (w.control.stopSearch) break;
-    result.score = score;
-    result.move = rootMoves(w)[0];
-    w.root.rootScores[0] = score;
-    if (score > w.root.bestFirstScore) {
-      w.root.bestFirstMove = rootMoves(w)[0];
-      w.root.bestFirstScore = score;
-    }
-    setRootLine(w, rootMoves(w)[0]);
-    reportBestLine(w, result);
-    if (w.board.crazyhouse && score + 80 < w.root.rootScores[1] && w.control.iteration > 3 && clockAllowsDoubling(w))
-      changeTimeBudget(w.control, w.control.timeBudget * 2);
-    for (w.root.rootIndex = 1; w.root.rootIndex < count; w.root.rootIndex++) {
-      const Move move = rootMoves(w)[w.root.rootIndex];
-      score = searchRootMove(w, move, depth, result.score);
-      if (w.control.stopSearch) break;
-      w.root.rootScores[w.root.rootIndex] = score;
-      if (score > result.score) {
-        result.move = move;
-        result.score = score;
-        setRootLine(w, move);
-        reportBestLine(w, result);
-      }
-    }
-    sortRootMoves(w, count);
+    if (lines > 1) orderLines(w, lines, result);
     reportIterationDone(w, result);
     if (shouldStopAfterIteration(w, result)) w.control.stopSearch = 1;
     if (w.control.stopSearch) break;

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 
+#include "position/types.h"
+
+// The most lines a search keeps apart at the root (UCI's MultiPV, the
+// protocol-2 option of that name).
+constexpr int kMaxLines = 64;
+// Skill levels run from 0 to this, the full strength.
+constexpr int kFullSkill = 20;
+
 struct SearchLimits {
   int32_t depth = 0;            // iterations: the search stops before this one ("sd"); 0 none
   int64_t nodes = 0;            // the search stops once this many nodes are searched; 0 none
@@ -17,6 +25,19 @@ struct SearchLimits {
   // Bughouse: the partner asked for fast moves, or sits mated by force: the
   // budgets from the clock are halved.
   bool partnerWantsFast = false;
+  // Lines searched to their own scores and reported, best first, each with
+  // another root move; 1 is the search of the best move alone.
+  int32_t lines = 1;
+  // The search ends once it has proven a mate in this many moves or fewer
+  // (UCI's "go mate N"); 0 none.
+  int32_t mateMoves = 0;
+  // Below kFullSkill the move is picked among the near-best lines of a
+  // smaller search, with a spread that grows as the level falls.
+  int32_t skill = kFullSkill;
+  // The root moves the search is limited to (UCI's "go searchmoves"),
+  // rootMoveCount of them; 0: every legal move.
+  int32_t rootMoveCount = 0;
+  Move rootMoves[kMaxMoves];
 
   bool analysis() const { return infinite || ponder; }
 };

@@ -7,6 +7,7 @@
 
 #include "position/types.h"
 #include "search/control.h"
+#include "search/limits.h"
 
 // Search parameters (quarter plies unless said otherwise), set by the
 // defaults an engine starts with and by commands.
@@ -32,6 +33,13 @@ struct SearchCounters {
 constexpr int kMaxHeight = 48;  // plies below the root the search's tables hold
 
 // The root search's progress; each search sets what it uses as it starts.
+// A line kept apart at the root: its score and its moves, the root move first.
+struct RootLine {
+  int32_t score;
+  int32_t length;
+  Move moves[kMaxHeight];
+};
+
 struct RootState {
   int32_t rootScores[kMaxMoves];  // score of each root move from its last search
   int32_t rootIndex;              // the root move being searched
@@ -40,4 +48,10 @@ struct RootState {
   int32_t bestFirstScore;
   int32_t selDepth;                        // the greatest height a node of this iteration has reached
   int32_t searchStartTime, searchEndTime;  // nowMs() values
+  // The lines of the last completed iteration, best first, when the search
+  // keeps several apart (lineCount above 1), and those of the iteration
+  // under way, which become them once it is complete.
+  int32_t lineCount;
+  RootLine lines[kMaxLines];
+  RootLine linesUnderWay[kMaxLines];
 };

@@ -24,8 +24,23 @@ void rootSearch(Worker& worker, const Style& style, int maxIterations, SearchRes
 // report of the result; limitReached: the depth or time limit ended the search).
 int beginRootSearch(Worker& worker, SearchResult& result);
 void endRootSearch(Worker& worker, SearchResult& result, bool limitReached);
+// The legal moves of the worker's board that the search's limits let it
+// search (all of them, or those of "searchmoves"); their count.
+int generateRootMoves(Worker& worker, Move* moves);
 void setRootLine(Worker& worker, Move move);
-void sortRootMoves(Worker& worker, int count);  // by rootScores, highest first, stable
+// The root moves from first to count by rootScores, highest first, stable.
+void sortRootMoves(Worker& worker, int count, int first = 0);
+
+// Several lines: line k of an iteration searches the root moves from k on,
+// the best of them ending at place k, so that the first k places hold the
+// best k moves in order. How many lines the search keeps (1: the best move
+// alone, as one line is searched without them).
+int linesToSearch(const Worker& worker, int count);
+// Keeps the root line now at pvTable[0] as line k of the iteration under way.
+void keepLine(Worker& worker, int k, int score);
+// The completed iteration's lines become the ones shown and played, in
+// order, best first; the result and the root line become the best of them.
+void orderLines(Worker& worker, int lines, SearchResult& result);
 // A new best line (at pvTable[0]), and a finished iteration, to the worker's listener.
 void reportBestLine(Worker& worker, const SearchResult& result);
 void reportIterationDone(Worker& worker, const SearchResult& result);

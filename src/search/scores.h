@@ -14,5 +14,12 @@ constexpr int kShortMate = kMateScore - 50;  // mates nearer than this are not w
 constexpr int kMatedAtOnce = kMated + 30;    // below it the move is answered by mate at once
 constexpr int kMatedSoon = kMated + 90;      // mated within nine moves, or no legal move
 
+// The moves to the mate of a mate score (negative: the side to move is
+// mated), as the interfaces count them: a mate on the next move is 1.
+constexpr int movesToMate(int score) {
+  const int moves = ((score > 0 ? kMateScore - score : kMateScore + score) + 5) / 10;
+  return score > 0 ? (moves > 1 ? moves : 1) : -(moves > 1 ? moves : 1);
+}
+
 // The time budget of a search without a limit, in milliseconds.
 constexpr double kUnlimitedBudget = 100000000.0;

@@ -37,13 +37,13 @@ int elapsedInTurn(const Worker& w) { return nowMs() - int(w.clock->turnStartTime
 
 // One root move on the window: the first with the full window, the others
 // with a null window first, and again with the full one when they beat alpha.
-int searchRootMoveStrong(Worker& w, Move move, int index, int depth, int alpha, int beta) {
+int searchRootMoveStrong(Worker& w, Move move, bool first, int depth, int alpha, int beta) {
   makeMove(w.board, move);
   w.strongStack.move[0] = move;
   const bool givesCheck = isInCheck(w.board, w.board.sideToMove);
   const int childDepth = depth - kPly + (givesCheck ? kPly / 2 : 0);
   int score;
-  if (index == 0) {
+  if (first) {
     score = -strongSearch(w, -beta, -alpha, childDepth, 1, false);
   } else {
     score = -strongSearch(w, -alpha - 1, -alpha, childDepth, 1, true);
@@ -54,37 +54,50 @@ int searchRootMoveStrong(Worker& w, Move move, int index, int depth, int alpha, 
   return score;
 }
 
-// Every root move once on the window (alpha, beta); the best so far goes to
-// the result and the front of the list. Returns the best score (an upper
-// bound when it is alpha or less).
-int searchRootWindow(Worker& w, SearchResult& result, int count, int depth, int alpha, int beta,
+// Which root moves a line searches (see linesToSearch): those from place
+// first on, the best of them ending at first; line 0 counts the changes of
+// the best move for the time plan, and with one line every change of the
+// root line is reported.
+struct LineSearch {
+  int first;
+  int count;
+  bool reportChanges;
+};
+
+// Every root move of the line once on the window (alpha, beta); the best so
+// far goes to the result and the front of the line's moves. Returns the best
+// score (an upper bound when it is alpha or less).
+int searchRootWindow(Worker& w, SearchResult& result, const LineSearch& line, int depth, int alpha, int beta,
                      RootProgress& progress) {
   int best = -kInfinity;
-  for (w.root.rootIndex = 0; w.root.rootIndex < count; w.root.rootIndex++) {
-    const Move move = rootMoves(w)[w.root.rootIndex];
-    const int score = searchRootMoveStrong(w, move, w.root.rootIndex, depth, alpha, beta);
+  Move* moves = rootMoves(w) + line.first;
+  int32_t* scores = w.root.rootScores + line.first;
+  for (w.root.rootIndex = line.first; w.root.rootIndex < line.count; w.root.rootIndex++) {
+    const int index = w.root.rootIndex - line.first;
+    const Move move = moves[index];
+    const int score = searchRootMoveStrong(w, move, index == 0, depth, alpha, beta);
     if (w.control.stopSearch) break;
-    w.root.rootScores[w.root.rootIndex] = score;
+    scores[index] = score;
     if (score <= best) continue;
     best = score;
     if (score <= alpha) continue;
-    if (w.root.rootIndex > 0) progress.bestMoveChanges++;
+    if (index > 0 && line.first == 0) progress.bestMoveChanges++;
     result.move = move;
     result.score = score;
     setRootLine(w, move);
-    // The new best move leads the list, the others keep their order behind it.
-    std::rotate(rootMoves(w), rootMoves(w) + w.root.rootIndex, rootMoves(w) + w.root.rootIndex + 1);
-    std::rotate(w.root.rootScores, w.root.rootScores + w.root.rootIndex, w.root.rootScores + w.root.rootIndex + 1);
-    reportBestLine(w, result);
+    // The new best move leads the line's moves, the others keep their order behind it.
+    std::rotate(moves, moves + index, moves + index + 1);
+    std::rotate(scores, scores + index, scores + index + 1);
+    if (line.reportChanges) reportBestLine(w, result);
     if (score >= beta) break;
     alpha = score;
   }
   return best;
 }
 
-// One iteration within an aspiration window around the last score that
-// widens on the side that failed.
-int searchIteration(Worker& w, SearchResult& result, int count, int depth, RootProgress& progress) {
+// One iteration of a line within an aspiration window around its last
+// score that widens on the side that failed.
+int searchIteration(Worker& w, SearchResult& result, const LineSearch& line, int depth, RootProgress& progress) {
   int window = kAspirationWindow;
   int alpha = -kInfinity, beta = kInfinity;
   if (w.control.iteration >= kAspirationFrom && std::abs(result.score) < kMateBand) {
@@ -92,7 +105,7 @@ int searchIteration(Worker& w, SearchResult& result, int count, int depth, RootP
     beta = std::min(result.score + window, kInfinity);
   }
   for (;;) {
-    const int score = searchRootWindow(w, result, count, depth, alpha, beta, progress);
+    const int score = searchRootWindow(w, result, line, depth, alpha, beta, progress);
     if (w.control.stopSearch) return score;
     if (score <= alpha && alpha > -kInfinity) {
       beta = (alpha + beta) / 2;
@@ -117,6 +130,9 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
   RootProgress progress;
   progress.budget = allocateStrongTime(w);
   result.score = 0;
+  const int lines = linesToSearch(w, count);
+  SearchResult lineResults[kMaxLines];
+  for (int k = 1; k < lines; k++) lineResults[k] = {rootMoves(w)[k], 0};
   startHelperSearches(w);
   bool limitReached = false;
   for (w.control.iteration = 1; w.control.iteration < maxIterations || w.control.sitting; w.control.iteration++) {
@@ -136,7 +152,13 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
     }
     progress.previousScore = result.score;
     progress.bestMoveChanges /= 2;
-    searchIteration(w, result, count, iterDepth(std::min(w.control.iteration, 31)) + kPly, progress);
+    const int depth = iterDepth(std::min(w.control.iteration, 31)) + kPly;
+    for (int k = 0; k < lines && !w.control.stopSearch; k++) {
+      SearchResult& line = k == 0 ? result : lineResults[k];
+      searchIteration(w, line, {k, count, lines == 1}, depth, progress);
+      if (lines > 1 && !w.control.stopSearch) keepLine(w, k, line.score);
+    }
+    if (lines > 1 && !w.control.stopSearch) orderLines(w, lines, result);
     reportIterationDone(w, result);
     if (w.control.stopSearch) break;
     if (shouldStopAfterIteration(w, result)) {

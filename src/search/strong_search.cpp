@@ -61,7 +61,7 @@ constexpr int kNetworkScoreLimit = kMateBand / 2;
 inline void enterNode(Worker& w, int height) {
   StrongNetworkStack& n = w.network;
   if (height <= 1) {
-    n.network = strongNetwork();
+    n.network = strongNetwork(w.board.crazyhouse);
     n.computed[0] = n.computed[height] = false;
     return;
   }
@@ -72,6 +72,13 @@ inline void enterNode(Worker& w, int height) {
   else
     recordLastMoveChanges(w.board, changes);
   n.computed[height] = false;
+}
+
+// A network's score, far from the mate scores, and in bughouse with the
+// hand-made evaluation's terms for the partner's hands and wishes.
+int withTeamTerms(const Board& b, const EvalContext& context, int score) {
+  if (!b.crazyhouse) score += strongTeamTerms(b, context);
+  return std::clamp(score, -kNetworkScoreLimit, kNetworkScoreLimit);
 }
 
 // The accumulators of this height, from the nearest height below whose are
@@ -96,17 +103,17 @@ int staticEvaluation(Worker& w, int height) {
   const Network* network = w.network.network;
   if (!network) return strongEval(w.board, w.evalContext);
   const int score = networkScore(*network, accumulatorAt(w, height), w.board.sideToMove);
-  return std::clamp(score, -kNetworkScoreLimit, kNetworkScoreLimit);
+  return withTeamTerms(w.board, w.evalContext, score);
 }
 
 }  // namespace
 
 int strongStaticScore(const Board& board, const EvalContext& context) {
-  const Network* network = strongNetwork();
+  const Network* network = strongNetwork(board.crazyhouse);
   if (!network) return strongEval(board, context);
   Accumulator accumulator;
   refreshAccumulator(*network, board, accumulator);
-  return std::clamp(networkScore(*network, accumulator, board.sideToMove), -kNetworkScoreLimit, kNetworkScoreLimit);
+  return withTeamTerms(board, context, networkScore(*network, accumulator, board.sideToMove));
 }
 
 namespace {

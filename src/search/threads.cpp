@@ -100,7 +100,7 @@ void ThreadPool::runHelperSearch(Worker& w) {
   pollHelper(w);
   beginPath(w);
   Move* moves = rootMoves(w);
-  const int count = generateLegalMoves(w.board, moves, w.history.preferred, &w.bestCaptureGain[0]);
+  const int count = generateRootMoves(w, moves);
   for (int iteration = 2; iteration <= kLastIteration && !w.control.stopSearch; iteration++) {
     if (skipsIteration(w.index, iteration)) continue;
     w.control.iteration = iteration;
