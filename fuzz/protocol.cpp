@@ -39,6 +39,7 @@
 #include "eval/weights.h"
 #include "front/commands.h"
 #include "front/console.h"
+#include "front/frontend.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "front/thinking.h"
@@ -124,16 +125,11 @@ void checkGameBoard(const std::string& afterWhat) {
   if (!fault.empty()) invariantBroken(fault + " after " + afterWhat);
 }
 
-// Every input starts on a new engine with the front end's records as
-// start-up leaves them: the configuration file read again, the log sent
-// nowhere and the random parameters drawn from a fixed seed, so that every
-// run of an input is alike.
+// Every input starts on a new front end and engine as start-up leaves them:
+// the configuration file read again, the log sent nowhere and the random
+// parameters drawn from a fixed seed, so that every run of an input is alike.
 void startFreshEngine() {
-  renewEngine();
-  resetProtocolState();
-  resetThinkingOutput();
-  resetTimeControl();
-  registries = Registries{};
+  renewFrontEnd();
   logState.atLineStart = 1;
   seedRandom(engine().random, 20240315);
   engine().setDefaultParameters();

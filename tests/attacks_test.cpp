@@ -23,7 +23,7 @@ Bitboard fileRange(char file, int from, int to) {
 
 class AttacksTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { useFreshEngine(); }
   Board board;
 };
 

@@ -10,6 +10,7 @@
 #include "decision/decide.h"
 #include "decision/engine.h"
 #include "front/commands.h"
+#include "front/frontend.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "search/control.h"
@@ -22,17 +23,8 @@ namespace {
 class TimeBudget : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine().settings.search.maxDepth = 0;
-    engine().modes.analyzeMode = 0;
+    renewFrontEnd();
     engine().mainWorker().board.crazyhouse = 1;
-  }
-  void TearDown() override {
-    engine().settings.search.maxDepth = 0;
-    engine().modes.analyzeMode = 0;
-    engine().mainWorker().board.crazyhouse = 1;
-    engine().mainWorker().control.timeBudget = 0;
-    engine().mainWorker().limits = SearchLimits{};
-    resetTimeControl();
   }
   static void setClocks(Color engineColor, int own, int opponent) {
     engine().game.clock.engineColor = engineColor;
@@ -75,7 +67,7 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
       {0, 0, 1000, 0},                                  // nothing left to spend ahead of the increment
   };
   for (const Case& c : cases) {
-    timeControl.incrementMs = c.increment;
+    timeControl().incrementMs = c.increment;
     setClocks(kBlack, c.own, c.opponent);
     prepareSearch(engine(), engine().mainWorker(), xboardLimits());
     allocateTime(engine().mainWorker());
@@ -83,7 +75,7 @@ TEST_F(TimeBudget, AnIncrementAddsHalfOfItselfWithinAQuarterOfTheClock) {
         << "own " << c.own << ", opponent " << c.opponent << ", increment " << c.increment;
   }
   engine().mainWorker().board.crazyhouse = 0;
-  timeControl.incrementMs = 5000;
+  timeControl().incrementMs = 5000;
   setClocks(kWhite, 600000, 600000);
   prepareSearch(engine(), engine().mainWorker(), xboardLimits());
   allocateTime(engine().mainWorker());
@@ -127,7 +119,7 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
       {0, 60000, 60000, 0, 0, 750},          // none: the clock's rule
   };
   for (const Case& c : cases) {
-    timeControl.moveTimeMs = c.moveTimeMs;
+    timeControl().moveTimeMs = c.moveTimeMs;
     engine().settings.search.maxDepth = c.depth;
     engine().modes.analyzeMode = c.analyzing;
     setClocks(kWhite, c.own, c.opponent);
@@ -141,7 +133,7 @@ TEST_F(TimeBudget, ATimePerMoveGivesEveryMoveThatTimeWhenTheClockHoldsIt) {
 // The search's own changes of the budget (doubling, the learned bonus)
 // never take it past the time per move.
 TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
-  timeControl.moveTimeMs = 1000;
+  timeControl().moveTimeMs = 1000;
   setClocks(kWhite, 1000000, 1000000);
   prepareSearch(engine(), engine().mainWorker(), xboardLimits());
   allocateTime(engine().mainWorker());
@@ -151,14 +143,14 @@ TEST_F(TimeBudget, ChangesDuringTheSearchStayWithinTheTimePerMove) {
   EXPECT_EQ(engine().mainWorker().control.timeBudget, 650);
   changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget * 2);
   EXPECT_EQ(engine().mainWorker().control.timeBudget, 950);
-  timeControl.moveTimeMs = 3000;
+  timeControl().moveTimeMs = 3000;
   setClocks(kWhite, 2000, 2000);  // less than the move's time: the clock's budget and its bound
   prepareSearch(engine(), engine().mainWorker(), xboardLimits());
   allocateTime(engine().mainWorker());
   EXPECT_EQ(engine().mainWorker().control.timeBudget, 100);
   changeTimeBudget(engine().mainWorker().control, engine().mainWorker().control.timeBudget * 100);
   EXPECT_EQ(engine().mainWorker().control.timeBudget, 500) << "a quarter of the clock";
-  timeControl.moveTimeMs = 0;
+  timeControl().moveTimeMs = 0;
   setClocks(kWhite, 1000000, 1000000);
   prepareSearch(engine(), engine().mainWorker(), xboardLimits());
   allocateTime(engine().mainWorker());
@@ -253,9 +245,9 @@ TEST_F(TimeBudget, StrongBudgetPlansTheClockAndTheIncrement) {
       {"bughouse", 60000, 0, 0, 1, 0, 0, 0, 0, 190, 190},
   };
   for (const Case& c : cases) {
-    timeControl.incrementMs = c.incrementMs;
-    timeControl.movesPerSession = c.movesPerSession;
-    timeControl.moveTimeMs = c.moveTimeMs;
+    timeControl().incrementMs = c.incrementMs;
+    timeControl().movesPerSession = c.movesPerSession;
+    timeControl().moveTimeMs = c.moveTimeMs;
     engine().settings.search.maxDepth = c.depth;
     engine().modes.analyzeMode = c.analyzing;
     engine().mainWorker().board.crazyhouse = c.crazyhouse;

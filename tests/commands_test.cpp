@@ -201,12 +201,12 @@ TEST_F(CommandTest, TheLinesAndSkillOptionsTakeANumberWithinTheirBounds) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(run({c.line}), c.answer) << c.line;
-    EXPECT_EQ(searchChoices.lines, c.lines) << c.line;
-    EXPECT_EQ(searchChoices.skill, c.skill) << c.line;
+    EXPECT_EQ(searchChoices().lines, c.lines) << c.line;
+    EXPECT_EQ(searchChoices().skill, c.skill) << c.line;
     EXPECT_EQ(xboardLimits().lines, c.lines) << c.line;
     EXPECT_EQ(xboardLimits().skill, c.skill) << c.line;
   }
-  searchChoices = SearchChoices{};
+  searchChoices() = SearchChoices{};
 }
 
 // The strong style plays without the random draws of the default parameters.
@@ -237,10 +237,10 @@ TEST_F(CommandTest, LevelSetsTheMovesPerSessionAndTheIncrement) {
       {"level 0 1 1e30", 0, 86400000}, {"level 0 1 nan", 0, 0},
   };
   for (const Case& c : cases) {
-    timeControl.movesPerSession = timeControl.incrementMs = 12345;
+    timeControl().movesPerSession = timeControl().incrementMs = 12345;
     EXPECT_EQ(run({c.line}), "") << c.line;
-    EXPECT_EQ(timeControl.movesPerSession, c.movesPerSession) << c.line;
-    EXPECT_EQ(timeControl.incrementMs, c.incrementMs) << c.line;
+    EXPECT_EQ(timeControl().movesPerSession, c.movesPerSession) << c.line;
+    EXPECT_EQ(timeControl().incrementMs, c.incrementMs) << c.line;
   }
 }
 
@@ -490,10 +490,10 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
       run({"personality p1", "personality p2", "personality p3", "personality p4", "personality p5", "personality p6",
            "personality p7", "personality p8", "personality p9", "personality p10", "personality p11"}),
       expected);
-  EXPECT_EQ(registries.personalityCount, 10);
-  EXPECT_STREQ(registries.personalityNames[0], "p1");
-  EXPECT_STREQ(registries.personalityNames[9], "p10");
-  registries.personalityCount = 0;
+  EXPECT_EQ(registries().personalityCount, 10);
+  EXPECT_STREQ(registries().personalityNames[0], "p1");
+  EXPECT_STREQ(registries().personalityNames[9], "p10");
+  registries().personalityCount = 0;
 }
 
 TEST_F(CommandTest, MateInAnalysisEndsNothing) {

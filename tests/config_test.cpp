@@ -40,10 +40,6 @@ class ConfigTest : public FrontEndTest {
   void TearDown() override {
     setenv("HOME", directory().c_str(), 1);
     setenv("DB_DIRECTORY", directory().c_str(), 1);
-    registries.personalityCount = 0;
-    registries.configuredCount = 0;
-    engine().modes.ponderEnabled = 1;
-    engine().setDefaultParameters();
   }
   static std::string file(const std::string& name) { return directory() + "/" + name; }
 
@@ -216,13 +212,13 @@ TEST_F(ConfigTest, APersonalityWithoutAReadableFileIsNotRegistered) {
   };
   const Case cases[] = {{"absent.ini", false}, {"folder.ini", false}, {"empty.ini", true}, {"plain.ini", true}};
   for (const Case& c : cases) {
-    registries.personalityCount = 0;
+    registries().personalityCount = 0;
     const std::string name = c.name;
     EXPECT_EQ(run({"personality " + name}),
               c.registered
                   ? "found personality\n"
                   : "Ignored personality " + name + ": no readable file of that name in DB_DIRECTORY, . or HOME\n");
-    EXPECT_EQ(registries.personalityCount, c.registered ? 1 : 0) << name;
+    EXPECT_EQ(registries().personalityCount, c.registered ? 1 : 0) << name;
     EXPECT_EQ(run({"reset"}), c.registered ? " Personality: " + name + " \n" : " \n");
   }
 }
@@ -241,11 +237,11 @@ TEST_F(ConfigTest, APersonalityThatRegistersItselfFillsTheListAndIsThenRefused) 
   run({"personality grow.ini"});
   for (int count = 2; count <= 10; count++) {
     EXPECT_EQ(run({"reset"}), "found personality\n Personality: grow.ini \n");
-    EXPECT_EQ(registries.personalityCount, count);
+    EXPECT_EQ(registries().personalityCount, count);
   }
   EXPECT_EQ(run({"reset"}),
             "Ignored personality grow.ini: 10 personalities are registered already\n Personality: grow.ini \n");
-  EXPECT_EQ(registries.personalityCount, 10);
+  EXPECT_EQ(registries().personalityCount, 10);
 }
 
 TEST_F(ConfigTest, APersonalityThatStartsAGameDoesNotReadItselfForever) {

@@ -24,14 +24,7 @@ namespace {
 
 class EvalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    initEngineTables(1);
-    engine().talk.sitGo.partnerSitting = engine().talk.sitGo.partnerSaidGo = 0;
-  }
-  void TearDown() override {
-    engine().talk.sitGo.partnerSitting = engine().talk.sitGo.partnerSaidGo = 0;
-    engine().game.board.crazyhouse = 1;
-  }
+  void SetUp() override { useFreshEngine(1); }
   void play(const std::string& move) { makeMove(board, moveFromText(board, move)); }
   Board board;
 };

@@ -1,5 +1,6 @@
 // The command interpreter in this process, after the engine's own start-up:
-// what the main loop finds when it first runs, without the console reader.
+// what the main loop finds when it first runs, without the console reader,
+// on a new front end and engine for every test.
 // Start-up runs once per process, in a fresh directory that is also HOME and
 // DB_DIRECTORY, so the configuration files of the machine are never seen;
 // tests put their files there.
@@ -17,6 +18,7 @@
 #include "decision/engine.h"
 #include "engine_process.h"
 #include "front/commands.h"
+#include "front/frontend.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "front/thinking.h"
@@ -26,19 +28,11 @@
 
 class FrontEndTest : public ::testing::Test {
  protected:
+  // A new front end and engine, as start-up leaves them, learning off.
   void SetUp() override {
     startUpOnce();
-    registries.personalityCount = 0;
-    engine().modes.xboardMode = engine().modes.analyzeMode = engine().settings.search.learning =
-        engine().modes.partnerPresent = 0;
-    resetProtocolState();
-    resetThinkingOutput();
-    resetTimeControl();
-    registries.partnerName[0] = '\0';
-    if (!engine().table.slots[0]) {
-      OutputCapture quiet;
-      ASSERT_EQ(allocTables(engine().table, 16777216), 0);
-    }
+    renewFrontEnd();
+    engine().settings.search.learning = 0;
   }
 
   // Executes the lines and returns everything they wrote.

@@ -20,7 +20,7 @@ Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 class MakeMoveTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { useFreshEngine(); }
   void play(const char* text) {
     makeMove(board, moveFromText(board, text));
     ASSERT_EQ(boardInconsistency(board), "") << text;

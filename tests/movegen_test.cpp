@@ -33,7 +33,7 @@ using Texts = std::vector<std::string>;
 
 class MoveGenTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { useFreshEngine(); }
   Texts captures() { return texts(list, generateCaptures(board, list)); }
   Texts quiet() { return texts(list, generateQuiet(board, list, preferred)); }
   Texts underPromotions() { return texts(list, generateUnderPromotions(board, list)); }

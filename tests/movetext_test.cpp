@@ -22,7 +22,7 @@ constexpr char kScholar[] = "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K
 
 class MoveTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { useFreshEngine(); }
   Board board;
 };
 

@@ -21,21 +21,23 @@
 
 namespace {
 
+// The network choice of the engine the tests evaluate with.
+NetworkChoice& networks() { return *engine().settings.networks; }
+
 class NetworkTest : public ::testing::Test {
  protected:
   // Each test begins with the built-in network and leaves the choice as it found it.
   void SetUp() override {
-    initEngineTables(1);
-    std::snprintf(before, sizeof before, "%s", networkName());
+    useFreshEngine(1);
+    std::snprintf(before, sizeof before, "%s", networks().name);
     char message[512];
-    ASSERT_TRUE(chooseNetwork("default", message, sizeof message)) << message;
-    chosen = strongNetwork(true);  // in crazyhouse, which the built-in network is made for
+    ASSERT_TRUE(chooseNetwork(networks(), "default", message, sizeof message)) << message;
+    chosen = strongNetwork(networks(), true);  // in crazyhouse, which the built-in network is made for
     ASSERT_NE(chosen, nullptr);
   }
   void TearDown() override {
     char message[512];
-    EXPECT_TRUE(chooseNetwork(before, message, sizeof message)) << message;
-    engine().game.board.crazyhouse = 1;
+    EXPECT_TRUE(chooseNetwork(networks(), before, message, sizeof message)) << message;
   }
   char before[kLineSize];
   const Network* chosen = nullptr;
@@ -270,18 +272,18 @@ TEST_F(NetworkTest, ABadFileIsRefusedWithAMessageAndThePreviousNetworkStays) {
   for (const auto& c : cases) {
     const std::string path = writeFile(c.bytes, c.name);
     char message[512] = "";
-    EXPECT_FALSE(chooseNetwork(path.c_str(), message, sizeof message)) << c.name;
+    EXPECT_FALSE(chooseNetwork(networks(), path.c_str(), message, sizeof message)) << c.name;
     const std::string text = message;
     EXPECT_NE(text.find("Network not loaded from " + path), std::string::npos) << text;
     EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     EXPECT_NE(text.find("still using default"), std::string::npos) << text;
-    EXPECT_STREQ(networkName(), "default");
-    ASSERT_NE(strongNetwork(true), nullptr);
+    EXPECT_STREQ(networks().name, "default");
+    ASSERT_NE(strongNetwork(networks(), true), nullptr);
     EXPECT_EQ(scoreOf(fen), before) << c.name;
   }
   for (const std::string& unreadable : {::testing::TempDir() + "no-such-network.tnn", ::testing::TempDir()}) {
     char message[512] = "";
-    EXPECT_FALSE(chooseNetwork(unreadable.c_str(), message, sizeof message));
+    EXPECT_FALSE(chooseNetwork(networks(), unreadable.c_str(), message, sizeof message));
     EXPECT_NE(std::string(message).find("cannot be read; still using default"), std::string::npos) << message;
   }
 }
@@ -291,16 +293,16 @@ TEST_F(NetworkTest, ABadFileIsRefusedWithAMessageAndThePreviousNetworkStays) {
 TEST_F(NetworkTest, NetworksAreChosenByFileNoneAndDefault) {
   const std::string path = writeFile(defaultFile(), "copy.tnn");
   char message[512] = "";
-  ASSERT_TRUE(chooseNetwork(path.c_str(), message, sizeof message)) << message;
-  EXPECT_EQ(networkName(), path);
-  ASSERT_TRUE(chooseNetwork("none", message, sizeof message));
-  EXPECT_EQ(strongNetwork(true), nullptr);
-  EXPECT_FALSE(chooseNetwork("/nonexistent/x.tnn", message, sizeof message));
+  ASSERT_TRUE(chooseNetwork(networks(), path.c_str(), message, sizeof message)) << message;
+  EXPECT_EQ(networks().name, path);
+  ASSERT_TRUE(chooseNetwork(networks(), "none", message, sizeof message));
+  EXPECT_EQ(strongNetwork(networks(), true), nullptr);
+  EXPECT_FALSE(chooseNetwork(networks(), "/nonexistent/x.tnn", message, sizeof message));
   EXPECT_NE(std::string(message).find("still using none"), std::string::npos) << message;
-  EXPECT_EQ(strongNetwork(true), nullptr);
-  ASSERT_TRUE(chooseNetwork("default", message, sizeof message));
-  EXPECT_NE(strongNetwork(true), nullptr);
-  EXPECT_STREQ(networkName(), "default");
+  EXPECT_EQ(strongNetwork(networks(), true), nullptr);
+  ASSERT_TRUE(chooseNetwork(networks(), "default", message, sizeof message));
+  EXPECT_NE(strongNetwork(networks(), true), nullptr);
+  EXPECT_STREQ(networks().name, "default");
 }
 
 // A network evaluates the variants its file names: the built-in crazyhouse
@@ -316,11 +318,11 @@ TEST_F(NetworkTest, ANetworkEvaluatesOnlyTheVariantsItIsMadeFor) {
     bool crazyhouse, bughouse;
   } cases[] = {{"default", true, false}, {path.c_str(), false, true}, {"none", false, false}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(chooseNetwork(c.name, message, sizeof message)) << message;
-    EXPECT_EQ(strongNetwork(true) != nullptr, c.crazyhouse) << c.name;
-    EXPECT_EQ(strongNetwork(false) != nullptr, c.bughouse) << c.name;
+    ASSERT_TRUE(chooseNetwork(networks(), c.name, message, sizeof message)) << message;
+    EXPECT_EQ(strongNetwork(networks(), true) != nullptr, c.crazyhouse) << c.name;
+    EXPECT_EQ(strongNetwork(networks(), false) != nullptr, c.bughouse) << c.name;
   }
-  ASSERT_TRUE(chooseNetwork(path.c_str(), message, sizeof message));
+  ASSERT_TRUE(chooseNetwork(networks(), path.c_str(), message, sizeof message));
   EXPECT_NE(std::string(message).find("(bughouse)"), std::string::npos) << message;
 }
 

@@ -24,7 +24,7 @@ Square sq(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
 class PositionTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { useFreshEngine(); }
   Board board;
 };
 

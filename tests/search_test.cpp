@@ -31,8 +31,8 @@ namespace {
 
 class SearchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { initEngineAndTables(); }
   void SetUp() override {
+    useFreshEngine();
     setConsoleOffline(true);
     engine().settings.search.nullReduct = 2;
     engine().settings.search.nullMinDepth = 3;
@@ -47,12 +47,7 @@ class SearchTest : public ::testing::Test {
     clearTrans(engine().table);
     historyReset(engine().mainWorker().history);
   }
-  void TearDown() override {
-    setConsoleOffline(false);
-    engine().settings.search.maxDepth = 0;
-    engine().mainWorker().control.stopSearch = 0;
-    engine().modes.xboardMode = 0;
-  }
+  void TearDown() override { setConsoleOffline(false); }
   // Loads the position as the game and the search board.
   void start(const char* fen, bool crazyhouse = true) {
     loadPosition(engine().game.board, fen, crazyhouse);

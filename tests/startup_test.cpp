@@ -10,6 +10,7 @@
 #include "decision/engine.h"
 #include "engine_process.h"
 #include "eval/weights.h"
+#include "front/frontend.h"
 #include "front/state.h"
 #include "position/random.h"
 #include "search/clock.h"
@@ -96,39 +97,17 @@ TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
   }
 }
 
-// Sets the flags the cycle reads, and puts them back afterwards.
+// A new front end and engine with the flags the cycle reads set.
 class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {engine().modes.xboardMode,          engine().modes.gameInProgress,
-              engine().modes.partnerPresent,      engine().modes.analyzeMode,
-              engine().modes.gameEndSent,         engine().modes.forceMode,
-              engine().game.board.crazyhouse,     engine().talk.sitGo.askedPartnerToSit,
-              engine().talk.sitGo.partnerSitting, engine().modes.ponderEnabled};
-    savedBoard_ = {engine().game.board.sideToMove, engine().game.clock.engineColor};
-    savedStart_ = engine().game.clock.turnStartTime;
-    savedClocks_ = {engine().game.clock.clock[kWhite], engine().game.clock.clock[kBlack]};
-    savedBudget_ = engine().mainWorker().control.timeBudget;
+    renewFrontEnd();
     engine().modes.xboardMode = 1;
     engine().modes.gameInProgress = engine().modes.partnerPresent = engine().modes.analyzeMode =
         engine().modes.gameEndSent = 0;
     engine().modes.forceMode = 0;
     engine().game.board.crazyhouse = 1;
     engine().talk.sitGo.askedPartnerToSit = engine().talk.sitGo.partnerSitting = 0;
-  }
-  void TearDown() override {
-    int32_t* flags[] = {&engine().modes.xboardMode,          &engine().modes.gameInProgress,
-                        &engine().modes.partnerPresent,      &engine().modes.analyzeMode,
-                        &engine().modes.gameEndSent,         &engine().modes.forceMode,
-                        &engine().game.board.crazyhouse,     &engine().talk.sitGo.askedPartnerToSit,
-                        &engine().talk.sitGo.partnerSitting, &engine().modes.ponderEnabled};
-    for (size_t i = 0; i < saved_.size(); i++) *flags[i] = saved_[i];
-    engine().game.board.sideToMove = Color(savedBoard_[0]);
-    engine().game.clock.engineColor = Color(savedBoard_[1]);
-    engine().game.clock.turnStartTime = savedStart_;
-    engine().game.clock.clock[kWhite] = savedClocks_[0];
-    engine().game.clock.clock[kBlack] = savedClocks_[1];
-    engine().mainWorker().control.timeBudget = savedBudget_;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {
@@ -140,11 +119,6 @@ class MainLoopCycle : public ::testing::Test {
     engine().game.clock.clock[kWhite] = engine().game.clock.clock[kBlack] =
         60000;  // a minute each: the partner can sit
   }
-
-  std::vector<int32_t> saved_;
-  std::vector<int32_t> savedBoard_;
-  std::vector<int32_t> savedClocks_;
-  double savedStart_ = 0, savedBudget_ = 0;
 };
 
 constexpr char kGameEndLines[] = "tellics gameend1\ntellics gameend2\ntellics gameend3\ntellics gameend4\n";

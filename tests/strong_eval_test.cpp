@@ -13,8 +13,7 @@ namespace {
 
 class StrongEvalTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(1); }
-  void TearDown() override { engine().game.board.crazyhouse = 1; }
+  void SetUp() override { useFreshEngine(1); }
   int scoreOf(const std::string& fen, bool crazyhouse = true, const EvalContext& context = engine().evalContext()) {
     loadPosition(board, fen, crazyhouse);
     return strongEval(board, context);

@@ -11,6 +11,7 @@
 #include "engine_process.h"
 #include "front/commands.h"
 #include "front/console.h"
+#include "front/frontend.h"
 #include "front/startup.h"
 #include "front/state.h"
 #include "position/fen.h"
@@ -24,6 +25,11 @@
 // The test program's start-up: the lower layers write through the console
 // link from the first test on, as they do in the engine.
 const bool consoleLinked = (installConsoleLink(), true);
+
+void useFreshEngine(int defactorValue) {
+  renewFrontEnd();
+  prepareFixedEngine(defactorValue);
+}
 
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 

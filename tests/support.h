@@ -8,8 +8,12 @@
 #include "position/board.h"
 #include "search/root.h"
 
-// Builds the attack, key and piece-square tables with fixed parameters
-// (the engine's default piece values, the given defactor). Idempotent.
+// A new front end and engine (front/frontend.h) with fixed parameters (the
+// default piece values, the given defactor): each test begins on its own.
+void useFreshEngine(int defactorValue = 1);
+
+// The engine's fixed parameters again, with the piece-square tables built
+// for the given defactor; the rest of the engine stays as it is.
 void initEngineTables(int defactorValue = 1);
 
 // The same, and the default transposition and learn tables if there are

@@ -114,12 +114,9 @@ Board probeBoard;
 class TransTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    useFreshEngine();
     allocDefaultTables();
     engine().table.marks.ageCounter = 3;
-  }
-  void TearDown() override {
-    engine().settings.search.learning = 0;
-    engine().game.board.crazyhouse = 1;
   }
 
   // Stores as the searches do, counting the slots filled.
@@ -309,7 +306,7 @@ constexpr int kNotLearned = INT_MIN;
 
 class LearnWalkTest : public ::testing::Test {
  protected:
-  void SetUp() override { initEngineTables(); }
+  void SetUp() override { useFreshEngine(); }
 
   // Fresh tables and the whole game played on engine().game.board.
   void startCase() {
@@ -328,12 +325,6 @@ class LearnWalkTest : public ::testing::Test {
     for (otherSlot = 0; usedSlot(otherSlot); otherSlot++) {
     }
     engine().table.learn[kWhite][otherSlot] = LearnEntry{0, 250, 0x1234, 0x56, {}};
-  }
-  void TearDown() override {
-    engine().settings.search.learning = 0;
-    engine().game.board.crazyhouse = 1;
-    engine().settings.search.ratingDiff = 0;
-    engine().table.marks.learnPly = 0;
   }
 
   bool usedSlot(uint32_t slot) const {

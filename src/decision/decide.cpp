@@ -327,7 +327,7 @@ bool opponentMayGetPieces(Engine& e, const DecisionTalk& talk) {
   return e.talk.sitGo.askedPartnerToSit ? !e.talk.partner.dead : !partnerWaits(e);
 }
 
-// One search of e.game.board's position.
+// One search of the game's position.
 void searchGamePosition(Engine& e, const SearchLimits& limits, SearchResult& result, DecisionTalk& talk) {
   copyBoard(e.game.board, e.mainWorker().board);
   prepareSearch(e, e.mainWorker(), limits);
@@ -364,7 +364,7 @@ void decideMove(Engine& e, const LimitsSource& source, Move& move) {
     // A command taken during the search has changed the game: the result is
     // void (the main loop drops it), and the partner hears nothing of it.
     if (currentGameTurn(e) != decidedFor) break;
-    // An analysis plays nothing, so it has nothing to tell the e.talk.partner.
+    // An analysis plays nothing, so it has nothing to tell the partner.
     if (!e.game.board.crazyhouse && !limits.analysis()) talkToPartnerAboutTheResult(e, result, talk);
   } while (e.mainWorker().control.searchAgain && !e.mainWorker().control.moveNow &&
            !isLegalMove(e.game.board, e.talk.sitGo.partnerMove));

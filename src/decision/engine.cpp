@@ -34,13 +34,13 @@ const char* countHoldingGroup(const char* text, int counts[7]) {
 }  // namespace
 
 Engine::Engine()
-    : threads(SharedRecords{
-          table,
-          settings.search,
-          random,
-          game.clock,
-          settings.values,
-          {&settings.weights, &settings.zones, &talk.sitGo, &talk.partner.wishes, game.clock.engineColor}}) {
+    : threads(SharedRecords{table,
+                            settings.search,
+                            random,
+                            game.clock,
+                            settings.values,
+                            {&settings.weights, &settings.zones, &talk.sitGo, &talk.partner.wishes,
+                             game.clock.engineColor, settings.networks.get()}}) {
   buildAttackTables();
   seedRandom(random, uint32_t(std::time(nullptr) + 2));
   setDefaultParameters();
@@ -55,7 +55,8 @@ Engine::Engine()
 const Style& Engine::style() const { return settings.style ? *settings.style : defaultStyle(); }
 
 EvalContext Engine::evalContext() const {
-  return {&settings.weights, &settings.zones, &talk.sitGo, &talk.partner.wishes, game.clock.engineColor};
+  return {&settings.weights,    &settings.zones,        &talk.sitGo,
+          &talk.partner.wishes, game.clock.engineColor, settings.networks.get()};
 }
 
 void Engine::setDefaultParameters() {
@@ -119,6 +120,16 @@ void Engine::startNewGame(bool crazyhouse) {
   countGameChange(*this);
   setVariant(game.board, crazyhouse);
   if (modes.analyzeMode) game.clock.engineColor = game.board.sideToMove;
+}
+
+bool Engine::setPosition(const std::string& fen, std::string* reason) { return setUpPosition(*this, fen, reason); }
+
+int Engine::playMove(Move move) { return ::playMove(*this, move, 0); }
+
+Move Engine::decideMove(const LimitsSource& limits) {
+  Move move = kNoMove;
+  ::decideMove(*this, limits, move);
+  return move;
 }
 
 void Engine::setHoldingsFromText(const char* text) {

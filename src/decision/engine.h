@@ -7,15 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "decision/bughouse.h"
 #include "eval/context.h"
+#include "eval/network.h"
 #include "eval/weights.h"
 #include "position/balances.h"
 #include "position/board.h"
 #include "position/game.h"
 #include "position/random.h"
+#include "position/types.h"
 #include "search/control.h"
 #include "search/limits.h"
 #include "search/records.h"
@@ -51,7 +54,8 @@ struct EngineSettings {
   EvalWeights weights;
   PieceValues values;
   KingZones zones;
-  const Style* style = nullptr;  // nullptr: the default style
+  const Style* style = nullptr;                                                 // nullptr: the default style
+  std::unique_ptr<NetworkChoice> networks = std::make_unique<NetworkChoice>();  // the strong style's
 };
 
 class Engine {
@@ -99,6 +103,14 @@ class Engine {
   // A new game of the variant from the initial position: a running search
   // ends without a move.
   void startNewGame(bool crazyhouse);
+  // The game from a position in X-FEN; false (and why) for one that does not load.
+  bool setPosition(const std::string& fen, std::string* reason);
+  // The move played in the game: 0, or -1 when it is not legal (nothing changes).
+  int playMove(Move move);
+  // The engine's move in the game's position within the limits the source
+  // gives each search (none when the decision is ended or finds none); the
+  // game itself stays as it is.
+  Move decideMove(const LimitsSource& limits);
   // Sets the game's hands from a text such as "[PNN][p]" (white's hand
   // first); a bad text changes nothing. In bughouse a running search goes on
   // with the side not to move holding an extra pawn and knight, as the

@@ -1,8 +1,7 @@
 // What the evaluations read besides the board: the weights of the default
-// evaluation's terms and its king zones, and in bughouse what the partner conversation makes of
-// the hands and of the pieces on our board, seen from the engine's colour.
-// The records are read as they stand at every evaluation: a command taken
-// in the middle of a search (a partner's "sitting", a "bcfactor") counts at once.
+// evaluation's terms and its king zones, the strong style's network, and in bughouse what the partner conversation
+// makes of the hands and of the pieces on our board, seen from the engine's colour. The records are read as they stand
+// at every evaluation: a command taken in the middle of a search (a partner's "sitting", a "bcfactor") counts at once.
 #pragma once
 
 #include <cstdint>
@@ -26,10 +25,13 @@ struct WishValues {
   int32_t loss[7] = {};
 };
 
+struct NetworkChoice;  // eval/network.h
+
 struct EvalContext {
   const EvalWeights* weights;
   const KingZones* zones;
   const HandsOutlook* hands;
   const WishValues* wishes;
   Color engineColor;
+  const NetworkChoice* networks;  // the strong style's network
 };

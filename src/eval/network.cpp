@@ -266,25 +266,9 @@ const char* readNetwork(const uint8_t* bytes, size_t size, Network& network) {
 
 namespace {
 
-struct NetworkChoice {
-  Network network;
-  bool active = false;  // false: the hand-made evaluation
-  char name[kLineSize] = "default";
-};
 // Whether the strong style starts with the built-in network or with its
 // hand-made evaluation: the network in use is the one that wins the matches.
 constexpr bool kStartWithBuiltInNetwork = true;
-
-NetworkChoice& networkChoice() {
-  static const std::unique_ptr<NetworkChoice> choice = [] {
-    auto c = std::make_unique<NetworkChoice>();
-    c->active =
-        kStartWithBuiltInNetwork && readNetwork(defaultNetworkBytes(), defaultNetworkSize(), c->network) == nullptr;
-    if (!c->active) std::snprintf(c->name, sizeof c->name, "none");
-    return c;
-  }();
-  return *choice;
-}
 
 // The file's bytes, up to a little more than a network of this engine's sizes
 // has; false when it cannot be read (a directory cannot).
@@ -301,16 +285,17 @@ bool readNetworkFile(const char* path, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-const Network* strongNetwork(bool crazyhouse) {
-  NetworkChoice& choice = networkChoice();
+NetworkChoice::NetworkChoice() {
+  active = kStartWithBuiltInNetwork && readNetwork(defaultNetworkBytes(), defaultNetworkSize(), network) == nullptr;
+  if (!active) std::snprintf(name, sizeof name, "none");
+}
+
+const Network* strongNetwork(const NetworkChoice& choice, bool crazyhouse) {
   const uint32_t variant = crazyhouse ? kForCrazyhouse : kForBughouse;
   return choice.active && (choice.network.variants & variant) ? &choice.network : nullptr;
 }
 
-const char* networkName() { return networkChoice().name; }
-
-bool chooseNetwork(const char* name, char* message, size_t size) {
-  NetworkChoice& choice = networkChoice();
+bool chooseNetwork(NetworkChoice& choice, const char* name, char* message, size_t size) {
   if (std::strcmp(name, "none") == 0) {
     choice.active = false;
     std::snprintf(choice.name, sizeof choice.name, "none");

@@ -96,16 +96,23 @@ int networkScore(const Network& network, const Accumulator& accumulator, Color s
 // evaluates with, else why not (the network is then left unfinished).
 const char* readNetwork(const uint8_t* bytes, size_t size, Network& network);
 
+// An engine's choice of the strong style's network: it starts with the
+// built-in one.
+struct NetworkChoice {
+  NetworkChoice();
+  Network network;
+  bool active = false;               // false: the hand-made evaluation
+  char name[kLineSize] = "default";  // "default", "none" or the path of the file in use
+};
+
 // The network the strong style evaluates with in the variant (crazyhouse or bughouse),
 // nullptr for its hand-made evaluation: none is chosen, or the one chosen is
 // not made for this variant.
-const Network* strongNetwork(bool crazyhouse);
+const Network* strongNetwork(const NetworkChoice& choice, bool crazyhouse);
 // "default" (the built-in network), "none" (the hand-made evaluation) or
 // the path of a network file. On success writes what is now in use; on
 // failure one line saying why, and the network in use stays.
-bool chooseNetwork(const char* name, char* message, size_t size);
-// "default", "none" or the path of the file in use.
-const char* networkName();
+bool chooseNetwork(NetworkChoice& choice, const char* name, char* message, size_t size);
 // The built-in network's file, as it was built in.
 const uint8_t* defaultNetworkBytes();
 size_t defaultNetworkSize();

@@ -103,8 +103,8 @@ void illegalMove(const Words& words) { writeLine("Illegal move: %s\n", words.lin
 // first line of that game hears why the engine will not play it, once, and
 // so does the partner waiting on the other board.
 void noteGameWithoutVariant() {
-  if (!protocol.variantAwaited) return;
-  protocol.variantAwaited = false;
+  if (!protocol().variantAwaited) return;
+  protocol().variantAwaited = false;
   output("tellusererror This game has no variant: Tarnwick plays only crazyhouse and bughouse\n");
   if (engine().modes.partnerPresent)
     output(
@@ -123,10 +123,10 @@ void positionChanged() {
 // "Illegal move" as the refusal of the move it sent last, so there a line
 // that is not even written like a move is answered as an unknown command.
 void playMoveLine(const Words& words) {
-  if (protocol.version >= 2 && !looksLikeMove(words.word[0]))
+  if (protocol().version >= 2 && !looksLikeMove(words.word[0]))
     return writeLine("Error (unknown command): %s\n", words.line);
-  if (!protocol.editing) noteGameWithoutVariant();
-  if (!engine().modes.gameInProgress || protocol.editing) return illegalMove(words);
+  if (!protocol().editing) noteGameWithoutVariant();
+  if (!engine().modes.gameInProgress || protocol().editing) return illegalMove(words);
   const Move move = parseMove(engine().game.board, words.word[0]);
   if (!isLegalMove(engine().game.board, move)) return illegalMove(words);
   if (engine().game.board.sideToMove == engine().game.clock.engineColor && !engine().modes.forceMode &&
@@ -140,11 +140,11 @@ void playMoveLine(const Words& words) {
 struct SpinOption {
   const char* name;
   int32_t least, most;
-  int32_t* value;
+  int32_t SearchChoices::*value;
 };
 const SpinOption kSpinOptions[] = {
-    {"MultiPV", 1, kMaxLines, &searchChoices.lines},
-    {"Skill Level", 0, kFullSkill, &searchChoices.skill},
+    {"MultiPV", 1, kMaxLines, &SearchChoices::lines},
+    {"Skill Level", 0, kFullSkill, &SearchChoices::skill},
 };
 
 bool isWholeNumber(const char* text) {
@@ -155,7 +155,7 @@ bool isWholeNumber(const char* text) {
 void setSpinOption(const SpinOption& option, const char* value) {
   const int32_t number = readNumber(value);
   if (isWholeNumber(value) && number >= option.least && number <= option.most) {
-    *option.value = number;
+    searchChoices().*option.value = number;
     return;
   }
   char text[3 * kLineSize];
@@ -167,8 +167,8 @@ void setSpinOption(const SpinOption& option, const char* value) {
 void announceSpinOptions() {
   for (const SpinOption& option : kSpinOptions) {
     char text[128];
-    std::snprintf(text, sizeof text, "feature option=\"%s -spin %d %d %d\"\n", option.name, *option.value, option.least,
-                  option.most);
+    std::snprintf(text, sizeof text, "feature option=\"%s -spin %d %d %d\"\n", option.name,
+                  searchChoices().*option.value, option.least, option.most);
     output(text);
   }
 }
@@ -189,10 +189,10 @@ void announceStyleOption() {
 void negotiateProtocol(const Words& words) {
   const int32_t version = argument(words);
   if (version < 2) return;
-  protocol.version = version;
-  thinkingOutput.standard = 1;
+  protocol().version = version;
+  thinkingOutput().standard = 1;
   announceStyleOption();
-  writeLine("feature option=\"EvalFile -file %s\"\n", networkName());
+  writeLine("feature option=\"EvalFile -file %s\"\n", engine().settings.networks->name);
   announceSpinOptions();
   writeLine(
       "feature myname=\"Tarnwick %s\" variants=\"crazyhouse,bughouse\" setboard=1 ping=1 analyze=1 colors=1 "
@@ -215,15 +215,15 @@ bool engineIsToMove() {
 // engine is to move the answer waits until it has moved (the pongs keep
 // their order); pondering and analysis are no reason to wait.
 void answerPing(const Words& words) {
-  if (!engineIsToMove() && protocol.deferredPongCount == 0) return writePong(argument(words));
-  if (protocol.deferredPongCount == ProtocolState::kMaxDeferredPongs)
+  if (!engineIsToMove() && protocol().deferredPongCount == 0) return writePong(argument(words));
+  if (protocol().deferredPongCount == ProtocolState::kMaxDeferredPongs)
     return writeLine("Error (too many pings waiting for the move): %s\n", words.line);
-  protocol.deferredPongs[protocol.deferredPongCount++] = argument(words);
+  protocol().deferredPongs[protocol().deferredPongCount++] = argument(words);
 }
 
 void writeDeferredPongs() {
-  for (int i = 0; i < protocol.deferredPongCount; i++) writePong(protocol.deferredPongs[i]);
-  protocol.deferredPongCount = 0;
+  for (int i = 0; i < protocol().deferredPongCount; i++) writePong(protocol().deferredPongs[i]);
+  protocol().deferredPongCount = 0;
 }
 
 // The text after the command word, e.g. the whole FEN of "setboard".
@@ -270,8 +270,8 @@ int32_t secondsToMs(const char* text) {
 // "level MPS BASE INC": the clocks come with "time" and "otim"; the budget
 // needs the moves until the clock is refilled and the increment.
 void setLevel(const Words& words) {
-  timeControl.movesPerSession = std::clamp(argument(words), 0, 10000);
-  timeControl.incrementMs = secondsToMs(words.word[3]);
+  timeControl().movesPerSession = std::clamp(argument(words), 0, 10000);
+  timeControl().incrementMs = secondsToMs(words.word[3]);
 }
 
 void setStyle(const char* name) {
@@ -281,7 +281,7 @@ void setStyle(const char* name) {
 }  // namespace
 
 bool switchNetwork(const char* name, char* message, size_t size) {
-  if (!chooseNetwork(name, message, size)) return false;
+  if (!chooseNetwork(*engine().settings.networks, name, message, size)) return false;
   forgetStrongAccumulators(engine().mainWorker().network);
   return true;
 }
@@ -315,14 +315,14 @@ void setOption(const Words& words) {
 
 // "st N": every move takes at most N seconds.
 void setMoveTime(const Words& words) {
-  timeControl.moveTimeMs = std::clamp(argument(words), 0, INT32_MAX / 1000) * 1000;
+  timeControl().moveTimeMs = std::clamp(argument(words), 0, INT32_MAX / 1000) * 1000;
 }
 
 // "." asks for the analysis status line; an interface of protocol 2 reads it
 // in its own form.
 void showStatus(const Words&) {
   if (!engine().modes.analyzeMode || !engine().modes.gameInProgress) return;
-  if (protocol.version >= 2)
+  if (protocol().version >= 2)
     consoleThinking().showStat01Line(engine().mainWorker());
   else
     consoleThinking().showStatusLine(engine().mainWorker());
@@ -339,8 +339,8 @@ void beginGame(bool crazyhouse) { engine().startNewGame(crazyhouse); }
 // "new" (the variant then greets and chooses the personality): a new game
 // of the variant in force without the depth limit of the last one.
 void newGame(const Words&) {
-  protocol.variantAwaited = true;
-  if (protocol.version < 2) return;
+  protocol().variantAwaited = true;
+  if (protocol().version < 2) return;
   beginGame(engine().game.board.crazyhouse);
   engine().settings.search.maxDepth = 0;
 }
@@ -369,15 +369,15 @@ void resign(const Words&) {
 void changePartner(const Words& words) {
   const char* name = words.word[1];
   if (!*name) {
-    registries.partnerName[0] = '\0';
+    registries().partnerName[0] = '\0';
     engine().modes.partnerPresent = 0;
     output("tellics set formula f4 && f2\n");
     return;
   }
   if (*name == '\a') name++;
-  if (std::strcmp(name, registries.partnerName) == 0) return;
-  std::snprintf(registries.partnerName, sizeof registries.partnerName, "%s", name);
-  registries.partnerIsEngine = false;
+  if (std::strcmp(name, registries().partnerName) == 0) return;
+  std::snprintf(registries().partnerName, sizeof registries().partnerName, "%s", name);
+  registries().partnerIsEngine = false;
   engine().modes.partnerPresent = 1;
   partnerHelp("intro");
   output("tellics set formula f4 && f1 \n");
@@ -385,13 +385,13 @@ void changePartner(const Words& words) {
 }
 
 void registerPersonality(const Words& words) {
-  if (registries.personalityCount == kMaxPersonalities)
+  if (registries().personalityCount == kMaxPersonalities)
     return writeLine("Ignored personality %s: 10 personalities are registered already\n", words.word[1]);
   if (!configFileReadable(words.word[1]))
     return writeLine("Ignored personality %s: no readable file of that name in DB_DIRECTORY, . or HOME\n",
                      words.word[1]);
   output("found personality\n");
-  std::snprintf(registries.personalityNames[registries.personalityCount++], kLineSize, "%s", words.word[1]);
+  std::snprintf(registries().personalityNames[registries().personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
 void resizeTables(const Words& words) { engine().resizeTablesToMegabytes(argument(words)); }
@@ -457,7 +457,7 @@ void removeTwoMoves(const Words&) {
 // interface ends analysis with "exit"; one that sends "force" while
 // analysing (before it sets up the next position) wants the analysis to go on.
 void force(const Words&) {
-  if (engine().modes.analyzeMode && protocol.version >= 2) return;
+  if (engine().modes.analyzeMode && protocol().version >= 2) return;
   engine().modes.forceMode = 1;
   if (engine().modes.gameInProgress && engine().modes.analyzeMode) {
     requestStop();
@@ -522,7 +522,7 @@ constexpr Command kCommands[] = {
     {"name", doNothing},
     {"set", doNothing},
     {"iset", doNothing},
-    {"post", [](const Words&) { thinkingOutput.shown = 1; }},
+    {"post", [](const Words&) { thinkingOutput().shown = 1; }},
     {"computer", doNothing},
     {"protover", negotiateProtocol},
     {"xboard", [](const Words&) { engine().modes.xboardMode = 1; }},
@@ -568,7 +568,7 @@ constexpr Command kCommands[] = {
     {"ptell", takePartnerTell},
     // Beyond the version-1 table: asked for by the features, or answered
     // quietly because interfaces send them whatever the engine announces.
-    {"nopost", [](const Words&) { thinkingOutput.shown = 0; }},
+    {"nopost", [](const Words&) { thinkingOutput().shown = 0; }},
     {"ping", answerPing},
     {"setboard", setBoard},
     {"edit", [](const Words&) { beginEdit(engine().game.board); }},
@@ -596,12 +596,12 @@ bool matches(const Command& command, const char* word) {
 SearchLimits xboardLimits() {
   SearchLimits limits;
   limits.depth = engine().settings.search.maxDepth;
-  limits.moveTimeMs = timeControl.moveTimeMs;
-  limits.movesPerSession = timeControl.movesPerSession;
-  limits.incrementMs = timeControl.incrementMs;
+  limits.moveTimeMs = timeControl().moveTimeMs;
+  limits.movesPerSession = timeControl().movesPerSession;
+  limits.incrementMs = timeControl().incrementMs;
   limits.infinite = engine().modes.analyzeMode;
-  limits.lines = searchChoices.lines;
-  limits.skill = searchChoices.skill;
+  limits.lines = searchChoices().lines;
+  limits.skill = searchChoices().skill;
   return limits;
 }
 
@@ -616,7 +616,7 @@ const LimitsSource& xboardLimitsSource() {
 void interpretCommand(const char* line) {
   Words words;
   splitWords(line, words);
-  if (protocol.editing) {
+  if (protocol().editing) {
     const EditLine edit = takeEditLine(words.word[0]);
     if (edit == EditLine::kFinished) return setUpFromText(editedPosition(engine().game.board.sideToMove));
     if (edit == EditLine::kTaken) return;
@@ -638,12 +638,12 @@ void answerDeferredPings() {
 }
 
 void startNewGame(const char* variantWord) {
-  protocol.variantAwaited = false;
+  protocol().variantAwaited = false;
   if (engine().modes.xboardMode && !engine().modes.analyzeMode) {
     output("tellics kibitz Hello from Tarnwick ");
     output(kVersionLabel);
   }
-  const char* unread = registries.personalityCount > 0 ? choosePersonality() : nullptr;
+  const char* unread = registries().personalityCount > 0 ? choosePersonality() : nullptr;
   output(" \n");
   if (unread) writeLine("Could not read personality %s: this game has the parameters without it\n", unread);
   beginGame(std::strcmp(variantWord, "bughouse") != 0);

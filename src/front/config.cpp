@@ -64,29 +64,30 @@ bool configFileReadable(const char* name) {
   return readable;
 }
 
-void beginConfiguration() { registries.configuring = true; }
-void endConfiguration() { registries.configuring = false; }
+void beginConfiguration() { registries().configuring = true; }
+void endConfiguration() { registries().configuring = false; }
 
 void noteParameterSet(int32_t& field) {
-  if (!registries.configuring) return;
+  if (!registries().configuring) return;
   int index = 0;
-  while (index < registries.configuredCount && registries.configured[index].field != &field) index++;
+  while (index < registries().configuredCount && registries().configured[index].field != &field) index++;
   if (index == kMaxConfiguredParameters) return;  // more fields than the parameter commands set
-  if (index == registries.configuredCount) registries.configuredCount++;
-  registries.configured[index] = {&field, field};
+  if (index == registries().configuredCount) registries().configuredCount++;
+  registries().configured[index] = {&field, field};
 }
 
 const char* choosePersonality() {
   seedRandom(engine().random, uint32_t(std::time(nullptr)));
-  const int index = drawRandom(engine().random) % registries.personalityCount;
+  const int index = drawRandom(engine().random) % registries().personalityCount;
   engine().setDefaultParameters();
-  for (int i = 0; i < registries.configuredCount; i++) *registries.configured[i].field = registries.configured[i].value;
+  for (int i = 0; i < registries().configuredCount; i++)
+    *registries().configured[i].field = registries().configured[i].value;
   // A personality read while the configuration runs (its "reset" line) is no part of the configuration.
-  const bool configuring = registries.configuring;
-  registries.configuring = false;
-  const bool read = readConfigFile(registries.personalityNames[index]);
-  registries.configuring = configuring;
+  const bool configuring = registries().configuring;
+  registries().configuring = false;
+  const bool read = readConfigFile(registries().personalityNames[index]);
+  registries().configuring = configuring;
   output(" Personality: ");
-  output(registries.personalityNames[index]);
-  return read ? nullptr : registries.personalityNames[index];
+  output(registries().personalityNames[index]);
+  return read ? nullptr : registries().personalityNames[index];
 }

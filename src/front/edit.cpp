@@ -22,25 +22,25 @@ char letterFor(PieceCode piece, Color color) {
 }  // namespace
 
 void beginEdit(const Board& board) {
-  protocol.editing = true;
-  protocol.editColor = kWhite;
+  protocol().editing = true;
+  protocol().editColor = kWhite;
   for (Square s = kA1; s <= kH8; ++s)
-    protocol.editSquares[s] = board.squares[s] ? letterFor(board.squares[s], colorOn(board, s)) : 0;
+    protocol().editSquares[s] = board.squares[s] ? letterFor(board.squares[s], colorOn(board, s)) : 0;
 }
 
 EditLine takeEditLine(const char* word) {
   if (!std::strcmp(word, "#")) {
-    std::memset(protocol.editSquares, 0, sizeof protocol.editSquares);
+    std::memset(protocol().editSquares, 0, sizeof protocol().editSquares);
   } else if (!std::strcmp(word, "c")) {
-    protocol.editColor = otherColor(protocol.editColor);
+    protocol().editColor = otherColor(protocol().editColor);
   } else if (!std::strcmp(word, ".")) {
-    protocol.editing = false;
+    protocol().editing = false;
     return EditLine::kFinished;
   } else {
     const int square = word[0] ? squareOfText(word + 1) : -1;
     const PieceCode piece = charToPiece(word[0]);
     if (square < 0 || (word[0] != 'x' && piece == kEmpty)) return EditLine::kNone;
-    protocol.editSquares[square] = word[0] == 'x' ? 0 : letterFor(piece, protocol.editColor);
+    protocol().editSquares[square] = word[0] == 'x' ? 0 : letterFor(piece, protocol().editColor);
   }
   return EditLine::kTaken;
 }
@@ -50,7 +50,7 @@ std::string editedPosition(int sideToMove) {
   for (int rank = 7; rank >= 0; rank--) {
     int gap = 0;
     for (int file = 0; file < 8; file++) {
-      const char letter = protocol.editSquares[makeSquare(file, rank)];
+      const char letter = protocol().editSquares[makeSquare(file, rank)];
       if (!letter) {
         gap++;
         continue;

@@ -107,7 +107,7 @@ constexpr WishMeanings kTradeMeanings = {"is very bad for you", "is very bad for
                                          "is good for you",     "is very good for you", "is very good for you"};
 
 void acknowledgeWish(const char* what, const WishMeanings& meanings, int level) {
-  if (!engine().style().worksWithPartnerWishes() || registries.partnerIsEngine) return;
+  if (!engine().style().worksWithPartnerWishes() || registries().partnerIsEngine) return;
   char line[2 * kLineSize];
   std::snprintf(line, sizeof line, "tellics ptell OK, %s %s (x ends it)\n", what, meanings[level + 3]);
   output(line);
@@ -198,7 +198,7 @@ void takeMoveRequest(const char* text) {
 // greetings, which need no answer.
 int otherEnginesWord(const char* word, const char* topic, const char* message) {
   if (startsWithOneOf(message, kEngineGreetings) || startsWithOneOf(message, kSitAnswers))
-    registries.partnerIsEngine = true;
+    registries().partnerIsEngine = true;
   if (takeWishWord(word) || takeWishSentence(word, topic, message)) return 1;
   if (startsWithOneOf(message, kSitAnswers)) {
     partnerSits();
@@ -222,10 +222,10 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
     takeMoveRequest(topic);
   } else if (same(word, "time")) {
     takePartnerClock(topic);
-    registries.partnerIsEngine = true;
+    registries().partnerIsEngine = true;
     return 1;
   } else if (same(word, "otim") || same(word, "partner") || (same(word, "Hi.") && same(topic, "Thanks"))) {
-    registries.partnerIsEngine = true;
+    registries().partnerIsEngine = true;
     return 1;  // its opponent's clock, which stands while it sits; another engine's or Tarnwick's greeting
   } else {
     return -1;
@@ -278,7 +278,7 @@ int partnerCommand(const char* word, const char* topic, const char* message) {
     stopSitting();
     requestStop();
     // A person wants to see that it was heard, as "sit" is answered "sitting".
-    if (!registries.partnerIsEngine) output("tellics ptell OK, I go on\n");
+    if (!registries().partnerIsEngine) output("tellics ptell OK, I go on\n");
   } else if (same(word, "flag")) {
     output("tellics flag\n");
   } else if (same(word, "cancel")) {

@@ -102,7 +102,7 @@ void refuseToDecideAtFullRecord() {
 // strong style does the same after its moves for a partner that is a program.
 void tellPartnerOurClocks(int ourClockMs) {
   const Engine& e = engine();
-  if (e.game.board.crazyhouse || !e.modes.partnerPresent || !registries.partnerIsEngine ||
+  if (e.game.board.crazyhouse || !e.modes.partnerPresent || !registries().partnerIsEngine ||
       !e.style().worksWithPartnerWishes())
     return;
   char text[96];

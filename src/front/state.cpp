@@ -1,37 +1,19 @@
 #include "front/state.h"
 
-#include <memory>
+#include "front/frontend.h"
 
-#include "decision/engine.h"
-#include "front/thinking.h"
+ProtocolState& protocol() { return frontEnd().protocol; }
+void resetProtocolState() { protocol() = ProtocolState{}; }
 
-ProtocolState protocol;
-void resetProtocolState() { protocol = ProtocolState{}; }
+TimeControl& timeControl() { return frontEnd().timeControl; }
+void resetTimeControl() { timeControl() = TimeControl{}; }
 
-TimeControl timeControl;
-SearchChoices searchChoices;
-void resetTimeControl() { timeControl = TimeControl{}; }
+SearchChoices& searchChoices() { return frontEnd().searchChoices; }
 
-Registries registries;
+Registries& registries() { return frontEnd().registries; }
+
+Engine& engine() { return frontEnd().engine; }
 
 LogState logState;
 
 std::atomic<int32_t> terminationRequested;
-
-namespace {
-std::unique_ptr<Engine>& processEngine() {
-  static std::unique_ptr<Engine> held;
-  return held;
-}
-}  // namespace
-
-Engine& engine() {
-  if (!processEngine()) renewEngine();
-  return *processEngine();
-}
-
-void renewEngine() {
-  processEngine().reset();
-  processEngine() = std::make_unique<Engine>();
-  processEngine()->mainWorker().listener = &consoleThinking();
-}

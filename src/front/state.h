@@ -1,6 +1,7 @@
-// Global state of the engine front end: what the protocol has negotiated,
-// the partner and personality registries, and the log. The modes the
-// interface sets are in position/game.h, where every layer can read them.
+// The records of the front end (front/frontend.h holds them with the engine
+// it drives): what the protocol has negotiated, the time rules and search
+// choices the interface set, the partner and personality registries; and
+// the process's own: the log of the console and the termination flag.
 #pragma once
 
 #include <atomic>
@@ -29,11 +30,11 @@ struct ProtocolState {
   char editSquares[64] = {};
   Color editColor = kWhite;
 };
-extern ProtocolState protocol;
+ProtocolState& protocol();
 void resetProtocolState();
 
 // Time rules the xboard interface sets beyond the two clocks; with "sd"
-// (engine().settings.search.maxDepth) and the analysis mode they make the limits of its
+// (the engine's settings.search.maxDepth) and the analysis mode they make the limits of its
 // searches (xboardLimits, front/commands.h).
 struct TimeControl {
   int32_t moveTimeMs = 0;  // the most any move may take ("st"), 0 = no such limit
@@ -42,7 +43,7 @@ struct TimeControl {
   int32_t movesPerSession = 0;
   int32_t incrementMs = 0;
 };
-extern TimeControl timeControl;
+TimeControl& timeControl();
 void resetTimeControl();
 
 // What the interface chose of its searches beyond their limits: the lines
@@ -52,7 +53,7 @@ struct SearchChoices {
   int32_t lines = 1;
   int32_t skill = kFullSkill;
 };
-extern SearchChoices searchChoices;
+SearchChoices& searchChoices();
 
 // The partner the interface named, the personalities "personality" lines
 // gave, and the parameters the configuration set, which every personality is
@@ -74,8 +75,10 @@ struct Registries {
   ConfiguredParameter configured[kMaxConfiguredParameters] = {};
   int32_t configuredCount = 0;
 };
-extern Registries registries;
+Registries& registries();
 
+// The log of everything the console reads and writes: the process's, as the
+// standard streams are.
 struct LogState {
   FILE* logFile = nullptr;
   int32_t atLineStart = 1;  // the next logged output text begins a new line
@@ -88,10 +91,5 @@ extern std::atomic<int32_t> terminationRequested;
 static_assert(std::atomic<int32_t>::is_always_lock_free);
 
 class Engine;
-// The engine the front end drives, made at its first use (after the banner:
-// it reports its tables), its searches reporting to the console's thinking
-// output.
+// The engine of the front end (front/frontend.h).
 Engine& engine();
-// A new engine in place of the one made before (the protocol fuzz target
-// starts every input on a new one).
-void renewEngine();

@@ -8,6 +8,7 @@
 #include "decision/engine.h"
 #include "eval/eval.h"
 #include "front/console.h"
+#include "front/frontend.h"
 #include "position/game.h"
 #include "position/makemove.h"
 #include "position/notation.h"
@@ -19,8 +20,8 @@
 #include "search/threads.h"
 #include "search/worker.h"
 
-ThinkingOutput thinkingOutput;
-void resetThinkingOutput() { thinkingOutput = ThinkingOutput{}; }
+ThinkingOutput& thinkingOutput() { return frontEnd().thinkingOutput; }
+void resetThinkingOutput() { thinkingOutput() = ThinkingOutput{}; }
 
 namespace {
 
@@ -94,7 +95,7 @@ void writeFinalCrazyhouseLine(Worker& w, int score, const char* line) {
 // lines); the standard form counts from the search's start and ends every line.
 void ConsoleThinking::writeThinkingLine(Worker& w, int iteration, int score, const char* line, int length, int now,
                                         int elapsed) {
-  const bool standard = thinkingOutput.standard;
+  const bool standard = thinkingOutput().standard;
   char text[96];
   std::snprintf(text, sizeof text, "%3d  %6d  %5d %8lld ", iteration, score,
                 (standard ? now - w.root.searchStartTime : elapsed) / 10, nodesShown(w));
@@ -111,7 +112,7 @@ void ConsoleThinking::writeThinkingLine(Worker& w, int iteration, int score, con
 void ConsoleThinking::writeThinking(Worker& w, int iteration, int score, bool finalCrazyhouseLine) {
   const int now = nowMs();
   const int elapsed = now - lastLineTime_;
-  if (finalCrazyhouseLine || thinkingOutput.shown) {
+  if (finalCrazyhouseLine || thinkingOutput().shown) {
     const int shown = shownScore(w, score, w.pvTable[0], w.pvLength[0]);
     char line[256];
     const int made = writeLine(w, w.pvTable[0], w.pvLength[0], line, sizeof line);
@@ -129,7 +130,7 @@ void ConsoleThinking::writeThinking(Worker& w, int iteration, int score, bool fi
 // gave it (iterationsDone: the one under way was not begun). A search stopped
 // before it scored any move shows the move it plays.
 void ConsoleThinking::showALineIfNoneCame(Worker& w, const SearchResult& result, bool iterationsDone) {
-  if (lineShown_ || !thinkingOutput.shown || !isMove(result.move)) return;
+  if (lineShown_ || !thinkingOutput().shown || !isMove(result.move)) return;
   if (w.pvLength[0] == 0) {
     w.pvTable[0][0] = result.move;
     w.pvLength[0] = 1;
@@ -168,7 +169,7 @@ void ConsoleThinking::bestLineChanged(Worker& w, const SearchResult& result) { s
 
 // A search of several lines shows each of them once its iteration is done, best first.
 void ConsoleThinking::iterationDone(Worker& w, const SearchResult&) {
-  if (w.root.lineCount <= 1 || !thinkingOutput.shown) return;
+  if (w.root.lineCount <= 1 || !thinkingOutput().shown) return;
   const int now = nowMs();
   for (int k = 0; k < w.root.lineCount; k++) {
     const RootLine& kept = w.root.lines[k];
@@ -182,7 +183,7 @@ void ConsoleThinking::iterationDone(Worker& w, const SearchResult&) {
 }
 
 void ConsoleThinking::tableMoveTaken(Worker& w, Move move, int firstIteration, int score) {
-  if (!thinkingOutput.shown) return;
+  if (!thinkingOutput().shown) return;
   char text[64], moveText[8];
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "%3d  %6d      0%8d  ", firstIteration, shownScore(w, score, &move, 1), 0);
@@ -195,11 +196,11 @@ void ConsoleThinking::tableMoveTaken(Worker& w, Move move, int firstIteration, i
 // Protocol 1's console shows nothing for a move without a search; an
 // interface of the standard lines shows the move and its evaluation.
 void ConsoleThinking::onlyMove(Worker& w, const SearchResult& result) {
-  if (thinkingOutput.standard) showALineIfNoneCame(w, result, false);
+  if (thinkingOutput().standard) showALineIfNoneCame(w, result, false);
 }
 
 void ConsoleThinking::noLegalMove(Worker&) {
-  if (thinkingOutput.shown) output("  0 -32000       0        0  #-0   \n");
+  if (thinkingOutput().shown) output("  0 -32000       0        0  #-0   \n");
 }
 
 // The summary follows a search that ends with a move to play. An analysis
@@ -223,7 +224,7 @@ void ConsoleThinking::searchEnded(Worker& w, const SearchResult& result, bool li
 }
 
 void ConsoleThinking::ponderIteration(Worker& w, Move best, int score, int reduction) {
-  if (w.control.iteration <= 5 || !thinkingOutput.shown) return;
+  if (w.control.iteration <= 5 || !thinkingOutput().shown) return;
   char text[96], moveText[8];
   moveToText(best, moveText);
   std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, w.control.iteration,
@@ -236,7 +237,7 @@ void ConsoleThinking::ponderEnded(Worker&) { output("\n"); }
 void ConsoleThinking::showStatus(Worker& w) {
   const int now = nowMs();
   if (now - statusTime_ <= 4000 || statusTime_ - w.root.searchStartTime <= 200) return;
-  if (thinkingOutput.shown) showStatusLine(w);
+  if (thinkingOutput().shown) showStatusLine(w);
   statusTime_ = now;
 }
 
@@ -244,7 +245,7 @@ void ConsoleThinking::showStatusLine(Worker& w) {
   const Move move = rootMoves(w)[w.root.rootIndex];
   if (!isMove(move)) return;
   const int now = nowMs();
-  const bool standard = thinkingOutput.standard;
+  const bool standard = thinkingOutput().standard;
   char text[128], moveText[8];
   moveToText(move, moveText);
   std::snprintf(text, sizeof text, "             %5d %8lld  searching: %s ..   ( HT: %2d percent )%s",
@@ -265,7 +266,4 @@ void ConsoleThinking::showStat01Line(Worker& w) {
   output(text);
 }
 
-ConsoleThinking& consoleThinking() {
-  static ConsoleThinking thinking;
-  return thinking;
-}
+ConsoleThinking& consoleThinking() { return frontEnd().thinking; }

@@ -14,7 +14,7 @@ struct ThinkingOutput {
   int32_t shown = 1;     // "post" and "nopost": the thinking, status and pondering lines
   int32_t standard = 0;  // each line ends its line and its time counts from the search's start
 };
-extern ThinkingOutput thinkingOutput;
+ThinkingOutput& thinkingOutput();
 void resetThinkingOutput();
 
 class ConsoleThinking final : public SearchListener {
@@ -50,6 +50,6 @@ class ConsoleThinking final : public SearchListener {
   bool lineShown_ = false;    // a thinking line of this search has been written
 };
 
-// The console's; the searches of the xboard protocol, the tools and the
+// The front end's; the searches of the xboard protocol, the tools and the
 // tests report to it.
 ConsoleThinking& consoleThinking();

@@ -12,6 +12,7 @@
 #include "eval/network.h"
 #include "front/commands.h"
 #include "front/console.h"
+#include "front/frontend.h"
 #include "front/movetext.h"
 #include "front/state.h"
 #include "movegen/legal.h"
@@ -32,11 +33,6 @@ constexpr int kHashMinMegabytes = kDefaultTableBytes / kMegabyte;  // the smalle
 constexpr int kHashMaxMegabytes = 65536;
 // A clock that "go" does not give sets no limit.
 constexpr int32_t kNoClockMs = 1000000000;
-// The interface's clock runs on while the search notices at its next poll
-// that its budget is spent and while the best move travels to the
-// interface: the budget is taken from the clock less this reserve, the
-// option "Move Overhead" (a bot bridge sets it for the network's lag).
-constexpr int32_t kDefaultMoveOverheadMs = 30;
 constexpr int32_t kMaxMoveOverheadMs = 5000;
 // The root search stops before this iteration at the latest: a depth limit
 // this deep is none, but it frees the search from the clock's budget.
@@ -44,36 +40,7 @@ constexpr int kIterationLimit = 32;
 constexpr int kDeepestPerft = 7;  // a deeper count would keep the engine from its input for minutes
 constexpr int kOutputLineSize = 1024;
 
-// What one "go" asks for; a clock, increment or limit it does not give is 0 (-1 for a clock).
-struct GoRequest {
-  int32_t clock[2] = {-1, -1};
-  int32_t increment[2] = {};
-  int32_t moveTimeMs = 0;
-  int32_t depth = 0;
-  int64_t nodes = 0;
-  bool infinite = false;
-  bool ponder = false;
-  int32_t mateMoves = 0;
-  int32_t rootMoveCount = 0;  // "searchmoves": the root moves the search is limited to
-  Move rootMoves[kMaxMoves];
-  int32_t receivedMs = 0;  // the interface's clock runs from here
-};
-
-// The state of the UCI dialogue between and during searches.
-struct UciSession {
-  bool crazyhouse = true;  // UCI_Variant
-  GoRequest go;
-  bool goPending = false;      // a "go" waits for the loop to run it
-  bool searching = false;      // a "go" is being carried out
-  bool stopRequested = false;  // the running or pending search must end at its next poll
-  // Infinite and ponder searches give their best move only after "stop"
-  // (or, for a ponder search, once "ponderhit" has turned it into a normal one).
-  bool waitingForStop = false;
-  Move lastReportedMove = kNoMove;
-  int32_t moveOverheadMs = kDefaultMoveOverheadMs;
-  LeafCounter countLeaves = nullptr;
-};
-UciSession uci;
+UciSession& uci() { return frontEnd().uci; }
 
 // --- words -----------------------------------------------------------------
 
@@ -165,11 +132,12 @@ void sendHandshake() {
   std::snprintf(overhead, sizeof overhead, "option name Move Overhead type spin default %d min 0 max %d\n",
                 kDefaultMoveOverheadMs, kMaxMoveOverheadMs);
   const std::string style = styleOption();
-  std::snprintf(evalFile, sizeof evalFile, "option name EvalFile type string default %s\n", networkName());
-  std::snprintf(lines, sizeof lines, "option name MultiPV type spin default %d min 1 max %d\n", searchChoices.lines,
+  std::snprintf(evalFile, sizeof evalFile, "option name EvalFile type string default %s\n",
+                engine().settings.networks->name);
+  std::snprintf(lines, sizeof lines, "option name MultiPV type spin default %d min 1 max %d\n", searchChoices().lines,
                 kMaxLines);
-  std::snprintf(skill, sizeof skill, "option name Skill Level type spin default %d min 0 max %d\n", searchChoices.skill,
-                kFullSkill);
+  std::snprintf(skill, sizeof skill, "option name Skill Level type spin default %d min 0 max %d\n",
+                searchChoices().skill, kFullSkill);
   // One text a line, so that the log marks each of them.
   for (const char* line : {static_cast<const char*>(id), "id author the Tarnwick developers\n",
                            "option name UCI_Variant type combo default crazyhouse var crazyhouse var bughouse\n",
@@ -195,7 +163,7 @@ int reportedDepth() {
   return std::max(1, engine().mainWorker().control.iteration - 1);
 }  // iteration k searches k - 1 plies below the root
 int64_t nodesSearched() { return searchedNodes(engine().mainWorker()); }
-int msSinceGo() { return nowMs() - uci.go.receivedMs; }
+int msSinceGo() { return nowMs() - uci().go.receivedMs; }
 
 // The line shown with a result: the root line when it begins with the
 // result's move, else the move alone.
@@ -262,7 +230,7 @@ void sendInfoLine(int score, const ShownLine& shown, bool full, int lineNumber) 
 
 void sendInfo(const SearchResult& result, bool full) {
   sendInfoLine(result.score, shownLine(result), full, 0);
-  uci.lastReportedMove = result.move;
+  uci().lastReportedMove = result.move;
 }
 
 // A search of several lines reports each of them, best first, once its iteration is done.
@@ -270,7 +238,7 @@ void sendLines(const SearchResult& result) {
   const RootState& root = engine().mainWorker().root;
   for (int k = 0; k < root.lineCount; k++)
     sendInfoLine(root.lines[k].score, {root.lines[k].moves, root.lines[k].length}, true, k + 1);
-  uci.lastReportedMove = result.move;
+  uci().lastReportedMove = result.move;
 }
 
 // The search's reports as info lines: a changed best move in short, every
@@ -279,7 +247,7 @@ void sendLines(const SearchResult& result) {
 class UciReport final : public SearchListener {
  public:
   void bestLineChanged(Worker&, const SearchResult& result) override {
-    if (result.move != uci.lastReportedMove) sendInfo(result, false);
+    if (result.move != uci().lastReportedMove) sendInfo(result, false);
   }
   void iterationDone(Worker& w, const SearchResult& result) override {
     if (w.root.lineCount > 1)
@@ -302,11 +270,11 @@ UciReport& uciReport() {
 
 // --- options ---------------------------------------------------------------
 
-void startUciGame() { startNewGame(uci.crazyhouse ? "crazyhouse" : "bughouse"); }
+void startUciGame() { startNewGame(uci().crazyhouse ? "crazyhouse" : "bughouse"); }
 
 void chooseVariant(std::string_view value) {
   if (sameIgnoringCase(value, "crazyhouse") || sameIgnoringCase(value, "bughouse")) {
-    uci.crazyhouse = sameIgnoringCase(value, "crazyhouse");
+    uci().crazyhouse = sameIgnoringCase(value, "crazyhouse");
     return startUciGame();
   }
   sendInfoString("Unknown UCI_Variant (crazyhouse or bughouse): ", value);
@@ -345,18 +313,18 @@ void setThreads(std::string_view value) {
 
 void setMultiPv(std::string_view value) {
   int64_t lines = 0;
-  if (readSpin(value, 1, kMaxLines, "MultiPV must be a number", lines)) searchChoices.lines = int32_t(lines);
+  if (readSpin(value, 1, kMaxLines, "MultiPV must be a number", lines)) searchChoices().lines = int32_t(lines);
 }
 
 void setSkillLevel(std::string_view value) {
   int64_t level = 0;
-  if (readSpin(value, 0, kFullSkill, "Skill Level must be a number", level)) searchChoices.skill = int32_t(level);
+  if (readSpin(value, 0, kFullSkill, "Skill Level must be a number", level)) searchChoices().skill = int32_t(level);
 }
 
 void setMoveOverhead(std::string_view value) {
   int64_t ms = 0;
   if (readSpin(value, 0, kMaxMoveOverheadMs, "Move Overhead must be a number of milliseconds", ms))
-    uci.moveOverheadMs = int32_t(ms);
+    uci().moveOverheadMs = int32_t(ms);
 }
 
 // "Style must be classic or strong: ", with every style's name.
@@ -461,7 +429,7 @@ void countMoveTree(Words words) {
   copyBoard(engine().game.board, engine().mainWorker().board);
   char text[64];
   std::snprintf(text, sizeof text, "Nodes searched: %llu\n",
-                static_cast<unsigned long long>(uci.countLeaves(engine().mainWorker().board, int(depth))));
+                static_cast<unsigned long long>(uci().countLeaves(engine().mainWorker().board, int(depth))));
   send(text);
 }
 
@@ -545,7 +513,7 @@ void takeClocks(const GoRequest& go) {
   // A clock that is not given is taken to show what the other one does.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
-    engine().game.clock.clock[color] = given >= 0 ? std::max(0, given - uci.moveOverheadMs) : kNoClockMs;
+    engine().game.clock.clock[color] = given >= 0 ? std::max(0, given - uci().moveOverheadMs) : kNoClockMs;
   }
   engine().game.clock.engineColor = engine().game.board.sideToMove;
   engine().game.clock.turnStartTime = go.receivedMs;
@@ -571,8 +539,8 @@ SearchLimits limitsOf(const GoRequest& go) {
   limits.mateMoves = go.mateMoves;
   limits.rootMoveCount = go.rootMoveCount;
   std::copy(go.rootMoves, go.rootMoves + go.rootMoveCount, limits.rootMoves);
-  limits.lines = searchChoices.lines;
-  limits.skill = searchChoices.skill;
+  limits.lines = searchChoices().lines;
+  limits.skill = searchChoices().skill;
   return limits;
 }
 
@@ -592,37 +560,37 @@ bool hasLegalMove() {
 }
 
 void runGo() {
-  uci.goPending = false;
-  uci.searching = true;
-  uci.lastReportedMove = kNoMove;
-  takeClocks(uci.go);
-  const SearchLimits limits = limitsOf(uci.go);
-  uci.waitingForStop = limits.analysis() && !uci.stopRequested;  // "stop" may have come with the "go"
+  uci().goPending = false;
+  uci().searching = true;
+  uci().lastReportedMove = kNoMove;
+  takeClocks(uci().go);
+  const SearchLimits limits = limitsOf(uci().go);
+  uci().waitingForStop = limits.analysis() && !uci().stopRequested;  // "stop" may have come with the "go"
   SearchResult result{kNoMove, -kInfinity};
   if (hasLegalMove()) {
     engine().mainWorker().pvLength[0] = 0;
     decideWithoutPartner(engine(), limits, result);
   }
-  while (uci.waitingForStop) pollInputAfterPause();
+  while (uci().waitingForStop) pollInputAfterPause();
   // The only legal move, or a search stopped before it had scored a move,
   // comes without an iteration: its line shows the move's evaluation.
-  if (uci.lastReportedMove == kNoMove && isMove(result.move)) sendInfo(result, true);
-  uci.searching = false;
-  uci.stopRequested = false;
+  if (uci().lastReportedMove == kNoMove && isMove(result.move)) sendInfo(result, true);
+  uci().searching = false;
+  uci().stopRequested = false;
   sendBestMove(result);
 }
 
 // "ponderhit": the move pondered on was played, and the engine's clock runs
 // from now; the search goes on under the budget of the clock "go ponder" gave.
 void ponderHit() {
-  if (!uci.go.ponder) return;
-  if (uci.goPending) {  // it came with the "go": a normal search from now
-    uci.go.ponder = false;
-    uci.go.receivedMs = nowMs();
+  if (!uci().go.ponder) return;
+  if (uci().goPending) {  // it came with the "go": a normal search from now
+    uci().go.ponder = false;
+    uci().go.receivedMs = nowMs();
     return;
   }
-  if (!uci.searching || !uci.waitingForStop) return;
-  uci.waitingForStop = false;
+  if (!uci().searching || !uci().waitingForStop) return;
+  uci().waitingForStop = false;
   Worker& w = engine().mainWorker();
   w.limits.infinite = w.limits.ponder = false;
   engine().game.clock.turnStartTime = nowMs();
@@ -630,15 +598,15 @@ void ponderHit() {
 }
 
 void stop() {
-  if (!uci.searching && !uci.goPending) return;
-  uci.stopRequested = true;
-  uci.waitingForStop = false;
+  if (!uci().searching && !uci().goPending) return;
+  uci().stopRequested = true;
+  uci().waitingForStop = false;
   requestStop();
 }
 
 // A stop that came before the search began is noticed at the polls.
 void watchPoll() {
-  if (uci.stopRequested && uci.searching) requestStop();
+  if (uci().stopRequested && uci().searching) requestStop();
 }
 
 // --- lines -------------------------------------------------------------------
@@ -662,9 +630,9 @@ constexpr UciCommand kUciCommands[] = {
     {"go",
      [](Words words) {
        if (Words perft = words; perft.next() == "perft") return countMoveTree(perft);
-       uci.go = readGo(words);
-       uci.stopRequested = false;
-       uci.goPending = true;
+       uci().go = readGo(words);
+       uci().stopRequested = false;
+       uci().goPending = true;
      },
      true},
 };
@@ -686,7 +654,7 @@ void takeUciLine(const char* line) {
 // a search, or with a "go" not yet begun, ends that search; the console
 // keeps it, and every line after it, until the best move has been given.
 bool waitsForIdle(const char* line) {
-  if (!uci.searching && !uci.goPending) return false;
+  if (!uci().searching && !uci().goPending) return false;
   Words words{line};
   const UciCommand* command = commandOf(words);
   if (!command || !command->needsIdle) return false;
@@ -697,7 +665,7 @@ bool waitsForIdle(const char* line) {
 // A "go" taken with the "quit" is carried out first: the engine ends after its best move.
 [[noreturn]] void runUciLoop() {
   for (;;) {
-    if (uci.goPending)
+    if (uci().goPending)
       runGo();
     else if (quitRequested())
       quitEngine();
@@ -709,7 +677,7 @@ bool waitsForIdle(const char* line) {
 [[noreturn]] void enterUci() {
   useConsoleProtocol({takeUciLine, watchPoll, writeAsInfoStrings, kLongestInputLine, stop, waitsForIdle});
   engine().mainWorker().listener = &uciReport();
-  uci.crazyhouse = engine().game.board.crazyhouse;
+  uci().crazyhouse = engine().game.board.crazyhouse;
   sendHandshake();
   runUciLoop();
 }
@@ -725,7 +693,7 @@ void takeFirstLine(const char* line) {
 }  // namespace
 
 void offerUci(LeafCounter countLeaves) {
-  uci.countLeaves = countLeaves;
+  uci().countLeaves = countLeaves;
   ConsoleProtocol firstLine = kCommandProtocol;
   firstLine.takeLine = takeFirstLine;
   useConsoleProtocol(firstLine);

@@ -61,7 +61,7 @@ constexpr int kNetworkScoreLimit = kMateBand / 2;
 inline void enterNode(Worker& w, int height) {
   StrongNetworkStack& n = w.network;
   if (height <= 1) {
-    n.network = strongNetwork(w.board.crazyhouse);
+    n.network = strongNetwork(*w.evalContext.networks, w.board.crazyhouse);
     n.computed[0] = n.computed[height] = false;
     return;
   }
@@ -109,7 +109,7 @@ int staticEvaluation(Worker& w, int height) {
 }  // namespace
 
 int strongStaticScore(const Board& board, const EvalContext& context) {
-  const Network* network = strongNetwork(board.crazyhouse);
+  const Network* network = strongNetwork(*context.networks, board.crazyhouse);
   if (!network) return strongEval(board, context);
   Accumulator accumulator;
   refreshAccumulator(*network, board, accumulator);

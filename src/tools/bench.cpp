@@ -154,7 +154,7 @@ int runBench(int argc, char** argv) {
     return 2;
   }
   char message[2 * kLineSize];
-  if (network && !chooseNetwork(network, message, sizeof message)) {
+  if (network && !chooseNetwork(*engine().settings.networks, network, message, sizeof message)) {
     std::fprintf(stderr, "bench: %s\n", message);
     return 2;
   }

@@ -74,7 +74,7 @@ void outputMoveNumberIfWhiteToMove() {
   if (engine().game.board.sideToMove == kWhite) outputNumber("%lld.", engine().game.board.ply / 2 + 1);
 }
 
-// Plays a move text of the file on engine().game.board through the game record; the
+// Plays a move text of the file on the engine's game board through the game record; the
 // move, or no move (after the report) when it is refused.
 Move playFileMove(const char* text) {
   const Move move = parseMove(engine().game.board, text);
@@ -151,7 +151,7 @@ bool replayAndSuggest(FILE* file, const WantedPosition& wanted) {
   }
 }
 
-// Plays the file's moves on engine().game.board and keeps them in storedMoves; their
+// Plays the file's moves on the engine's game board and keeps them in storedMoves; their
 // count. refused tells whether a move of the file was refused.
 int storeGame(FILE* file, bool& refused) {
   char text[kLineSize];
