@@ -45,7 +45,8 @@ void printSearch(FILE* report, int depth) {
   clearTrans();
   historyReset(mainWorker().history);
   resetStrongOrdering(mainWorker().strongOrdering);
-  searchParams.maxDepth = depth;
+  mainWorker().limits = SearchLimits{};
+  mainWorker().limits.depth = depth;
   mainWorker().control.stopSearch = 0;
   copyBoard(gameBoard, mainWorker().board);
   SearchResult result{kNoMove, 0};
