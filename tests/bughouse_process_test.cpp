@@ -174,13 +174,45 @@ TEST(Bughouse, InTroubleTheEngineAsksItsPartnerToSitOnceAndGoesOnlyWhenTheTroubl
 // give. Later, when the engine stands well, there is no sit to end. Mated at
 // once, every search finds the mate, however loaded the machine.
 TEST(Bughouse, MatedWhateverThePartnerDoesTheEngineSitsWithoutASitRequest) {
-  for (const char* style : {"classic", "strong"}) {
-    SCOPED_TRACE(style);
-    Conversation game("style " + std::string(style) + "\n" + forcedGame(kBlackMated, kWhiteHoldsRookAndQueen));
-    EXPECT_EQ(game.untilText("go", kMatedTells), kMatedTells);
+  struct Case {
+    const char* style;
+    std::string matedTells;  // the strong style also says "dead", which other engines know
+    std::string laterTells;  // and "x" once it is no longer mated
+  };
+  const Case cases[] = {{"classic", kMatedTells, ""},
+                        {"strong", kMatedTells + "tellics ptell dead\n", "tellics ptell x\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Conversation game("style " + std::string(c.style) + "\n" + forcedGame(kBlackMated, kWhiteHoldsRookAndQueen));
+    EXPECT_EQ(game.untilText("go", c.matedTells), c.matedTells);
     EXPECT_EQ(game.sync(), "");  // sitting
     EXPECT_EQ(tellsBeforeMove(game.untilMove("?")), "");
-    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+    // The engine takes white's side, which stands well.
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), c.laterTells);
+  }
+}
+
+// The strong style tells a partner that is a program its clocks after each
+// move, as other bughouse engines do, in centiseconds; a person hears nothing of them.
+TEST(Bughouse, TheStrongStyleTellsAProgramPartnerItsClocks) {
+  struct Case {
+    const char* greeting;
+    bool told;
+  };
+  const Case cases[] = {
+      {"ptell partner Fairy-Stockfish is an engine. Ask it 'help' for supported commands.", true},
+      {"ptell hello", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.greeting);
+    Session session({"-style", "strong"});
+    session.answer("xboard\nvariant bughouse\npartner alice\n" + std::string(c.greeting) + "\ntime 5000\notim 4000");
+    session.engine.send("e2e4");
+    ASSERT_TRUE(session.engine.readUntil("\nmove "));
+    const std::string answer = session.answer("");
+    const bool told = answer.find("tellics ptell time ") != std::string::npos &&
+                      answer.find("tellics ptell otim 4000\n") != std::string::npos;
+    EXPECT_EQ(told, c.told) << answer;
   }
 }
 

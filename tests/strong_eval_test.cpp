@@ -14,9 +14,9 @@ class StrongEvalTest : public ::testing::Test {
  protected:
   void SetUp() override { initEngineTables(1); }
   void TearDown() override { rules.crazyhouseMode = 1; }
-  int scoreOf(const std::string& fen, bool crazyhouse = true) {
+  int scoreOf(const std::string& fen, bool crazyhouse = true, const EvalContext& context = defaultEvalContext()) {
     loadPosition(board, fen, crazyhouse);
-    return strongEval(board);
+    return strongEval(board, context);
   }
   // The cost of the danger to the king of that colour.
   int dangerTo(const std::string& fen, int color) {
@@ -98,6 +98,60 @@ TEST_F(StrongEvalTest, FullHandsStayBelowMateScores) {
       EXPECT_GT(whiteView, 0) << fen;
       EXPECT_LT(whiteView, 20000) << fen;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class StrongBughouseEvalTest : public StrongEvalTest {
+ protected:
+  // White's score in bughouse with the hands given.
+  int whiteScore(const std::string& board, const std::string& hands, const EvalContext& context) {
+    loadPosition(this->board, board + hands + " w - - 0 30", false);
+    return strongEval(this->board, context);
+  }
+};
+
+// A queen the partner sends is worth more beside a king that it mates when
+// dropped (on g7, covered by the bishop) than beside a king behind its pawns.
+TEST_F(StrongBughouseEvalTest, SeesTheMateThatAPieceFromThePartnerWouldGive) {
+  const EvalContext context = defaultEvalContext();
+  const std::string open = "6k1/5p1p/8/8/8/8/1B3PPP/6K1", sheltered = "6k1/5ppp/8/8/8/8/1B3PPP/6K1";
+  const int mateGain = whiteScore(open, "[Q]", context) - whiteScore(open, "[]", context);
+  const int quietGain = whiteScore(sheltered, "[Q]", context) - whiteScore(sheltered, "[]", context);
+  EXPECT_GT(mateGain, quietGain);
+}
+
+// The partner's wishes weigh the pieces by the engine's colour: with the
+// colours exchanged (board, hands, side to move and the engine's colour) the
+// score for the side to move is the same.
+TEST_F(StrongBughouseEvalTest, IsColourSymmetricWithThePartnersWishes) {
+  WishValues wishes;
+  wishes.active = 1;
+  wishes.gain[kKnight] = 500;
+  wishes.loss[kQueen] = 800;
+  EvalContext context = defaultEvalContext();
+  context.wishes = &wishes;
+  const struct {
+    const char* fen;
+    const char* mirrored;
+  } pairs[] = {
+      {"r1b2rk1/ppp2ppp/2n5/3qp3/1b1P4/2N2N2/PPP2PPP/R1BQKB1R[Pn] w KQ - 0 8",
+       "r1bqkb1r/ppp2ppp/2n2n2/1B1p4/3QP3/2N5/PPP2PPP/R1B2RK1[pN] b kq - 0 1"},
+      {"rnr5/ppp1k1pp/3p1b2/4p3/3pn1B1/B6P/PPP2P1P/R4R1K[BNPqqnp] w - - 0 26",
+       "r4r1k/ppp2p1p/b6p/3PN1b1/4P3/3P1B2/PPP1K1PP/RNR5[bnpQQNP] b - - 0 1"},
+  };
+  for (Color engine : kColors)
+    for (const auto& pair : pairs) {
+      context.engineColor = engine;
+      const int score = scoreOf(pair.fen, false, context);
+      context.engineColor = otherColor(engine);
+      EXPECT_EQ(score, scoreOf(pair.mirrored, false, context)) << pair.fen;
+    }
+  // And the wishes count: taking a knight or keeping a queen changes the score.
+  context.engineColor = kWhite;
+  EXPECT_NE(scoreOf(pairs[0].fen, false, context), scoreOf(pairs[0].fen, false));
 }
 
 }  // namespace

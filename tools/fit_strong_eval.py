@@ -23,11 +23,12 @@ and the fit minimises the squared difference between its expected score
 
 for White, with a light pull towards the starting weights (the engine's
 present ones, read from src/eval/strong_weights.cpp), and keeps the king
-weights of what threatens a king (held and arriving pieces, attacks, weak
+weights of what threatens a king (held pieces, attacks, weak
 squares, holes, checks, contact drops) at zero or above. Every tenth
 game-sized block of positions goes to validation; each epoch prints the
-training and validation loss. The weights are written as the C++
-initialiser of strong_weights.cpp.
+training and validation loss, and the weights kept are those of the epoch
+with the lowest validation loss, written as the C++ initialiser of
+strong_weights.cpp.
 
 Needs Debian's python3-torch and python3-numpy (run it with /usr/bin/python3).
 """
@@ -45,9 +46,9 @@ sys.path.insert(0, HERE)
 import netdata  # noqa: E402
 
 LINEAR_TERMS = 16
-KING_TERMS = 25
+KING_TERMS = 20
 # King terms whose weights stay at zero or above: what threatens a king.
-THREAT_TERMS = [1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24]
+THREAT_TERMS = [1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16]
 MAX_DANGER = 3000
 DANGER_DIVISOR = 1024
 SKIPPED_PLIES = 8  # the opening's moves say little about a position
@@ -55,10 +56,13 @@ WEIGHTS_FILE = os.path.join(HERE, "..", "src", "eval", "strong_weights.cpp")
 
 
 def start_weights(variant):
-    """The engine's present weights of the variant, from strong_weights.cpp."""
+    """The engine's present weights of the variant, from strong_weights.cpp (bughouse's may be the
+    crazyhouse ones)."""
     text = open(WEIGHTS_FILE).read()
     name = "kStrongWeights" if variant == "crazyhouse" else "kStrongBughouseWeights"
     block = re.search(name + r" = \{\s*\{([^}]*)\},\s*\{([^}]*)\}", text)
+    if not block:
+        block = re.search(r"kStrongWeights = \{\s*\{([^}]*)\},\s*\{([^}]*)\}", text)
     linear = [int(x) for x in block.group(1).replace("\n", " ").split(",")]
     king = [int(x) for x in block.group(2).replace("\n", " ").split(",")]
     king += [0] * (KING_TERMS - len(king))
@@ -146,12 +150,16 @@ def fit(args):
         danger = torch.clamp(king_terms @ w_king, 0, MAX_DANGER)
         return danger * danger / DANGER_DIVISOR
 
-    def loss_of(mask):
+    def loss_of(mask, against=None):
         score = hand_penalty[mask] + linear_terms[mask] @ w_linear + cost(black_king[mask]) - cost(white_king[mask])
         predicted = 1.0 / (1.0 + torch.pow(10.0, -score / 400.0))
-        return torch.mean((predicted - target[mask]) ** 2)
+        return torch.mean((predicted - (target if against is None else against)[mask]) ** 2)
 
-    optimiser = torch.optim.Adam([w_linear, w_king], lr=args.rate)
+    optimiser = torch.optim.Adam([w_linear] if args.linear_only else [w_linear, w_king], lr=args.rate)
+    with torch.no_grad():
+        best = (loss_of(validation).item(), 0, w_linear.clone(), w_king.clone())
+        print("start: training loss %.6f, validation loss %.6f (against the results alone %.6f)" %
+              (loss_of(training).item(), best[0], loss_of(validation, result).item()), flush=True)
     for epoch in range(1, args.epochs + 1):
         optimiser.zero_grad()
         pull = args.pull * (torch.sum((w_linear - start_linear) ** 2) + torch.sum((w_king - start_king) ** 2))
@@ -160,18 +168,26 @@ def fit(args):
         optimiser.step()
         with torch.no_grad():
             w_king[threats] = torch.clamp(w_king[threats], min=0)
-        if epoch % args.report == 0 or epoch == 1 or epoch == args.epochs:
-            with torch.no_grad():
-                print("epoch %d: training loss %.6f, validation loss %.6f" %
-                      (epoch, loss.item(), loss_of(validation).item()), flush=True)
-    linear = [int(round(x)) for x in w_linear.detach().tolist()]
-    king = [int(round(x)) for x in w_king.detach().tolist()]
+        with torch.no_grad():
+            checked = loss_of(validation).item()
+            if checked < best[0]:
+                best = (checked, epoch, w_linear.clone(), w_king.clone())
+            if epoch % args.report == 0 or epoch == args.epochs:
+                print("epoch %d: training loss %.6f, validation loss %.6f (against the results alone %.6f)" %
+                      (epoch, loss.item(), checked, loss_of(validation, result).item()), flush=True)
+    # The weights of the epoch that did best on the validation positions.
+    _, best_epoch, w_linear, w_king = best
+    with torch.no_grad():
+        print("kept epoch %d: validation loss %.6f (against the results alone %.6f)" %
+              (best_epoch, loss_of(validation).item(), loss_of(validation, result).item()))
+    linear = [int(round(x)) for x in w_linear.tolist()]
+    king = [int(round(x)) for x in w_king.tolist()]
     text = "    {%s},\n    {%s},\n" % (", ".join(map(str, linear)), ", ".join(map(str, king)))
     print(text, end="")
     if args.out:
         with open(args.out, "w") as out:
-            out.write("// %d positions (%d for validation), lambda %.2f, %d epochs\n" %
-                      (len(records), int(validation.sum()), args.lambda_, args.epochs))
+            out.write("// %d positions (%d for validation), lambda %.2f, epoch %d of %d\n" %
+                      (len(records), int(validation.sum()), args.lambda_, best_epoch, args.epochs))
             out.write(text)
 
 
@@ -186,6 +202,7 @@ def main():
     p.add_argument("--rate", type=float, default=1.0, help="Adam's step size, in weight units")
     p.add_argument("--pull", type=float, default=1e-7, help="the pull towards the starting weights")
     p.add_argument("--threads", type=int, default=4)
+    p.add_argument("--linear-only", action="store_true", help="fit the linear weights only, the king's stay")
     p.add_argument("--report", type=int, default=25, help="a loss line every this many epochs")
     p.add_argument("--out", help="also write the weights to this file")
     fit(p.parse_args())

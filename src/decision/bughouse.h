@@ -61,6 +61,7 @@ struct PartnerRecord {
   int32_t sitAskedAtMs;
 
   TeamWishes wishes;
+  int32_t toldDead;  // the strong style told it "dead" (mated, we sit) and not "x" since
 };
 extern PartnerRecord partner;
 void resetPartner();

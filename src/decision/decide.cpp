@@ -132,6 +132,11 @@ void announceSittingForAPiece(const SearchResult& result) {
 // Should it sit on all the same, the polls of the wait break the standstill.
 void sitMated(const SearchResult& result) {
   consoleLink.output("tellics ptell sitting (I am mated)\ntellics ptell go\n");
+  // Other engines know the mated sit as "dead": they play fast to win first.
+  if (styleInForce().worksWithPartnerWishes() && !partner.toldDead) {
+    consoleLink.output("tellics ptell dead\n");
+    partner.toldDead = 1;
+  }
   noteGoTold();
   sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
   partner.lastScore = result.score;
@@ -163,8 +168,17 @@ void releaseSittingPartner(const SearchResult& result) {
   sitGo.askedPartnerToSit = sitGo.partnerSitting = 0;
 }
 
+// No longer mated: "x" tells a partner that heard "dead" that we play on,
+// and ends the wishes it heard from us, which are then told again.
+void endDeadTell() {
+  consoleLink.output("tellics ptell x\n");
+  partner.toldDead = 0;
+  for (int32_t& told : partner.wishes.told) told = 0;
+}
+
 void talkToPartnerAboutTheResult(const SearchResult& result, DecisionTalk& talk) {
   const bool noMove = !isLegalMove(gameBoard, result.move);
+  if (partner.toldDead && !noMove && result.score > kMatedSoon) endDeadTell();
   if (noMove) waitForAPiece(result);
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;

@@ -131,9 +131,7 @@ void kingTerms(const Board& b, const AttackMasks& m, Color color, int32_t* t) {
   int defendedChecks = 0;
   for (int piece = kPawn; piece <= kQueen; piece++) {
     const int held = std::min(enemyHand[piece], kChecksCounted);
-    const int safeChecks = popCount(checks[piece - kPawn] & safe);
-    t[kSafePawnChecks + piece - kPawn] = held * safeChecks;
-    t[kArrivingPawnChecks + piece - kPawn] = safeChecks;
+    t[kSafePawnChecks + piece - kPawn] = held * popCount(checks[piece - kPawn] & safe);
     defendedChecks += held * popCount(checks[piece - kPawn] & ~safe);
   }
   t[kDefendedChecks] = defendedChecks;

@@ -56,14 +56,6 @@ enum StrongKingTerm : int {
   kPawnShield,      // own pawns in the zone
   kOpenLines,       // empty squares on the lines from the king
   kKingAdvance,     // the king's rank counted from its own back rank
-  // Bughouse: the checks from squares the king side does not attack that a
-  // piece would give if it came to the enemy's hand from the other board,
-  // whether the enemy holds one or not.
-  kArrivingPawnChecks,
-  kArrivingRookChecks,
-  kArrivingKnightChecks,
-  kArrivingBishopChecks,
-  kArrivingQueenChecks,
   kKingTerms
 };
 

@@ -12,7 +12,7 @@
 // weak squares, holes, checks, contact drops) at zero or above.
 const StrongWeights kStrongWeights = {
     {78, 40, 89, 82, 76, 95, 33, 128, 92, 73, 180, 3, 5, -49, 55, -31},
-    {488, 10, 6, 0, 14, 3, 15, 0, 11, 3, 3, 23, 50, 13, 9, 5, 39, 4, 7, 3, 0, 0, 0, 0, 0},
+    {488, 10, 6, 0, 14, 3, 15, 0, 11, 3, 3, 23, 50, 13, 9, 5, 39, 4, 7, 3},
 };
 
 // Bughouse: the crazyhouse weights until a fit of its own.

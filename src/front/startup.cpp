@@ -1,5 +1,6 @@
 #include "front/startup.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "search/ponder.h"
 #include "search/scores.h"
 #include "search/state.h"
+#include "search/style.h"
 #include "search/threads.h"
 #include "search/trans.h"
 
@@ -102,12 +104,28 @@ void refuseToDecideAtFullRecord() {
 // A decided move is dropped when commands taken during the decision have
 // changed the game, taken the move away or given the turn to the other side;
 // the main loop then goes on and decides again when a decision is due.
+// Bughouse engines tell their partners their clocks ("time", "otim", in
+// centiseconds), so that the partner can judge how long it may sit; the
+// strong style does the same after its moves for a partner that is a program.
+void tellPartnerOurClocks(int ourClockMs) {
+  if (rules.crazyhouseMode || !modes.partnerPresent || !registries.partnerIsEngine ||
+      !styleInForce().worksWithPartnerWishes())
+    return;
+  char text[96];
+  std::snprintf(text, sizeof text, "tellics ptell time %d\ntellics ptell otim %d\n", std::max(ourClockMs, 0) / 10,
+                std::max(gameClock.clock[otherColor(gameClock.engineColor)], 0) / 10);
+  output(text);
+}
+
 void decideAndPlay() {
   const GameTurn decidedFor = currentGameTurn();
   Move move;
   decideMove(xboardLimitsSource(), move);
-  if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode && !modes.analyzeMode)
-    playMove(gameBoard, move, 1);
+  if (isMove(move) && currentGameTurn() == decidedFor && modes.gameInProgress && !modes.forceMode &&
+      !modes.analyzeMode) {
+    const int ourClock = clockLeft(gameClock, gameBoard.sideToMove, gameClock.engineColor);
+    if (playMove(gameBoard, move, 1) == 0) tellPartnerOurClocks(ourClock);
+  }
 }
 
 // Once the engine is to quit it gives the move it owes, if any, and does
