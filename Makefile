@@ -60,9 +60,9 @@ sanitize:
 	cd build-sanitize && ctest --output-on-failure --no-tests=error -j$(JOBS)
 
 # The tests of the searches on several threads (the shared table under racing
-# writers, helper searches in process and in the running engine), built with
-# ThreadSanitizer: any data race it sees fails them.
-THREAD_TESTS := ^(TransConcurrency|Threads|ThreadsProcess)\.
+# writers, helper searches in process and in the running engine, two engines
+# searching at once), built with ThreadSanitizer: any data race it sees fails them.
+THREAD_TESTS := ^(TransConcurrency|Threads|ThreadsProcess|TwoEngines)\.
 tsan:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TSAN=ON -DTARNWICK_TESTS=ON
 	cmake --build build-tsan -j$(JOBS)

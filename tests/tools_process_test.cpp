@@ -84,3 +84,61 @@ TEST(CommandLineRequests, UsageAndVersionArePrintedAtOnceWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tool that reads FENs on standard input: its output for the lines.
+ToolRun runOnLines(const std::vector<std::string>& arguments, const std::string& lines) {
+  EngineProcess tool(arguments);
+  tool.sendRaw(lines);
+  tool.closeInput();
+  tool.readUntil("\x01never", 60000);
+  ToolRun result{tool.output(), "", tool.waitForExit()};
+  result.errors = tool.errorOutput();
+  return result;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// The tools of the evaluation's fit answer every line: the terms (the hand
+// penalty, 16 linear terms, 20 for each king), or the strong search's score
+// and move, or "error" for a line that is no position.
+TEST(FitTools, AnswerEveryPositionAndRefuseWhatIsNone) {
+  const std::string mateInOne = "6k1/5p1p/8/8/8/8/1B3PPP/6K1[Q] w - - 0 1";  // Q@g7 or Q@h8, covered by the bishop
+  const std::string fens =
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1\nnot a position\n" + mateInOne + "\n";
+  const ToolRun terms = runOnLines({"evalterms", "bughouse"}, fens);
+  EXPECT_EQ(terms.status, 0);
+  const std::vector<std::string> termLines = linesOf(terms.output);
+  ASSERT_EQ(termLines.size(), 3u) << terms.output;
+  EXPECT_EQ(std::count(termLines[0].begin(), termLines[0].end(), ' '), 56) << termLines[0];
+  EXPECT_EQ(termLines[1], "error");
+  const ToolRun label = runOnLines({"label", "bughouse", "4"}, fens);
+  EXPECT_EQ(label.status, 0);
+  const std::vector<std::string> labelLines = linesOf(label.output);
+  ASSERT_EQ(labelLines.size(), 3u) << label.output;
+  EXPECT_EQ(labelLines[1], "error");
+  const int mateScore = std::stoi(labelLines[2]);
+  EXPECT_GT(mateScore, 20000) << labelLines[2];
+  const std::string mateMove = labelLines[2].substr(labelLines[2].find(' ') + 1);
+  EXPECT_TRUE(mateMove == "Q@g7" || mateMove == "Q@h8") << labelLines[2];
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"label"},
+                                                                                   {"label", "bughouse"},
+                                                                                   {"label", "chess", "4"},
+                                                                                   {"label", "bughouse", "0"},
+                                                                                   {"evalterms", "chess"}}) {
+    const ToolRun r = run(bad);
+    EXPECT_EQ(r.status, 2) << bad.back();
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << bad.back() << ": " << r.errors;
+  }
+}
+
+}  // namespace

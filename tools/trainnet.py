@@ -84,6 +84,16 @@ def inputs_of(position, variant, perspective):
     return numbers
 
 
+def file_flip_table():
+    """Input number -> the same input with the board's files turned round (a to h), hands unchanged."""
+    table = np.arange(INPUTS + 1, dtype=np.int64)
+    for i in range(PIECE_INPUTS):
+        table[i] = i ^ 56
+    for i in range(MARK_BASE, INPUTS):
+        table[i] = MARK_BASE + ((i - MARK_BASE) ^ 56)
+    return table
+
+
 def mirror_table():
     """Input number for White -> the same input's number for Black."""
     table = np.arange(INPUTS + 1, dtype=np.int64)
@@ -355,12 +365,16 @@ def train(args):
         state["variants"] = training.variants()
         state["positions"] = len(training) + (len(validation) if validation else 0)
         rng = np.random.default_rng(args.seed + state["epoch"])
+        file_flip = torch.from_numpy(file_flip_table())
         for epoch in range(state["epoch"] + 1, args.epochs + 1):
             begin = time.monotonic()
             for group in optimizer.param_groups:
                 group["lr"] = args.lr * args.lr_decay ** (epoch - 1)
             total, count = 0.0, 0
             for rows, inputs, side in batches(torch, training, args.batch, rng):
+                if args.flip_files:  # half the positions with the files turned round
+                    turned = torch.from_numpy(rng.random(len(rows)) < 0.5).unsqueeze(1)
+                    inputs = torch.where(turned, file_flip[inputs], inputs)
                 prediction = torch.sigmoid(model(inputs, side))
                 loss = ((prediction - targets(torch, training, rows, args.scale, args.mix)) ** 2).mean()
                 optimizer.zero_grad()
@@ -409,6 +423,8 @@ def parser():
     p.add_argument("--scale", type=int, default=200, help="centipawns of one unit of output")
     p.add_argument("--mix", type=float, default=0.7, help="share of the search's score in the target")
     p.add_argument("--validation", type=float, default=0.03, help="share of the data files kept for validation")
+    p.add_argument("--flip-files", action="store_true",
+                   help="train on half the positions with the files turned round (castling aside, as good)")
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--threads", type=int, default=4)
     p.add_argument("--resume", action="store_true", help="go on from the work directory's checkpoint")

@@ -44,14 +44,35 @@ def turned_over(fen):
                                  "b" if fields[1] == "w" else "w")
 
 
+def files_turned(fen):
+    """The position with the board's files turned round (a to h)."""
+    placement, _, rest = fen.partition("[")
+    ranks = []
+    for rank in placement.split("/"):
+        squares = []
+        for c in rank:
+            if c.isdigit():
+                squares += ["1"] * int(c)
+            elif c == "~":
+                squares[-1] += "~"
+            else:
+                squares.append(c)
+        ranks.append("".join(squares[::-1]))
+    return "/".join(ranks) + "[" + rest
+
+
 def check_inputs():
-    mirror = trainnet.mirror_table()
+    mirror, flip = trainnet.mirror_table(), trainnet.file_flip_table()
+    expect(list(flip[flip]) == list(range(trainnet.INPUTS + 1)), "turning the files round twice is not the identity")
     for variant, fen in trainnet.CHECK_POSITIONS:
         position = netdata.parse_fen(fen)
         white, black = trainnet.inputs_of(position, variant, 0), trainnet.inputs_of(position, variant, 1)
         expect(sorted(mirror[white]) == sorted(black), "the mirror table and Black's inputs differ for %s" % fen)
         expect(len(set(white)) == len(white) and all(0 <= i < trainnet.INPUTS for i in white),
                "an input twice or out of range in %s" % fen)
+        flipped = netdata.parse_fen(files_turned(fen))
+        expect(sorted(flip[white]) == sorted(trainnet.inputs_of(flipped, variant, 0)),
+               "the file-turning table and the turned position's inputs differ for %s" % fen)
         other = netdata.parse_fen(turned_over(fen))
         expect(sorted(trainnet.inputs_of(position, variant, position.side)) ==
                sorted(trainnet.inputs_of(other, variant, other.side)), "the turned-over %s differs" % fen)

@@ -45,7 +45,8 @@ void printSearch(FILE* report, int depth) {
   clearTrans(engine().table);
   historyReset(engine().mainWorker().history);
   resetStrongOrdering(engine().mainWorker().strongOrdering);
-  engine().settings.search.maxDepth = depth;
+  engine().mainWorker().limits = SearchLimits{};
+  engine().mainWorker().limits.depth = depth;
   engine().mainWorker().control.stopSearch = 0;
   copyBoard(engine().game.board, engine().mainWorker().board);
   SearchResult result{kNoMove, 0};
