@@ -158,9 +158,11 @@ void appendScore(std::string& line, int score) {
   line += text;
 }
 
+// The plies the iteration under way looks ahead, in the style it is searched in.
 int reportedDepth() {
-  return std::max(1, engine().mainWorker().control.iteration - 1);
-}  // iteration k searches k - 1 plies below the root
+  const Worker& w = engine().mainWorker();
+  return (w.style ? *w.style : engine().style()).iterationPlies(w.control.iteration);
+}
 int64_t nodesSearched() { return searchedNodes(engine().mainWorker()); }
 int msSinceGo() { return nowMs() - uci().go.receivedMs; }
 
@@ -519,6 +521,13 @@ void takeClocks(const GoRequest& go) {
   engine().game.clock.turnStartTime = go.receivedMs;
 }
 
+// The first iteration of the style that looks this many plies ahead.
+int firstIterationOfPlies(const Style& style, int plies) {
+  int iteration = 1;
+  while (style.iterationPlies(iteration) < plies) iteration++;
+  return iteration;
+}
+
 // The search's limits: a depth, a time per move, the side's increment; a
 // search without any limit (or an infinite or ponder one) runs as an
 // analysis until "stop".
@@ -530,7 +539,7 @@ SearchLimits limitsOf(const GoRequest& go) {
   limits.nodes = go.nodes;
   const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
   if (go.depth > 0)
-    limits.depth = go.depth + 2;  // depth D is searched by iteration D + 1
+    limits.depth = firstIterationOfPlies(engine().style(), go.depth) + 1;  // the search stops before this one
   else if ((go.nodes > 0 || go.mateMoves > 0) && !timeLimited)
     limits.depth = kIterationLimit;
   const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0 && go.mateMoves == 0;
