@@ -258,9 +258,10 @@ TEST_F(CommandTest, ClocksTakeCentisecondsWithoutGoingNegativeOrOverflowing) {
       {"black", "otim 7", kBlack, 70},
       {"black", "time -5", kWhite, 0},
       {"black", "time 0", kWhite, 0},
-      {"black", "time 214748364", kWhite, 2147483640},
-      {"black", "time 214748365", kWhite, INT32_MAX},
-      {"black", "otim 99999999999999", kBlack, INT32_MAX},
+      {"black", "time 100000000", kWhite, kLongestClockMs},
+      {"black", "time 100000001", kWhite, kLongestClockMs},
+      {"black", "time 214748365", kWhite, kLongestClockMs},
+      {"black", "otim 99999999999999", kBlack, kLongestClockMs},
       {"black", "otim -99999999999999", kBlack, 0},
   };
   run({"variant crazyhouse"});

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "decision/bughouse.h"
 #include "decision/engine.h"
 #include "eval/eval.h"
 #include "eval/weights.h"
@@ -176,6 +177,30 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
   loadPosition(engine().mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
   EXPECT_EQ(eval(engine().mainWorker().board, engine().evalContext()), whiteToMove);
   engine().setDefaultParameters();
+}
+
+// A clock near the end of the int made the estimate of a sitting partner's
+// clock, the mean of the two clocks of our board, overflow (the sanitizer
+// build reports it): clocks are read up to the longest one.
+TEST_F(FuzzFrontEndTest, ASittingPartnersClockIsEstimatedWithoutOverflowFromClocksOfAnyLength) {
+  struct Case {
+    const char* time;
+    const char* otim;
+    int32_t estimate;
+  } cases[] = {
+      {"time 9999999999", "otim 9999999999", kLongestClockMs},
+      {"time 9999999999", "otim 5999", (kLongestClockMs + 59990) / 2},
+      {"time 3000", "otim 1000", 20000},
+  };
+  for (const Case& c : cases) {
+    engine().talk.partner = PartnerRecord{};
+    run({"variant bughouse", "partner someone", "force", c.time, c.otim, "ptell sitting"});
+    EXPECT_EQ(engine().talk.partner.clock, kClockEstimated) << c.time << ", " << c.otim;
+    // The turn's running time is taken off the side to move's clock.
+    EXPECT_LE(engine().talk.partner.clockMs, c.estimate) << c.time << ", " << c.otim;
+    EXPECT_GT(engine().talk.partner.clockMs, c.estimate - 1000) << c.time << ", " << c.otim;
+  }
+  engine().talk.partner = PartnerRecord{};
 }
 
 // The root entry scores -ratingDiff; "rating" can make the difference any

@@ -528,6 +528,9 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     std::string option = "30";  // the Move Overhead in force
     int lastDepth = 0;          // of the last completed iteration, if checked; from 5 on the line goes deeper
     std::string style = "classic";
+    // The depths of the completed iterations in order, if checked: the plies
+    // each looks ahead (the classic style's first two both look one ply ahead).
+    std::vector<int> depths = {};
   };
   std::vector<Case> cases = {
       {"startpos", "go movetime 400", 250, 1500},
@@ -545,6 +548,8 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
       {"startpos", "go depth 1", 0, 1500, "", "30", 1, "strong"},
       {kOnlyMove, "go depth 5", 0, 1500},  // played without a search, but shown with its evaluation
       {kOnlyMove, "go wtime 3000 btime 3000", 0, 1500, "", "30", 0, "strong"},
+      {kBishopSacrifice, "go depth 5", 0, 5000, "", "30", 5, "classic", {1, 1, 2, 3, 4, 5}},
+      {kBishopSacrifice, "go depth 5", 0, 5000, "", "30", 5, "strong", {1, 2, 3, 4, 5}},
   };
   for (const char* style : {"classic", "strong"})
     for (int depth = 1; depth <= 6; depth++)
@@ -574,6 +579,11 @@ TEST(Uci, GoEndsWithALegalMoveWithinItsLimit) {
     }
     if (c.lastDepth >= 5) {
       EXPECT_GT(infos.back().selDepth, c.lastDepth) << text;
+    }
+    if (!c.depths.empty()) {
+      std::vector<int> depths;
+      for (const std::vector<Info>& iteration : iterationLines(infos)) depths.push_back(iteration.front().depth);
+      EXPECT_EQ(depths, c.depths) << text;
     }
   }
   expectOnlyUciLines(uci.dialogue());

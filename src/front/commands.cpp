@@ -23,6 +23,7 @@
 #include "front/state.h"
 #include "front/thinking.h"
 #include "movegen/legal.h"
+#include "position/game.h"
 #include "position/makemove.h"
 #include "position/placement.h"
 #include "search/control.h"
@@ -69,9 +70,10 @@ int32_t readNumber(const char* text) {
   return int32_t(std::clamp(negative ? -value : value, int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
-// The interface counts centiseconds, the Board milliseconds; a negative time is none left.
+// The interface counts centiseconds, the Board milliseconds; a negative time
+// is none left, and a clock beyond the longest is the longest.
 int32_t clockFromCentiseconds(int32_t centiseconds) {
-  return int32_t(std::clamp(int64_t(centiseconds) * 10, int64_t(0), int64_t(INT32_MAX)));
+  return int32_t(std::clamp(int64_t(centiseconds) * 10, int64_t(0), int64_t(kLongestClockMs)));
 }
 
 namespace {

@@ -15,7 +15,6 @@ namespace {
 // Files read from files: a personality file that starts a new game would
 // otherwise read itself again without end.
 constexpr int kMaxNesting = 16;
-int nesting;
 
 void reportTooDeep(const char* name) {
   char line[2 * kLineSize];
@@ -39,17 +38,17 @@ FILE* openOnSearchPath(const char* name, const char* mode) {
 
 bool readConfigFile(const char* name) {
   // Too deep is said once, and not again as a file that could not be read.
-  if (nesting == kMaxNesting) {
+  if (registries().configNesting == kMaxNesting) {
     reportTooDeep(name);
     return true;
   }
   FILE* file = openOnSearchPath(name, "r");
   if (!file) return false;
-  nesting++;
+  registries().configNesting++;
   // A line of more than 511 characters is executed in pieces, each a line of its own.
   char line[kLineSize];
   while (!quitRequested() && std::fgets(line, sizeof line, file)) interpretCommand(line);
-  nesting--;
+  registries().configNesting--;
   // A directory opens like a file but gives a read error at once.
   const bool read = !std::ferror(file);
   std::fclose(file);

@@ -6,6 +6,9 @@
 // before it reads the configuration.
 #pragma once
 
+#include <optional>
+
+#include "decision/decide.h"
 #include "decision/engine.h"
 #include "front/state.h"
 #include "front/thinking.h"
@@ -24,6 +27,8 @@ struct FrontEnd {
   ThinkingOutput thinkingOutput;
   ConsoleThinking thinking;
   UciSession uci;
+  // The main loop has said that the game record is full, in this turn of the game.
+  std::optional<GameTurn> fullRecordAnnouncedAt;
 };
 
 FrontEnd& frontEnd();

@@ -16,6 +16,7 @@
 #include "front/commands.h"
 #include "front/config.h"
 #include "front/console.h"
+#include "front/frontend.h"
 #include "front/state.h"
 #include "platform/platform.h"
 #include "position/attacks.h"
@@ -86,12 +87,11 @@ void askPartnerToSitIfOpponentSlow() {
 
 // A full game record takes no further move: it is said once, and the engine
 // decides no more until the game has changed.
-std::optional<GameTurn> fullRecordAnnouncedAt;
-
 void refuseToDecideAtFullRecord() {
-  if (fullRecordAnnouncedAt == currentGameTurn(engine())) return;
+  std::optional<GameTurn>& announcedAt = frontEnd().fullRecordAnnouncedAt;
+  if (announcedAt == currentGameTurn(engine())) return;
   announceFullGameRecord();
-  fullRecordAnnouncedAt = currentGameTurn(engine());
+  announcedAt = currentGameTurn(engine());
 }
 
 // A decided move is dropped when commands taken during the decision have

@@ -71,7 +71,8 @@ struct Registries {
   bool partnerIsEngine = false;
   char personalityNames[kMaxPersonalities][kLineSize] = {};
   int32_t personalityCount = 0;
-  bool configuring = false;  // the configuration file or the command-line options are running
+  bool configuring = false;   // the configuration file or the command-line options are running
+  int32_t configNesting = 0;  // configuration files being read, each from the one before
   ConfiguredParameter configured[kMaxConfiguredParameters] = {};
   int32_t configuredCount = 0;
 };

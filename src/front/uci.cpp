@@ -17,6 +17,7 @@
 #include "front/state.h"
 #include "movegen/legal.h"
 #include "position/fen.h"
+#include "position/game.h"
 #include "search/clock.h"
 #include "search/control.h"
 #include "search/records.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kHashMinMegabytes = kDefaultTableBytes / kMegabyte;  // the smallest tables allocTables makes
 constexpr int kHashMaxMegabytes = 65536;
-// A clock that "go" does not give sets no limit.
-constexpr int32_t kNoClockMs = 1000000000;
 constexpr int32_t kMaxMoveOverheadMs = 5000;
 // The root search stops before this iteration at the latest: a depth limit
 // this deep is none, but it frees the search from the clock's budget.
@@ -159,9 +158,11 @@ void appendScore(std::string& line, int score) {
   line += text;
 }
 
+// The plies the iteration under way looks ahead, in the style it is searched in.
 int reportedDepth() {
-  return std::max(1, engine().mainWorker().control.iteration - 1);
-}  // iteration k searches k - 1 plies below the root
+  const Worker& w = engine().mainWorker();
+  return (w.style ? *w.style : engine().style()).iterationPlies(w.control.iteration);
+}
 int64_t nodesSearched() { return searchedNodes(engine().mainWorker()); }
 int msSinceGo() { return nowMs() - uci().go.receivedMs; }
 
@@ -487,9 +488,9 @@ GoRequest readGo(Words words) {
       continue;
     }
     if (word == "wtime")
-      go.clock[kWhite] = std::max(0, clampToInt(value));
+      go.clock[kWhite] = int32_t(std::clamp<int64_t>(value, 0, kLongestClockMs));
     else if (word == "btime")
-      go.clock[kBlack] = std::max(0, clampToInt(value));
+      go.clock[kBlack] = int32_t(std::clamp<int64_t>(value, 0, kLongestClockMs));
     else if (word == "winc")
       go.increment[kWhite] = std::max(0, clampToInt(value));
     else if (word == "binc")
@@ -510,13 +511,21 @@ GoRequest readGo(Words words) {
 
 // The clocks go to the game, the engine playing the side to move.
 void takeClocks(const GoRequest& go) {
-  // A clock that is not given is taken to show what the other one does.
+  // A clock that is not given is taken to show what the other one does;
+  // without either, the clocks set no limit.
   for (Color color : kColors) {
     const int32_t given = go.clock[color] >= 0 ? go.clock[color] : go.clock[otherColor(color)];
-    engine().game.clock.clock[color] = given >= 0 ? std::max(0, given - uci().moveOverheadMs) : kNoClockMs;
+    engine().game.clock.clock[color] = given >= 0 ? std::max(0, given - uci().moveOverheadMs) : kLongestClockMs;
   }
   engine().game.clock.engineColor = engine().game.board.sideToMove;
   engine().game.clock.turnStartTime = go.receivedMs;
+}
+
+// The first iteration of the style that looks this many plies ahead.
+int firstIterationOfPlies(const Style& style, int plies) {
+  int iteration = 1;
+  while (style.iterationPlies(iteration) < plies) iteration++;
+  return iteration;
 }
 
 // The search's limits: a depth, a time per move, the side's increment; a
@@ -530,7 +539,7 @@ SearchLimits limitsOf(const GoRequest& go) {
   limits.nodes = go.nodes;
   const bool timeLimited = go.clock[side] >= 0 || go.moveTimeMs > 0;
   if (go.depth > 0)
-    limits.depth = go.depth + 2;  // depth D is searched by iteration D + 1
+    limits.depth = firstIterationOfPlies(engine().style(), go.depth) + 1;  // the search stops before this one
   else if ((go.nodes > 0 || go.mateMoves > 0) && !timeLimited)
     limits.depth = kIterationLimit;
   const bool unlimited = !timeLimited && go.depth == 0 && go.nodes == 0 && go.mateMoves == 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "position/hashkeys.h"
@@ -204,13 +205,14 @@ bool loadFen(Board& board, const std::string& fen, std::string* error) {
       !parseHoldings(holdings, p, error) || !parseFields(in, p, error) || !validate(p, error))
     return false;
   if (board.makeFn == makeCrazyhouse && !handsStayInRange(p, error)) return false;
-  // Build on a scratch copy so that a rejected position leaves the board as it was.
-  static Board scratch;
-  copyBoard(board, scratch);
-  buildBoard(scratch, p);
-  if (scratch.attackCount[p.side][scratch.kingSquare[otherColor(p.side)]])
+  // Build on a scratch copy so that a rejected position leaves the board as
+  // it was. The copy is this call's own, so engines loading positions on
+  // other threads never meet in it; it is too large for a helper's stack.
+  const auto scratch = std::make_unique<Board>(board);
+  buildBoard(*scratch, p);
+  if (scratch->attackCount[p.side][scratch->kingSquare[otherColor(p.side)]])
     return fail(error, "the side not to move is in check");
-  copyBoard(scratch, board);
+  copyBoard(*scratch, board);
   return true;
 }
 

@@ -6,6 +6,11 @@
 
 #include "position/types.h"
 
+// The longest clock the engine keeps, far beyond any game (over eleven
+// days): a longer one is read as this, so that two clocks and a margin
+// still add up within an int.
+constexpr int32_t kLongestClockMs = 1000000000;
+
 // The game's clocks beside its position: the milliseconds each side has
 // left, when the side to move began its turn, and the side the engine plays.
 struct GameClock {

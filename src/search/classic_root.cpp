@@ -179,6 +179,9 @@ class ClassicStyle final : public Style {
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateClassic(w, count, maxIterations, result);
   }
+  // The root moves are searched a ply less deep than the root's depth: the
+  // first two iterations both look one ply ahead.
+  int iterationPlies(int iteration) const override { return std::max(1, iterDepth(iteration) / 4); }
   int searchBelowRoot(Worker& w, int alpha, int beta, int depth, bool) const override {
     return search(w, alpha, beta, depth, 1, 0);
   }

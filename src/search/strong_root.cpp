@@ -124,6 +124,10 @@ bool timeForAnotherIteration(const Worker& w, const RootProgress& progress, int 
   return elapsedInTurn(w) < kNewIterationShare * target;
 }
 
+// The root's depth in iteration k: a ply more than the shared iterations',
+// so that every iteration looks a ply further ahead than the one before.
+int strongRootDepth(int iteration) { return iterDepth(std::min(iteration, 31)) + kPly; }
+
 bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result) {
   resetStrongStack(w.strongStack);
   ageStrongOrdering(w.strongOrdering);
@@ -152,7 +156,7 @@ bool iterateStrong(Worker& w, int count, int maxIterations, SearchResult& result
     }
     progress.previousScore = result.score;
     progress.bestMoveChanges /= 2;
-    const int depth = iterDepth(std::min(w.control.iteration, 31)) + kPly;
+    const int depth = strongRootDepth(w.control.iteration);
     for (int k = 0; k < lines && !w.control.stopSearch; k++) {
       SearchResult& line = k == 0 ? result : lineResults[k];
       searchIteration(w, line, {k, count, lines == 1}, depth, progress);
@@ -180,6 +184,7 @@ class StrongStyle final : public Style {
   bool iterate(Worker& w, int count, int maxIterations, SearchResult& result) const override {
     return iterateStrong(w, count, maxIterations, result);
   }
+  int iterationPlies(int iteration) const override { return strongRootDepth(iteration) / kPly; }
   int searchBelowRoot(Worker& w, int alpha, int beta, int depth, bool cutNode) const override {
     w.strongStack.move[0] = w.board.moveHistory[w.board.ply - 1];
     return strongSearch(w, alpha, beta, depth, 1, cutNode);

@@ -25,6 +25,9 @@ class Style {
   // rootMoves(worker), under the style's time plan, with its helpers
   // started; true when the time or the depth limit ended them.
   virtual bool iterate(Worker& worker, int count, int maxIterations, SearchResult& result) const = 0;
+  // How many plies iteration k of its root search looks ahead at full width:
+  // the depth UCI reports and its "go depth" asks for.
+  virtual int iterationPlies(int iteration) const = 0;
   // A helper's search of the position after a root move just made (height
   // 1); cutNode: searched with a null window after a better sibling.
   virtual int searchBelowRoot(Worker& worker, int alpha, int beta, int depth, bool cutNode) const = 0;

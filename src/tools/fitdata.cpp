@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "decision/engine.h"
@@ -66,7 +67,8 @@ int runEvalTerms(int argc, char** argv) {
     return 2;
   }
   prepareFixedEngine();
-  static Board board;
+  const auto owned = std::make_unique<Board>();
+  Board& board = *owned;
   setVariant(board, crazyhouse);
   board.values = &engine().settings.values;
   for (std::string fen; std::getline(std::cin, fen);) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "eval/values.h"
@@ -177,7 +178,8 @@ int runPerft(int argc, char** argv) {
   }
   // Only the rules count here: the balances the moves keep may count in any values.
   buildAttackTables();
-  static Board board;
+  const auto owned = std::make_unique<Board>();
+  Board& board = *owned;
   setVariant(board, variant == "crazyhouse");
   board.values = &standardPieceValues();
   std::string error;

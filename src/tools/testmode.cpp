@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "decision/decide.h"
 #include "decision/engine.h"
@@ -31,10 +32,10 @@ constexpr int kUsageStatus = 2;
 // playMove refuses every move from ply kMaxGamePly on, and the game starts at
 // ply 1, so a replayed game never has more moves than this.
 constexpr int kMaxStoredMoves = kMaxGamePly;
-Move storedMoves[kMaxStoredMoves];
-
-// Keeps the timed calls' results alive, so that no call can be optimised away.
-volatile int speedSink;
+struct StoredGame {
+  Move moves[kMaxStoredMoves];
+  int count = 0;
+};
 
 void outputNumber(const char* format, long long value) {
   char text[64];
@@ -151,13 +152,12 @@ bool replayAndSuggest(FILE* file, const WantedPosition& wanted) {
   }
 }
 
-// Plays the file's moves on the engine's game board and keeps them in storedMoves; their
-// count. refused tells whether a move of the file was refused.
-int storeGame(FILE* file, bool& refused) {
+// Plays the file's moves on the engine's game board and keeps them in game.
+// refused tells whether a move of the file was refused.
+void storeGame(FILE* file, StoredGame& game, bool& refused) {
   char text[kLineSize];
-  int count = 0;
   refused = false;
-  while (count < kMaxStoredMoves) {
+  while (game.count < kMaxStoredMoves) {
     if (readMove(file, 'A', text) == -1) {
       output("  EOF \n\n");
       break;
@@ -166,24 +166,23 @@ int storeGame(FILE* file, bool& refused) {
     outputMoveNumberIfWhiteToMove();
     const Move move = playFileMove(text);
     if ((refused = !isMove(move))) break;
-    storedMoves[count++] = move;
+    game.moves[game.count++] = move;
     output(text);
     output(" ");
   }
-  return count;
 }
 
 // Walks the stored game back to its first position and forward again, 10000
 // times, doing atEachPosition after every unmake and every make.
 template <typename Action>
-void walkGame(int count, Action atEachPosition) {
+void walkGame(const StoredGame& game, Action atEachPosition) {
   for (int round = 0; round < kSpeedRounds; round++) {
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; i < game.count; i++) {
       unmakeMove(engine().game.board);
       atEachPosition();
     }
-    for (int i = 0; i < count; i++) {
-      makeMove(engine().game.board, storedMoves[i]);
+    for (int i = 0; i < game.count; i++) {
+      makeMove(engine().game.board, game.moves[i]);
       atEachPosition();
     }
   }
@@ -195,19 +194,19 @@ long long perSecond(int count, int ms) { return (long long)(count / (ms > 0 ? ms
 
 // The built-in network on the same walk: after every make the accumulators
 // follow from those before the move, as in the search, and every position is
-// scored.
-void measureNetworkSpeed(int count, int makeTime) {
-  static Network builtIn;
-  if (readNetwork(defaultNetworkBytes(), defaultNetworkSize(), builtIn)) return;
-  const Network* network = &builtIn;
-  static Accumulator path[kMaxStoredMoves + 1];
+// scored. sink keeps the scores alive, so that no call can be optimised away.
+void measureNetworkSpeed(const StoredGame& game, int makeTime, volatile int& sink) {
+  const auto network = std::make_unique<Network>();
+  if (readNetwork(defaultNetworkBytes(), defaultNetworkSize(), *network)) return;
+  const int count = game.count;
+  const auto path = std::make_unique<Accumulator[]>(kMaxStoredMoves + 1);
   const auto forward = [&] {
     for (int i = 0; i < count; i++) {
-      makeMove(engine().game.board, storedMoves[i]);
+      makeMove(engine().game.board, game.moves[i]);
       InputChanges changes;
       recordLastMoveChanges(engine().game.board, changes);
       applyInputChanges(*network, path[i], changes, path[i + 1]);
-      speedSink = networkScore(*network, path[i + 1], engine().game.board.sideToMove);
+      sink = networkScore(*network, path[i + 1], engine().game.board.sideToMove);
     }
   };
   for (int i = 0; i < count; i++) unmakeMove(engine().game.board);
@@ -218,7 +217,7 @@ void measureNetworkSpeed(int count, int makeTime) {
   for (int round = 0; round < kSpeedRounds; round++) {
     for (int i = count; i > 0; i--) {
       unmakeMove(engine().game.board);
-      speedSink = networkScore(*network, path[i - 1], engine().game.board.sideToMove);
+      sink = networkScore(*network, path[i - 1], engine().game.board.sideToMove);
     }
     forward();
   }
@@ -227,10 +226,13 @@ void measureNetworkSpeed(int count, int makeTime) {
   outputNumber("%lld evaluations per second. \n", perSecond(count * 2 * kSpeedRounds, updateTime));
 }
 
-void measureSpeed(int count) {
+void measureSpeed(const StoredGame& game) {
+  // Keeps the timed calls' results alive, so that no call can be optimised away.
+  volatile int sink = 0;
+  const int count = game.count;
   output("\n\n Game stored, starting makeUnmake speed test ... \n");
   const int t0 = nowMs();
-  walkGame(count, [] {});
+  walkGame(game, [] {});
   const int makeTime = nowMs() - t0;
   outputNumber("%lld make/unmake at ", count * kSpeedRounds);
   outputNumber("%lld make/unmake per second. \n", perSecond(count * kSpeedRounds, makeTime));
@@ -239,25 +241,23 @@ void measureSpeed(int count) {
   output("\n\n starting eval() speed test ... \n");
   const EvalContext context = engine().evalContext();
   const int t2 = nowMs();
-  walkGame(count, [&] { speedSink = eval(engine().game.board, context); });
+  walkGame(game, [&] { sink = eval(engine().game.board, context); });
   const int evalTime = nowMs() - t2 - makeTime;
   outputNumber("%lld eval() at ", count * 2 * kSpeedRounds);
   outputNumber("%lld eval per second. \n", perSecond(count * 2 * kSpeedRounds, evalTime));
 
   output("\n\n starting strongEval() speed test ... \n");
   const int t4 = nowMs();
-  walkGame(count, [&] { speedSink = strongEval(engine().game.board, context); });
+  walkGame(game, [&] { sink = strongEval(engine().game.board, context); });
   const int strongTime = nowMs() - t4 - makeTime;
   outputNumber("%lld strongEval() at ", count * 2 * kSpeedRounds);
   outputNumber("%lld strongEval per second. \n", perSecond(count * 2 * kSpeedRounds, strongTime));
-  measureNetworkSpeed(count, makeTime);
+  measureNetworkSpeed(game, makeTime, sink);
 
   output("\n\n starting MoveGen speed test ... \n");
+  Move scratch[kMaxMoves];
   const int t3 = nowMs();
-  walkGame(count, [] {
-    static Move scratch[kMaxMoves];
-    speedSink = generateQuiet(engine().game.board, scratch);
-  });
+  walkGame(game, [&] { sink = generateQuiet(engine().game.board, scratch); });
   const int generateTime = nowMs() - t3 - makeTime;
   outputNumber("%lld MoveGen at ", count * 2 * kSpeedRounds);
   outputNumber("%lld MoveGen per second. \n", perSecond(count * 2 * kSpeedRounds, generateTime));
@@ -286,8 +286,10 @@ int runSpeedTest(int argc, char** argv) {
   }
   FILE* file = openGameFile(argv[2]);
   if (!file) return kFileFaultStatus;
+  StoredGame game;
   bool refused;
-  measureSpeed(storeGame(file, refused));
+  storeGame(file, game, refused);
+  measureSpeed(game);
   std::fclose(file);
   return refused ? kFileFaultStatus : 0;
 }
