@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -224,6 +225,42 @@ TEST_F(SearchTest, ThinkingLineShowsNineMoves) {
   EXPECT_EQ(three, "  7     -20    100     1234 e2e4 e7e5 g1f3 " + std::string(6 * 5, ' ') + "\n");
   EXPECT_EQ(boardToFen(engine().mainWorker().board), kInitialFen);  // the line is taken back
   EXPECT_EQ(engine().mainWorker().board.hashKey, engine().game.board.hashKey);
+}
+
+// A pondering line shows the opponent's best reply with its score as a
+// thinking line shows a root move with its score: a verdict of the search
+// (a shallow node that may not stand pat, no score at all) as the
+// evaluation after the move, an evaluation or a mate as it is.
+TEST_F(SearchTest, PonderingLinesShowScoresAsThinkingLinesDo) {
+  start(kInitialFen);
+  engine().mainWorker().control.iteration = 7;  // pondering lines begin at the sixth iteration
+  const Move reply = moveFromText(engine().mainWorker().board, "e2e4");
+  struct Case {
+    int score;
+    bool verdict;  // shown as the evaluation after the move
+  } cases[] = {
+      {55, false},    {-20, false},   {-kNoStandPat, true}, {kNoStandPat, true}, {18000, true},
+      {-18000, true}, {29990, false}, {-29990, false},      {-kInfinity, true},
+  };
+  for (const Case& c : cases) {
+    const std::string thinking = thinkingLine(c.score, 1);
+    ASSERT_GT(thinking.size(), 11u) << thinking;
+    const int thinkingScore = std::atoi(thinking.substr(5, 6).c_str());
+    std::string pondering;
+    {
+      OutputCapture capture;
+      consoleThinking().ponderIteration(engine().mainWorker(), reply, c.score, 0);
+      pondering = capture.standardOutput();
+    }
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "pondering e2e4 %6d [ 7- 7]\n", thinkingScore);
+    EXPECT_EQ(pondering, expected) << c.score;
+    EXPECT_EQ(thinkingScore == c.score, !c.verdict) << c.score << ": " << thinking;
+    if (c.verdict) {
+      EXPECT_LT(std::abs(thinkingScore), 10000) << c.score << ": " << thinking;
+    }
+  }
+  EXPECT_EQ(boardToFen(engine().mainWorker().board), kInitialFen);
 }
 
 TEST_F(SearchTest, FinalCrazyhouseLineWhispersAGradedFace) {

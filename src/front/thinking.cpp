@@ -227,8 +227,8 @@ void ConsoleThinking::ponderIteration(Worker& w, Move best, int score, int reduc
   if (w.control.iteration <= 5 || !thinkingOutput().shown) return;
   char text[96], moveText[8];
   moveToText(best, moveText);
-  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, score, w.control.iteration,
-                w.control.iteration + reduction / 4);
+  std::snprintf(text, sizeof text, "pondering %s %6d [%2d-%2d]\n", moveText, shownSearchScore(w, score, &best, 1),
+                w.control.iteration, w.control.iteration + reduction / 4);
   output(text);
 }
 

@@ -57,7 +57,7 @@ bool ponder(Worker& w, const Style& style, const Board& game) {
   const int limit = iterationLimit(w.limits);
   startHelperSearches(w);
   while (!control.stopSearch && control.iteration < limit) {
-    w.listener->ponderIteration(w, moves[0], scores[0], reduction);
+    if (count > 0) w.listener->ponderIteration(w, moves[0], scores[0], reduction);  // a stalemate has no reply
     reduction = 0;
     for (int i = 0; i < count && !control.stopSearch; i++) {
       // Once a reply falls well behind the one before it, the rest of the list is searched a ply less deep.

@@ -43,9 +43,12 @@ int shownScore(Worker& w, int score, const Move* line, int length) {
     bonus = learnBonus(*w.table, w.board, w.params->learning);
     unmakeMove(w.board);
   }
-  const int found = score - bonus;
-  if (std::abs(found) < -kNoStandPat || isMateScore(found)) return score;
-  return bonus + evaluationAtEnd(w, line, length);
+  return bonus + shownSearchScore(w, score - bonus, line, length);
+}
+
+int shownSearchScore(Worker& w, int score, const Move* line, int length) {
+  if (std::abs(score) < -kNoStandPat || isMateScore(score)) return score;
+  return evaluationAtEnd(w, line, length);
 }
 
 // The best line at the root: the move followed by the line found below it.

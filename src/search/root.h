@@ -54,3 +54,6 @@ bool shouldStopAfterIteration(const Worker& worker, const SearchResult& result);
 // still block, or no score at all yet): it shows as the evaluation of the
 // position where the line ends, with the root move's learned bonus.
 int shownScore(Worker& worker, int score, const Move* line, int length);
+// The same for a score of the search below the root, which carries no
+// learned bonus (a pondered reply's).
+int shownSearchScore(Worker& worker, int score, const Move* line, int length);
