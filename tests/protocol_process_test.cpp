@@ -25,7 +25,7 @@ const std::string kLabel = "2b.Lark20240315kQuietmv.LaterRel";
 const std::string kDefaultTables = "Created 16777216 byte transposition table and 4194304 byte learn table.\n\n";
 const std::string kTooSmall = "The transposition table size must be > 16777216 bytes\n";
 const std::string kGreeting =
-    "tellics ptell Hi.  Thanks for being my engine().talk.partner.  Tell me \"help\" for the commands I understand and "
+    "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I understand and "
     "please "
     "visit https://tarnwick.example.org/\n";
 // The first line names the words every partner knows, the second those other engines use too.

@@ -77,7 +77,7 @@ constexpr HelpTopic kHelpTopics[] = {
 void greet() {
   char line[kLineSize];
   std::snprintf(line, sizeof line,
-                "tellics ptell Hi.  Thanks for being my engine().talk.partner.  Tell me \"help\" for the commands I "
+                "tellics ptell Hi.  Thanks for being my partner.  Tell me \"help\" for the commands I "
                 "understand and "
                 "please visit %s\n",
                 kProjectPage);
