@@ -538,8 +538,8 @@ TEST(Bughouse, TheStrongStyleTellsItsPartnerWhichPiecesWouldMate) {
 }
 
 // The partner's wishes change what the strong style takes: white can take
-// the bishop (Qxg4) or, giving up the exchange, the knight (Rxb4 axb4), and
-// takes the bishop unless the partner wants knights. A depth limit makes
+// the pawn (Qxg4) or, giving up the exchange, the knight (Rxb4 axb4), and
+// takes the pawn unless the partner wants knights. A depth limit makes
 // every search the same, whatever the machine's load.
 TEST(Bughouse, ThePartnersWishesChooseTheStrongStylesCaptures) {
   struct Case {
@@ -556,7 +556,7 @@ TEST(Bughouse, ThePartnersWishesChooseTheStrongStylesCaptures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tells);
     Session session({"-style", "strong"});
-    session.answer("xboard\nsd 8\nvariant bughouse\nforce\nsetboard 7k/8/8/p7/1n4b1/8/8/1R2K1Q1[] w - - 0 1\n" +
+    session.answer("xboard\nsd 8\nvariant bughouse\nforce\nsetboard 7k/8/8/p7/1n4p1/8/8/1R2K1Q1[] w - - 0 1\n" +
                    std::string(c.tells));
     session.engine.send("go");
     ASSERT_TRUE(session.engine.readUntil("\nmove "));

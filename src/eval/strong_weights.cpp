@@ -15,5 +15,17 @@ const StrongWeights kStrongWeights = {
     {488, 10, 6, 0, 14, 3, 15, 0, 11, 3, 3, 23, 50, 13, 9, 5, 39, 4, 7, 3},
 };
 
-// Bughouse: the crazyhouse weights until a fit of its own.
-const StrongWeights kStrongBughouseWeights = kStrongWeights;
+// Bughouse: fitted to 27987 quiet positions (not in the first eight plies,
+// the move played no capture or promotion) of 95 games of four
+// Fairy-Stockfish 11.1 and 238 games of four Tarnwicks in the strong style,
+// all through the bughouse referee at 60 s a player; each position's target
+// is 0.25 x the expected score of this engine's strong search to depth 10
+// (with the crazyhouse weights) + 0.75 x the game's result for the board.
+// The fit began from the crazyhouse weights, each board piece valued at its
+// crazyhouse board and hand values together (a captured piece leaves the
+// board for a hand all the same, only the partner's), and kept the epoch
+// with the lowest loss on a tenth of the games kept apart.
+const StrongWeights kStrongBughouseWeights = {
+    {24, 51, 166, 158, 179, 211, 22, 39, 84, 106, 196, -2, 7, -52, 44, -13},
+    {489, 4, 0, 9, 42, 25, 17, -3, 37, 6, 3, 11, 33, 4, 16, 4, 34, 3, 5, 2},
+};
