@@ -36,10 +36,11 @@ constexpr char kForcedlyMated[] = "I am forcedly mated";
 // "Ok, I sit next move. Tell me when to go."
 constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
 
-// Other engines' greetings, acknowledgements in any case ("Ok, ...") and
-// wishes about trades ("---q", "You can trade freely."): none needs an answer.
-// (Refusals, "Sorry ...", are never answered anyway.)
-constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "---", "You can trade"};
+// Other engines' greetings, acknowledgements in any case ("Ok, ...", and
+// "I play normally again" or "I play fast, ..." after our go, x, dead or
+// fast) and wishes about trades ("---q", "You can trade freely."): none needs
+// an answer. (Refusals, "Sorry ...", are never answered anyway.)
+constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "I play ", "---", "You can trade"};
 // The greetings among them that only programs send.
 constexpr const char* kEngineGreetings[] = {"Hello! I am", "Greetings", "For help"};
 
