@@ -189,7 +189,6 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     }
     return drawn;
   };
-  engine().talk.partner = PartnerRecord{};
   const std::vector<double> usual = budgets();
   for (int32_t* flag : {&engine().talk.partner.wantsFast, &engine().talk.partner.dead}) {
     engine().talk.partner = PartnerRecord{};
@@ -197,11 +196,10 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     const std::vector<double> fast = budgets();
     for (size_t i = 0; i < usual.size(); i++) ASSERT_EQ(fast[i], usual[i] * 0.5) << "draw " << i;
   }
-  engine().talk.partner = PartnerRecord{};
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = engine().game.clock.turnStartTime, savedBudget = engine().mainWorker().control.timeBudget;
+  renewFrontEnd();
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
@@ -216,8 +214,6 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
     EXPECT_FALSE(belowBudget);
     break;
   }
-  engine().game.clock.turnStartTime = savedStart;
-  engine().mainWorker().control.timeBudget = savedBudget;
 }
 
 // The strong style's budget: a target of the clock's usable part (less a
