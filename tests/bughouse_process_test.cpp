@@ -281,6 +281,35 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
   EXPECT_TRUE(move == kGoHeard + "move P@g3\n" || move == kGoHeard + "move P@f2\n") << move;  // either blocks
 }
 
+// The fault seen in a match: the engine had asked its partner to sit, then
+// had no legal move and waited for a piece, while the partner sat on at its
+// request until its own clock was nearly out, and the engine's flag fell.
+// The strong style tells the partner to go once it waits for a piece; the
+// classic style's words stay as they were.
+TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
+  struct Case {
+    const char* style;
+    std::string tells;  // with the announcement of the wait
+  };
+  const std::string sitting =
+      "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
+      "move .\n";
+  const Case cases[] = {{"classic", sitting}, {"strong", sitting + "tellics ptell go\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Conversation game("style " + std::string(c.style) + "\n" + forcedGame(kBlackInTrouble));
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kTroubleTell);
+    // The game taken back to its start and played into a check that only a drop would stop.
+    std::string takeBack = "force";
+    for (int ply = 0; ply < 10; ply++) takeBack += "\nundo";
+    EXPECT_EQ(
+        game.sync(takeBack + "\n" + forcedGame(kWhiteWithoutMoves).substr(std::string("variant bughouse\n").size())),
+        "");
+    EXPECT_EQ(game.untilText("go", "#-0"), "");
+    EXPECT_EQ(game.untilText("tellics nothing yet", c.tells), c.tells);
+  }
+}
+
 // An engine that waits for a piece or for its partner sleeps until a line
 // comes: over two seconds it uses a small share of one processor (a loose
 // bound, for a shared machine).
@@ -472,6 +501,40 @@ TEST(Bughouse, ASitEndsWhenTheEnginesOwnClockIsNearlyOut) {
   EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
   const auto sat = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(sat.count(), 900);
+}
+
+// In the strong style a sit that the partner asked for ends once our clock
+// is 5 s behind the opponent's, who could then wait for pieces and sit
+// where we no longer can; ahead on the clock it sits on until "go", as the
+// default style does whatever the clocks.
+TEST(Bughouse, TheStrongStyleSitsForItsPartnerOnlyWhileItsClockIsNotFarBehind) {
+  struct Case {
+    const char* style;
+    const char* clocks;  // ours, the opponent's
+    bool sitsOn;
+  };
+  const Case cases[] = {
+      // Ended by the reserve alone, the sit would outlast any wait for the move.
+      {"strong", "time 20000\notim 30000", false},
+      {"strong", "time 30000\notim 20000", true},
+      {"strong", "time 30000\notim 30000", true},
+      {"classic", "time 20000\notim 30000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + ", " + c.clocks);
+    std::vector<std::string> arguments = Conversation::kSameSearchEveryTime;
+    arguments.insert(arguments.end(), {"-style", c.style});
+    Conversation game(forcedGame("e2e4"), arguments);
+    EXPECT_EQ(game.sync(std::string(c.clocks) + "\nptell sit"), "tellics ptell sitting\n");
+    if (!c.sitsOn) {
+      EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+      continue;
+    }
+    EXPECT_EQ(game.sync("go"), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(game.sync(), "");  // still sitting
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), kGoHeard);
+  }
 }
 
 TEST(Bughouse, TwoTarnwickPartnersTakeEachOthersGreetingWithoutAnAnswer) {
