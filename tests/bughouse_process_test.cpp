@@ -281,6 +281,21 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
   EXPECT_TRUE(move == kGoHeard + "move P@g3\n" || move == kGoHeard + "move P@f2\n") << move;  // either blocks
 }
 
+// The fault seen in a match: a piece came while the engine, without a legal
+// move, waited for one; it announced its sitting, then waited for yet another
+// line, and its flag fell with the drop in hand. A piece that makes a move
+// possible is played without another line, in either style.
+TEST(Bughouse, APieceThatComesWhileTheEngineHasNoMoveIsPlayedWithoutAnotherLine) {
+  for (const char* style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    Conversation game("style " + std::string(style) + "\n" + forcedGame(kWhiteWithoutMoves));
+    EXPECT_EQ(game.untilText("go", "#-0"), "");
+    const std::string tells = game.untilMove("holding [Q] []");
+    const std::string move = tells.substr(tells.rfind("move "));
+    EXPECT_TRUE(move == "move Q@g3\n" || move == "move Q@f2\n") << tells;  // either blocks
+  }
+}
+
 // The fault seen in a match: the engine had asked its partner to sit, then
 // had no legal move and waited for a piece, while the partner sat on at its
 // request until its own clock was nearly out, and the engine's flag fell.

@@ -163,20 +163,33 @@ void sitMated(Engine& e, const SearchResult& result) {
     consoleLink.pollAfterPause();
 }
 
-void waitForAPiece(Engine& e, const SearchResult& result) {
-  if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
-  // No piece comes from a board that stands still, nor from one that sits
-  // at our request: without a legal move a piece is all that can help us.
-  if (partnerSitsToo(e)) {
-    tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
-  } else if (e.talk.sitGo.askedPartnerToSit && e.style().sitsWithinTheTeamsClocks()) {
-    consoleLink.output("tellics ptell go\n");
-    noteGoTold(e);
-    e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
+bool hasLegalMove(Board& board) {
+  Move moves[kMaxMoves];
+  return generateLegalMoves(board, moves) > 0;
+}
+
+// False when a piece came while the search without a move waited for a
+// line: its result is stale then, and the position is searched again at
+// once, as a wait for yet another line could let our flag fall with the drop
+// in hand.
+bool waitForAPiece(Engine& e, const SearchResult& result) {
+  const bool stillNoMove = !hasLegalMove(e.game.board);
+  if (stillNoMove) {
+    if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
+    // No piece comes from a board that stands still, nor from one that sits
+    // at our request: without a legal move a piece is all that can help us.
+    if (partnerSitsToo(e)) {
+      tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
+    } else if (e.talk.sitGo.askedPartnerToSit && e.style().sitsWithinTheTeamsClocks()) {
+      consoleLink.output("tellics ptell go\n");
+      noteGoTold(e);
+      e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
+    }
+    consoleLink.waitForInput();
   }
-  consoleLink.waitForInput();
   e.mainWorker().control.searchAgain = 1;
   stampTurnStart(e.game.clock);
+  return stillNoMove;
 }
 
 void askPartnerToSitForOurTrouble(Engine& e) {
@@ -204,7 +217,7 @@ void endDeadTell(Engine& e) {
 void talkToPartnerAboutTheResult(Engine& e, const SearchResult& result, DecisionTalk& talk) {
   const bool noMove = !isLegalMove(e.game.board, result.move);
   if (e.talk.partner.toldDead && !noMove && result.score > kMatedSoon) endDeadTell(e);
-  if (noMove) waitForAPiece(e, result);
+  if (noMove && !waitForAPiece(e, result)) return;
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;
   if (matedWhateverThePartnerDoes(e, result, talk, noMove)) {
