@@ -264,12 +264,13 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
       "move .\n";
   // Each line goes alone, once the engine waits again after the one before
   // (a wait takes every line that has come): the root search reports the
-  // missing moves and waits, then the decision announces the sitting and
-  // waits again, then it sits for the mate and searches again.
-  EXPECT_EQ(game.untilText("go", "#-0"), "");
-  EXPECT_EQ(game.untilText("tellics nothing yet", sitting), sitting);
-  EXPECT_EQ(game.untilText("tellics still nothing", kMatedTells + "  0 -32000"), kMatedTells);
-  // The next pass waits twice again and tells nothing more.
+  // missing moves, the decision announces the sitting at once (no line need
+  // come first: a partner that sits at our request hears it in time) and
+  // waits, then it sits for the mate and searches again.
+  EXPECT_EQ(game.untilText("go", sitting), sitting);
+  EXPECT_EQ(game.untilText("tellics nothing yet", kMatedTells + "  0 -32000"), kMatedTells);
+  // The next passes wait again and tell nothing more.
+  EXPECT_EQ(game.sync("tellics still nothing"), "");
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
   settle();
   EXPECT_EQ(game.sync(), "");
@@ -320,8 +321,9 @@ TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
     EXPECT_EQ(
         game.sync(takeBack + "\n" + forcedGame(kWhiteWithoutMoves).substr(std::string("variant bughouse\n").size())),
         "");
-    EXPECT_EQ(game.untilText("go", "#-0"), "");
-    EXPECT_EQ(game.untilText("tellics nothing yet", c.tells), c.tells);
+    // Told at once: no line comes while both boards wait (seen in a match,
+    // where the partner sat at our request until its flag fell).
+    EXPECT_EQ(game.untilText("go", c.tells), c.tells);
   }
 }
 

@@ -168,13 +168,12 @@ bool hasLegalMove(Board& board) {
   return generateLegalMoves(board, moves) > 0;
 }
 
-// False when a piece came while the search without a move waited for a
-// line: its result is stale then, and the position is searched again at
-// once, as a wait for yet another line could let our flag fall with the drop
-// in hand.
+// Without a legal move we tell the partner and wait for a line. False when
+// a move is possible then (a piece came): the result is stale, and the
+// position is searched again at once, as a wait for yet another line could
+// let our flag fall with the drop in hand.
 bool waitForAPiece(Engine& e, const SearchResult& result) {
-  const bool stillNoMove = !hasLegalMove(e.game.board);
-  if (stillNoMove) {
+  if (!hasLegalMove(e.game.board)) {
     if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
     // No piece comes from a board that stands still, nor from one that sits
     // at our request: without a legal move a piece is all that can help us.
@@ -189,7 +188,7 @@ bool waitForAPiece(Engine& e, const SearchResult& result) {
   }
   e.mainWorker().control.searchAgain = 1;
   stampTurnStart(e.game.clock);
-  return stillNoMove;
+  return !hasLegalMove(e.game.board);
 }
 
 void askPartnerToSitForOurTrouble(Engine& e) {
