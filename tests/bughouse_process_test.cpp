@@ -299,17 +299,17 @@ TEST(Bughouse, APieceThatComesWhileTheEngineHasNoMoveIsPlayedWithoutAnotherLine)
 // The fault seen in a match: the engine had asked its partner to sit, then
 // had no legal move and waited for a piece, while the partner sat on at its
 // request until its own clock was nearly out, and the engine's flag fell.
-// The strong style tells the partner to go once it waits for a piece; the
-// classic style's words stay as they were.
+// The strong style tells the partner to go at once, before it waits for a
+// line; the classic style's words stay as they were.
 TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
   struct Case {
     const char* style;
-    std::string tells;  // with the announcement of the wait
+    std::string tells;  // before the first wait
   };
   const std::string sitting =
       "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
       "move .\n";
-  const Case cases[] = {{"classic", sitting}, {"strong", sitting + "tellics ptell go\n"}};
+  const Case cases[] = {{"classic", ""}, {"strong", "tellics ptell go\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     Conversation game("style " + std::string(c.style) + "\n" + forcedGame(kBlackInTrouble));
@@ -320,8 +320,8 @@ TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
     EXPECT_EQ(
         game.sync(takeBack + "\n" + forcedGame(kWhiteWithoutMoves).substr(std::string("variant bughouse\n").size())),
         "");
-    EXPECT_EQ(game.untilText("go", "#-0"), "");
-    EXPECT_EQ(game.untilText("tellics nothing yet", c.tells), c.tells);
+    EXPECT_EQ(game.untilText("go", "#-0"), c.tells);
+    EXPECT_EQ(game.untilText("tellics nothing yet", sitting), sitting);
   }
 }
 

@@ -168,6 +168,18 @@ bool hasLegalMove(Board& board) {
   return generateLegalMoves(board, moves) > 0;
 }
 
+// Without a legal move on the worker's board a piece is all that can help
+// us, and none comes from a partner that sits at our request: in a style
+// that keeps its sits within the team's clocks it is told to go at once,
+// before the root search waits for a line while our clock runs.
+void releasePartnerWithoutLegalMoves(Engine& e) {
+  if (e.game.board.crazyhouse || !e.talk.sitGo.askedPartnerToSit || !e.style().sitsWithinTheTeamsClocks()) return;
+  if (hasLegalMove(e.mainWorker().board)) return;
+  consoleLink.output("tellics ptell go\n");
+  noteGoTold(e);
+  e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
+}
+
 // False when a piece came while the search without a move waited for a
 // line: its result is stale then, and the position is searched again at
 // once, as a wait for yet another line could let our flag fall with the drop
@@ -176,15 +188,8 @@ bool waitForAPiece(Engine& e, const SearchResult& result) {
   const bool stillNoMove = !hasLegalMove(e.game.board);
   if (stillNoMove) {
     if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
-    // No piece comes from a board that stands still, nor from one that sits
-    // at our request: without a legal move a piece is all that can help us.
-    if (partnerSitsToo(e)) {
-      tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
-    } else if (e.talk.sitGo.askedPartnerToSit && e.style().sitsWithinTheTeamsClocks()) {
-      consoleLink.output("tellics ptell go\n");
-      noteGoTold(e);
-      e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
-    }
+    // No piece comes from a board that stands still.
+    if (partnerSitsToo(e)) tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
     consoleLink.waitForInput();
   }
   e.mainWorker().control.searchAgain = 1;
@@ -370,6 +375,7 @@ bool opponentMayGetPieces(Engine& e, const DecisionTalk& talk) {
 // One search of the game's position.
 void searchGamePosition(Engine& e, const SearchLimits& limits, SearchResult& result, DecisionTalk& talk) {
   copyBoard(e.game.board, e.mainWorker().board);
+  if (!limits.analysis()) releasePartnerWithoutLegalMoves(e);
   prepareSearch(e, e.mainWorker(), limits);
   e.talk.sitGo.partnerMove = kNoMove;
   talk.piecesAssumed = opponentMayGetPieces(e, talk);
