@@ -300,17 +300,17 @@ TEST(Bughouse, APieceThatComesWhileTheEngineHasNoMoveIsPlayedWithoutAnotherLine)
 // The fault seen in a match: the engine had asked its partner to sit, then
 // had no legal move and waited for a piece, while the partner sat on at its
 // request until its own clock was nearly out, and the engine's flag fell.
-// The strong style tells the partner to go once it waits for a piece; the
-// classic style's words stay as they were.
+// The strong style tells the partner to go at once, before it waits for a
+// line; the classic style's words stay as they were.
 TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
   struct Case {
     const char* style;
-    std::string tells;  // with the announcement of the wait
+    std::string tells;  // after the announcement of the wait
   };
   const std::string sitting =
       "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
       "move .\n";
-  const Case cases[] = {{"classic", sitting}, {"strong", sitting + "tellics ptell go\n"}};
+  const Case cases[] = {{"classic", ""}, {"strong", "tellics ptell go\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
     Conversation game("style " + std::string(c.style) + "\n" + forcedGame(kBlackInTrouble));
@@ -323,7 +323,7 @@ TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
         "");
     // Told at once: no line comes while both boards wait (seen in a match,
     // where the partner sat at our request until its flag fell).
-    EXPECT_EQ(game.untilText("go", c.tells), c.tells);
+    EXPECT_EQ(game.untilText("go", sitting + c.tells), sitting + c.tells);
   }
 }
 
