@@ -13,6 +13,7 @@
 
 #include "decision/engine.h"
 #include "decision/gamerecord.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "position/makemove.h"
 #include "search/records.h"
