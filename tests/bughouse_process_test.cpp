@@ -264,12 +264,13 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
       "move .\n";
   // Each line goes alone, once the engine waits again after the one before
   // (a wait takes every line that has come): the root search reports the
-  // missing moves and waits, then the decision announces the sitting and
-  // waits again, then it sits for the mate and searches again.
-  EXPECT_EQ(game.untilText("go", "#-0"), "");
-  EXPECT_EQ(game.untilText("tellics nothing yet", sitting), sitting);
-  EXPECT_EQ(game.untilText("tellics still nothing", kMatedTells + "  0 -32000"), kMatedTells);
-  // The next pass waits twice again and tells nothing more.
+  // missing moves, the decision announces the sitting at once (no line need
+  // come first: a partner that sits at our request hears it in time) and
+  // waits, then it sits for the mate and searches again.
+  EXPECT_EQ(game.untilText("go", sitting), sitting);
+  EXPECT_EQ(game.untilText("tellics nothing yet", kMatedTells + "  0 -32000"), kMatedTells);
+  // The next passes wait again and tell nothing more.
+  EXPECT_EQ(game.sync("tellics still nothing"), "");
   const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
   settle();
   EXPECT_EQ(game.sync(), "");
@@ -279,6 +280,51 @@ TEST(Bughouse, WithoutALegalMoveTheEngineSitsUntilAPieceComesAndThePartnerSaysGo
   settle();
   const std::string move = game.untilMove("ptell go");
   EXPECT_TRUE(move == kGoHeard + "move P@g3\n" || move == kGoHeard + "move P@f2\n") << move;  // either blocks
+}
+
+// The fault seen in a match: a piece came while the engine, without a legal
+// move, waited for one; it announced its sitting, then waited for yet another
+// line, and its flag fell with the drop in hand. A piece that makes a move
+// possible is played without another line, in either style.
+TEST(Bughouse, APieceThatComesWhileTheEngineHasNoMoveIsPlayedWithoutAnotherLine) {
+  for (const char* style : {"classic", "strong"}) {
+    SCOPED_TRACE(style);
+    Conversation game("style " + std::string(style) + "\n" + forcedGame(kWhiteWithoutMoves));
+    EXPECT_EQ(game.untilText("go", "#-0"), "");
+    const std::string tells = game.untilMove("holding [Q] []");
+    const std::string move = tells.substr(tells.rfind("move "));
+    EXPECT_TRUE(move == "move Q@g3\n" || move == "move Q@f2\n") << tells;  // either blocks
+  }
+}
+
+// The fault seen in a match: the engine had asked its partner to sit, then
+// had no legal move and waited for a piece, while the partner sat on at its
+// request until its own clock was nearly out, and the engine's flag fell.
+// The strong style tells the partner to go at once, before it waits for a
+// line; the classic style's words stay as they were.
+TEST(Bughouse, WithoutALegalMoveTheStrongStyleEndsTheSitItAskedFor) {
+  struct Case {
+    const char* style;
+    std::string tells;  // after the announcement of the wait
+  };
+  const std::string sitting =
+      "tellics ptell sitting (no legal move). Tell me \"sitting\" if no stuff comes for me or \"go\" to make one "
+      "move .\n";
+  const Case cases[] = {{"classic", ""}, {"strong", "tellics ptell go\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Conversation game("style " + std::string(c.style) + "\n" + forcedGame(kBlackInTrouble));
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), kTroubleTell);
+    // The game taken back to its start and played into a check that only a drop would stop.
+    std::string takeBack = "force";
+    for (int ply = 0; ply < 10; ply++) takeBack += "\nundo";
+    EXPECT_EQ(
+        game.sync(takeBack + "\n" + forcedGame(kWhiteWithoutMoves).substr(std::string("variant bughouse\n").size())),
+        "");
+    // Told at once: no line comes while both boards wait (seen in a match,
+    // where the partner sat at our request until its flag fell).
+    EXPECT_EQ(game.untilText("go", sitting + c.tells), sitting + c.tells);
+  }
 }
 
 // An engine that waits for a piece or for its partner sleeps until a line
@@ -472,6 +518,40 @@ TEST(Bughouse, ASitEndsWhenTheEnginesOwnClockIsNearlyOut) {
   EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
   const auto sat = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_GE(sat.count(), 900);
+}
+
+// In the strong style a sit that the partner asked for ends once our clock
+// is 5 s behind the opponent's, who could then wait for pieces and sit
+// where we no longer can; ahead on the clock it sits on until "go", as the
+// default style does whatever the clocks.
+TEST(Bughouse, TheStrongStyleSitsForItsPartnerOnlyWhileItsClockIsNotFarBehind) {
+  struct Case {
+    const char* style;
+    const char* clocks;  // ours, the opponent's
+    bool sitsOn;
+  };
+  const Case cases[] = {
+      // Ended by the reserve alone, the sit would outlast any wait for the move.
+      {"strong", "time 20000\notim 30000", false},
+      {"strong", "time 30000\notim 20000", true},
+      {"strong", "time 30000\notim 30000", true},
+      {"classic", "time 20000\notim 30000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.style) + ", " + c.clocks);
+    std::vector<std::string> arguments = Conversation::kSameSearchEveryTime;
+    arguments.insert(arguments.end(), {"-style", c.style});
+    Conversation game(forcedGame("e2e4"), arguments);
+    EXPECT_EQ(game.sync(std::string(c.clocks) + "\nptell sit"), "tellics ptell sitting\n");
+    if (!c.sitsOn) {
+      EXPECT_EQ(tellsBeforeMove(game.untilMove("go")), "");
+      continue;
+    }
+    EXPECT_EQ(game.sync("go"), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(game.sync(), "");  // still sitting
+    EXPECT_EQ(tellsBeforeMove(game.untilMove("ptell go")), kGoHeard);
+  }
 }
 
 TEST(Bughouse, TwoTarnwickPartnersTakeEachOthersGreetingWithoutAnAnswer) {

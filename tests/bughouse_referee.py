@@ -47,8 +47,8 @@ import time
 sys.dont_write_bytecode = True  # no byte-code beside the sources
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import netdata  # noqa: E402
-from referee import (FSF, KNOWN_ENGINES, START_FEN, EngineCommand, Process, Rules, XboardEngine,  # noqa: E402
-                     normal_move, parse_features, side_to_move)
+from referee import (FSF, HANDSHAKE_SECONDS, KNOWN_ENGINES, START_FEN, EngineCommand, Process, Rules,  # noqa: E402
+                     XboardEngine, normal_move, parse_features, side_to_move)
 
 PIECES = "PNBRQ"
 SIT_SECONDS = 5.0  # a turn at least this long counts as a sit
@@ -131,7 +131,7 @@ class SeatProcess(Process):
 class Engine(XboardEngine):
     def __init__(self, seat, engine_name, workdir, events, record):
         command = engine_command(engine_name)
-        super().__init__(SeatProcess(command.argv, workdir, seat, events, record))
+        super().__init__(SeatProcess(command.argv, workdir, seat, events, record), command.sends_features())
         self.seat = seat
         self.label = command.name
 
@@ -201,17 +201,17 @@ class Game:
         for engine in self.engines:
             engine.send("xboard")
             engine.send("protover 2")
-        # Feature lines come within a second from protocol-2 engines; the others send none.
-        deadline = time.monotonic() + 2.0
-        done = set()
+        # Protocol-2 engines send features up to done=1, however long a loaded machine keeps them from it;
+        # the others send none.
+        deadline = time.monotonic() + HANDSHAKE_SECONDS
+        done = {seat for seat in range(4) if not self.engines[seat].sends_features}
         while len(done) < 4 and time.monotonic() < deadline:
             try:
                 when, seat, line = self.events.get(timeout=0.1)
             except queue.Empty:
-                if time.monotonic() > deadline - 1.0:
-                    done |= {s for s in range(4) if not self.engines[s].features}
                 continue
-            if line is None:
+            if line is None:  # an engine that has ended sends nothing more
+                done.add(seat)
                 continue
             self.record("%s > %s" % (SEAT_NAMES[seat], line), when, verbose=True)
             if line.startswith("feature"):

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "decision/bughouse.h"
@@ -14,6 +15,7 @@
 #include "front/state.h"
 #include "position/random.h"
 #include "search/control.h"
+#include "search/limits.h"
 #include "search/records.h"
 #include "search/strong_time.h"
 #include "search/threads.h"
@@ -189,7 +191,6 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     }
     return drawn;
   };
-  engine().talk.partner = PartnerRecord{};
   const std::vector<double> usual = budgets();
   for (int32_t* flag : {&engine().talk.partner.wantsFast, &engine().talk.partner.dead}) {
     engine().talk.partner = PartnerRecord{};
@@ -197,11 +198,10 @@ TEST_F(TimeBudget, BughouseHalvesTheBudgetForAPartnerThatWantsFastMovesOrSitsDea
     const std::vector<double> fast = budgets();
     for (size_t i = 0; i < usual.size(); i++) ASSERT_EQ(fast[i], usual[i] * 0.5) << "draw " << i;
   }
-  engine().talk.partner = PartnerRecord{};
 }
 
 TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
-  const double savedStart = engine().game.clock.turnStartTime, savedBudget = engine().mainWorker().control.timeBudget;
+  renewFrontEnd();
   // Retried until one check runs within a single millisecond of the clock.
   for (int attempt = 0;; attempt++) {
     ASSERT_LT(attempt, 1000) << "the clock never stood still for a millisecond";
@@ -216,8 +216,6 @@ TEST(TimeUp, HoldsFromTheMomentTheElapsedTimeEqualsTheBudget) {
     EXPECT_FALSE(belowBudget);
     break;
   }
-  engine().game.clock.turnStartTime = savedStart;
-  engine().mainWorker().control.timeBudget = savedBudget;
 }
 
 // The strong style's budget: a target of the clock's usable part (less a
@@ -276,6 +274,114 @@ TEST_F(TimeBudget, StrongTargetStretchesWhileTheSearchIsUnsettled) {
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(stretchedTarget(StrongBudget{1000, 4000}, c.changes, c.drop), c.target)
         << c.changes << " changes, " << c.drop << " down";
+}
+
+// The strong style's bughouse budget from both boards' clocks: the rule of
+// thumb (a fifth of a second, half of it for a partner that wants fast
+// moves or is short of time: under 10 s, or 10 s behind its own opponent);
+// behind on our clock, faster; ahead, unsettled moves may take more, up to
+// three rules at a lead of 3 s, and beyond that lead a twentieth of the rest
+// on every move and a quarter at most; never more than a tenth of the
+// clock's usable part (less a margin of 80 ms and 5 %), and most of an
+// increment on top.
+TEST(BughouseBudget, FollowsBothBoardsClocks) {
+  struct Case {
+    const char* name;
+    int32_t own, opponent, partner, partnerOpponent;
+    bool partnerWantsFast;
+    int32_t incrementMs;
+    double target, limit;
+  };
+  constexpr int32_t untold = kClockNotTold;
+  const Case cases[] = {
+      {"even clocks", 60000, 60000, untold, untold, false, 0, 190, 190},
+      {"a second and a half ahead", 60000, 58500, untold, untold, false, 0, 190, 380},
+      {"the kept lead of 3 s", 33000, 30000, untold, untold, false, 0, 190, 570},
+      {"10 s ahead", 60000, 50000, untold, untold, false, 0, 540, 2320},
+      {"23 s ahead: within a tenth of the clock", 50000, 27000, untold, untold, false, 0, 1190, 4742},
+      {"behind", 30000, 40000, untold, untold, false, 0, 133, 190},
+      {"far behind with 2 s left", 2000, 50000, untold, untold, false, 0, 133, 182},
+      {"a second left, ahead", 1000, 500, untold, untold, false, 0, 87, 87},
+      {"nothing left", 0, 10000, untold, untold, false, 0, 20, 20},
+      {"a partner that wants fast moves", 60000, 60000, untold, untold, true, 0, 95, 95},
+      {"a partner with 8 s", 60000, 60000, 8000, 9000, false, 0, 95, 95},
+      {"a partner 12 s behind its opponent", 33000, 30000, 20000, 32001, false, 0, 95, 285},
+      {"a partner 10 s behind its opponent", 33000, 30000, 20000, 30000, false, 0, 190, 570},
+      {"a partner ahead", 33000, 30000, 40000, 20000, false, 0, 190, 570},
+      {"a partner's clock without its opponent's", 33000, 30000, 15000, untold, false, 0, 190, 570},
+      {"a second a move", 60000, 60000, untold, untold, false, 1000, 1090, 1090},
+  };
+  for (const Case& c : cases) {
+    const StrongBudget budget =
+        bughouseBudget({c.own, c.opponent, c.partner, c.partnerOpponent}, c.partnerWantsFast, c.incrementMs);
+    EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
+    EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;
+  }
+}
+
+// Over every pair of clocks: the target within the limit; no search longer
+// than a tenth of our clock, so a low clock never plans a move that flags;
+// a search at a lead of 3 s or more leaves a lead (of 3 s less the three
+// rules of thumb an unsettled move may take); more lead never less time,
+// and a partner short of time never more.
+TEST(BughouseBudget, NeverFlagsAndKeepsALead) {
+  for (int32_t own : {0, 100, 200, 500, 1000, 3000, 10000, 30000, 60000, 120000}) {
+    StrongBudget previous{1e9, 1e9};
+    for (int32_t opponent = 0; opponent <= 120000; opponent += 250) {
+      SCOPED_TRACE(std::to_string(own) + " against " + std::to_string(opponent));
+      const StrongBudget budget = bughouseBudget({own, opponent, kClockNotTold, kClockNotTold}, false, 0);
+      EXPECT_LE(budget.targetMs, budget.limitMs);
+      EXPECT_LE(budget.limitMs, std::max(20.0, 0.1 * own));
+      if (own - opponent >= 3000) EXPECT_GE(own - budget.limitMs - opponent, 3000 - 3 * 190);
+      EXPECT_LE(budget.targetMs, previous.targetMs);
+      EXPECT_LE(budget.limitMs, previous.limitMs);
+      previous = budget;
+      const StrongBudget hurried = bughouseBudget({own, opponent, 5000, 30000}, false, 0);
+      EXPECT_LE(hurried.targetMs, budget.targetMs);
+      EXPECT_LE(hurried.limitMs, budget.limitMs);
+    }
+  }
+}
+
+// In a game the plan reads our clock less what the decision has spent of
+// the turn before this search (it sat or waited, and restarted the turn's
+// budget), and the partner's clocks as it told them.
+TEST_F(TimeBudget, TheStrongBughousePlanReadsTheSpentTurnAndThePartnersClocks) {
+  struct Case {
+    const char* name;
+    int32_t spentMs, partnerMs, partnerOpponentMs;  // 0: untold
+    double target, limit;
+  };
+  const Case cases[] = {
+      {"ahead by 23 s", 0, 0, 0, 1190, 4742},
+      {"40 s of the turn spent: behind by 17 s", 40000, 0, 0, 133, 190},
+      {"a partner with 5 s", 0, 5000, 0, 1095, 4742},
+      {"a partner far behind its opponent", 0, 20000, 50000, 1095, 4742},
+      {"a partner with time", 0, 40000, 20000, 1190, 4742},
+  };
+  engine().mainWorker().board.crazyhouse = 0;
+  for (const Case& c : cases) {
+    setClocks(kWhite, 50000, 27000);
+    engine().talk.partner = PartnerRecord{};
+    engine().game.clock.turnStartTime = nowMs();
+    engine().talk.partner.deciding = 1;
+    engine().talk.partner.ourTurnStartMs = int(engine().game.clock.turnStartTime) - c.spentMs;
+    if (c.partnerMs) {
+      engine().talk.partner.clock = kClockTold;
+      engine().talk.partner.clockMs = c.partnerMs;
+      engine().talk.partner.clockAtMs = nowMs();
+    }
+    if (c.partnerOpponentMs) {
+      engine().talk.partner.opponentClockTold = 1;
+      engine().talk.partner.opponentClockMs = c.partnerOpponentMs;
+      engine().talk.partner.opponentClockAtMs = nowMs();
+    }
+    prepareSearch(engine(), engine().mainWorker(), xboardLimits());
+    const StrongBudget budget = allocateStrongTime(engine().mainWorker());
+    EXPECT_DOUBLE_EQ(budget.targetMs, c.target) << c.name;
+    EXPECT_DOUBLE_EQ(budget.limitMs, c.limit) << c.name;
+    EXPECT_EQ(engine().mainWorker().control.timeBudget, c.limit) << c.name;
+  }
 }
 
 }  // namespace

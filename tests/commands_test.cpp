@@ -143,8 +143,6 @@ TEST_F(CommandTest, OptionWordsSetTheirParametersFromTheLeadingDigits) {
     EXPECT_EQ(run({c.line}), "") << c.line;
     EXPECT_EQ(*c.parameter, c.value) << c.line;
   }
-  engine().setDefaultParameters();
-  engine().settings.search.ratingDiff = 0;
 }
 
 // The style comes from its own command or from the interface's option
@@ -172,8 +170,6 @@ TEST_F(CommandTest, StyleAndStyleOptionChooseTheSearch) {
     EXPECT_EQ(run({c.line}), c.answer) << c.line;
     EXPECT_EQ(engine().settings.style, c.after) << c.line;
   }
-  engine().settings.style = nullptr;
-  engine().setDefaultParameters();
 }
 
 // The spin options of the features take a whole number within their bounds
@@ -206,7 +202,6 @@ TEST_F(CommandTest, TheLinesAndSkillOptionsTakeANumberWithinTheirBounds) {
     EXPECT_EQ(xboardLimits().lines, c.lines) << c.line;
     EXPECT_EQ(xboardLimits().skill, c.skill) << c.line;
   }
-  searchChoices() = SearchChoices{};
 }
 
 // The strong style plays without the random draws of the default parameters.
@@ -219,8 +214,6 @@ TEST_F(CommandTest, TheStrongStyleFixesTheDrawnParameters) {
   EXPECT_EQ(engine().settings.weights.nkfactor, 9);
   EXPECT_EQ(engine().settings.weights.bcfactor, 6);
   EXPECT_EQ(engine().settings.weights.defactor, 2);
-  engine().settings.style = nullptr;
-  engine().setDefaultParameters();
 }
 
 // "level MPS BASE INC": the moves per session and the increment, in
@@ -494,7 +487,6 @@ TEST_F(CommandTest, AnEleventhPersonalityIsRefused) {
   EXPECT_EQ(registries().personalityCount, 10);
   EXPECT_STREQ(registries().personalityNames[0], "p1");
   EXPECT_STREQ(registries().personalityNames[9], "p10");
-  registries().personalityCount = 0;
 }
 
 TEST_F(CommandTest, MateInAnalysisEndsNothing) {

@@ -176,7 +176,6 @@ TEST_F(FuzzFrontEndTest, EngineParametersAreBoundedWhereTheirSumsCouldOverflow) 
   const int whiteToMove = eval(engine().mainWorker().board, engine().evalContext());
   loadPosition(engine().mainWorker().board, "r3k2r/8/8/8/8/8/8/R3K2R" + hands + "b KQkq - 0 1");
   EXPECT_EQ(eval(engine().mainWorker().board, engine().evalContext()), whiteToMove);
-  engine().setDefaultParameters();
 }
 
 // A clock near the end of the int made the estimate of a sitting partner's
@@ -200,14 +199,13 @@ TEST_F(FuzzFrontEndTest, ASittingPartnersClockIsEstimatedWithoutOverflowFromCloc
     EXPECT_LE(engine().talk.partner.clockMs, c.estimate) << c.time << ", " << c.otim;
     EXPECT_GT(engine().talk.partner.clockMs, c.estimate - 1000) << c.time << ", " << c.otim;
   }
-  engine().talk.partner = PartnerRecord{};
 }
 
 // The root entry scores -ratingDiff; "rating" can make the difference any
 // int, whose negation overflowed and whose cut to the entry's 16 bits turned
 // a large negative score positive.
 TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
-  initEngineAndTables();
+  useFreshEngine();
   setConsoleOffline(true);
   const struct {
     int32_t ratingDiff;
@@ -229,9 +227,6 @@ TEST(FuzzRegression, RootContemptOfAnyRatingDifferenceStaysWithinTheScores) {
     ASSERT_TRUE(root);
     EXPECT_EQ(root->score, c.score) << c.ratingDiff;
   }
-  engine().settings.search.ratingDiff = 0;
-  engine().settings.search.maxDepth = 0;
-  engine().mainWorker().control.stopSearch = 0;
   setConsoleOffline(false);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "decision/engine.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "search/records.h"
 #include "search/trans.h"

@@ -292,6 +292,9 @@ TEST(Protocol, OtherEnginesPartnerWordsAreTakenWithShortAnswersOrNone) {
                 "ptell Sorry, but I don't understand that command.\nptell ---q\nptell You can trade freely.",
                 ""},
                {"ptell I sit, tell me 'go' to continue\nptell Ok, I sit next move. Tell me when to go.", ""},
+               {"ptell I play normally again\nptell I play fast, tell me 'x' if you are no longer dead.\n"
+                "ptell I play fast, tell me 'slow' to play normally again",
+                ""},
                // A program that greeted or told its clock gets no acknowledgement of its "go".
                {"ptell go", ""},
                {"ptell Ok", "tellics ptell Sorry , I didn't understand Ok \n"},

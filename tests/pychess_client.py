@@ -7,12 +7,16 @@
    CECP check must both pass, and pychess's discovery must find an engine
    that plays and analyses crazyhouse, through pychess's CECP engine code
    or, with --uci, its UCI engine code.
-2. Plays a crazyhouse game of the engine against itself, 5 seconds a side
-   and 0.1 seconds a move (over UCI black plays at pychess's strength level
-   2, which pychess sets through the engine's "Skill Level"):
-   it must end by the rules (mate, or a draw by repetition), not by an
-   illegal move, a dead engine or a fallen flag, and neither side may have
-   refused a line of pychess's.
+2. Plays a crazyhouse game of the engine against itself at two of
+   pychess's strength levels that end every search at a depth, whatever
+   the clock: over CECP levels 6 and 5, which pychess sends as "sd", over
+   UCI levels 3 and 2, which it sends as "go depth" and sets through the
+   engine's "Skill Level". The clocks, an hour a side and a second a move,
+   are far beyond what such searches take even on a slow, loaded machine,
+   so the game's course does not hang on the machine's speed. The game
+   must end by the rules (mate, or a draw by repetition), not by an illegal
+   move, a dead engine or a fallen flag, neither side may have refused a
+   line of pychess's, and each side must have been given its level.
 3. Analyses a set-up crazyhouse position with pieces in hand: the analysis
    must give the mating drop N@f7 a mate score; over UCI pychess asks for
    three lines, as its analysis panel does, and they must begin with three
@@ -57,10 +61,14 @@ except (ImportError, ValueError) as error:
     sys.exit(77)
 
 MATE_POSITION = "6rk/6pp/8/8/8/8/5PPP/6K1[Nn] w - - 0 1"
-GAME_SECONDS, GAME_INCREMENT = 5, 0.1  # the increment keeps a slow (sanitized) build within its clock
-LOW_STRENGTH = 2  # pychess's levels run from 1 to 20
+GAME_SECONDS, GAME_INCREMENT = 3600, 1
+# pychess's levels run from 1 to 20; over CECP those up to 18 send "sd
+# LEVEL", over UCI those up to 3 "go depth LEVEL" (and those up to 19 the
+# Skill Level). White's level, then black's.
+LEVELS = {"xboard": (6, 5), "uci": (3, 2)}
 ANALYSIS_LINES = 3
-TIME_LIMIT = 120  # for everything, in seconds
+ANALYSIS_SECONDS = 60  # for the mate to show; it shows at once unless the machine is very slow
+TIME_LIMIT = 240  # for everything, in seconds; only a stuck pychess or engine comes near it
 CRAZYHOUSE = variants[const.CRAZYHOUSECHESS]
 
 started_engines = []  # the engine does not end at the end of its input: each is ended here
@@ -118,7 +126,7 @@ def refusals_in_log(directory):
     return [line.strip() for line in log_of(directory).splitlines() if line.startswith(REFUSALS)]
 
 
-async def play_game(engine, strengths):
+async def play_game(engine, strengths, uci):
     """Each side runs in a directory of its own, where it writes its log."""
     players, directories = [], []
     for color, strength in zip((const.WHITE, const.BLACK), strengths):
@@ -142,8 +150,9 @@ async def play_game(engine, strengths):
         refused = refusals_in_log(directory)
         if refused:
             fail("the engine refused lines of pychess: %s" % refused)
-        if strength < 20 and "< setoption name Skill Level value %d\n" % strength not in log_of(directory):
-            fail("pychess did not set the Skill Level of its level %d" % strength)
+        told = ("< setoption name Skill Level value %d\n" if uci else "< sd %d\n") % strength
+        if told not in log_of(directory):
+            fail("pychess did not give the engine its level %d (%r)" % (strength, told.strip()))
 
 
 def finds_mate(analysis, lines):
@@ -178,7 +187,7 @@ async def analyse_position(engine, lines_asked):
     if lines_asked > 1:
         analyser.requestMultiPV(lines_asked)  # as the analysis panel's spin button does
     try:
-        await asyncio.wait_for(found.wait(), 20)
+        await asyncio.wait_for(found.wait(), ANALYSIS_SECONDS)
     except asyncio.TimeoutError:
         fail("no mate by N@f7 in %d different lines of the analysis of %s; the last analyses: %s" % (
             lines_asked, MATE_POSITION, lines[-3:]))
@@ -189,7 +198,7 @@ async def analyse_position(engine, lines_asked):
 async def run(path, protocol):
     engine = await add_engine(path, protocol)
     uci = protocol == "uci"
-    await play_game(engine, (20, LOW_STRENGTH if uci else 20))
+    await play_game(engine, LEVELS[protocol], uci)
     await analyse_position(engine, ANALYSIS_LINES if uci else 1)
 
 

@@ -21,7 +21,6 @@
 #include "position/fen.h"
 #include "search/clock.h"
 #include "search/control.h"
-#include "search/history.h"
 #include "search/records.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -35,18 +34,6 @@ class SearchTest : public ::testing::Test {
   void SetUp() override {
     useFreshEngine();
     setConsoleOffline(true);
-    engine().settings.search.nullReduct = 2;
-    engine().settings.search.nullMinDepth = 3;
-    engine().settings.search.checkExt = 3;
-    engine().settings.search.capExt = 2;
-    engine().settings.search.forceExt = 2;
-    engine().settings.search.maxDepth = 0;
-    engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
-        engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
-            engine().mainWorker().control.pondering = engine().modes.xboardMode = 0;
-    engine().settings.search.ratingDiff = 0;
-    clearTrans(engine().table);
-    historyReset(engine().mainWorker().history);
   }
   void TearDown() override { setConsoleOffline(false); }
   // Loads the position as the game and the search board.

@@ -21,8 +21,7 @@
 namespace {
 
 TEST(SetDefaultParameters, DrawsTheFourRandomParametersInOrder) {
-  const int32_t saved[] = {engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
-                           engine().settings.weights.bcfactor, engine().settings.weights.defactor};
+  renewFrontEnd();
   seedRandom(engine().random, 80180);
   EXPECT_EQ(drawRandom(engine().random), 32496);
   EXPECT_EQ(drawRandom(engine().random), 16543);
@@ -48,16 +47,10 @@ TEST(SetDefaultParameters, DrawsTheFourRandomParametersInOrder) {
   const int32_t values[] = {100, 200, 192, 195, 390};
   for (int piece = kPawn; piece <= kQueen; piece++)
     EXPECT_EQ(engine().settings.values.piece[piece], values[piece - 1]) << piece;
-
-  engine().settings.search.nullReduct = saved[0];
-  engine().settings.weights.nkfactor = saved[1];
-  engine().settings.weights.bcfactor = saved[2];
-  engine().settings.weights.defactor = saved[3];
 }
 
 TEST(SetDefaultParameters, RandomParametersStayInTheirRanges) {
-  const int32_t saved[] = {engine().settings.search.nullReduct, engine().settings.weights.nkfactor,
-                           engine().settings.weights.bcfactor, engine().settings.weights.defactor};
+  renewFrontEnd();
   seedRandom(engine().random, 1);
   for (int run = 0; run < 2000; run++) {
     engine().setDefaultParameters();
@@ -70,10 +63,6 @@ TEST(SetDefaultParameters, RandomParametersStayInTheirRanges) {
     ASSERT_TRUE(engine().settings.weights.defactor >= 1 && engine().settings.weights.defactor <= 3)
         << engine().settings.weights.defactor;
   }
-  engine().settings.search.nullReduct = saved[0];
-  engine().settings.weights.nkfactor = saved[1];
-  engine().settings.weights.bcfactor = saved[2];
-  engine().settings.weights.defactor = saved[3];
 }
 
 TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
@@ -97,17 +86,12 @@ TEST(CommandLine, EachOptionWithItsValuesBecomesOneLine) {
   }
 }
 
-// A new front end and engine with the flags the cycle reads set.
+// A new front end and engine (a crazyhouse game not begun) under xboard.
 class MainLoopCycle : public ::testing::Test {
  protected:
   void SetUp() override {
     renewFrontEnd();
     engine().modes.xboardMode = 1;
-    engine().modes.gameInProgress = engine().modes.partnerPresent = engine().modes.analyzeMode =
-        engine().modes.gameEndSent = 0;
-    engine().modes.forceMode = 0;
-    engine().game.board.crazyhouse = 1;
-    engine().talk.sitGo.askedPartnerToSit = engine().talk.sitGo.partnerSitting = 0;
   }
   // A bughouse game with the opponent to move since thinkingMs ago.
   static void opponentThinking(int thinkingMs) {

@@ -55,11 +55,8 @@ Solution solve(const Tactic& t, const Style* style) {
 }
 
 TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
-  initEngineAndTables();
+  useFreshEngine();
   setConsoleOffline(true);
-  engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
-      engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
-          engine().mainWorker().control.pondering = 0;
   long classicNodes = 0, strongNodes = 0;
   for (const Tactic& t : tactics()) {
     const Solution classic = solve(t, &classicStyle());
@@ -74,7 +71,6 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
   }
   EXPECT_LE(strongNodes, classicNodes);
   setConsoleOffline(false);
-  engine().settings.search.maxDepth = 0;
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ TEST(StrongSearch, SolvesTheTacticsWithNoMoreNodesThanTheDefaultSearch) {
 // ahead the side that repeats is; the same move without the earlier
 // position in the record scores the material.
 TEST(StrongSearch, ARepetitionScoresAsADraw) {
-  initEngineAndTables();
+  useFreshEngine();
   setConsoleOffline(true);
   struct Case {
     std::vector<std::string> record;  // played before the searched move

@@ -33,13 +33,6 @@ void useFreshEngine(int defactorValue) {
 
 void initEngineTables(int defactorValue) { prepareFixedEngine(defactorValue); }
 
-void initEngineAndTables() {
-  initEngineTables();
-  if (engine().table.entries) return;
-  OutputCapture quiet;
-  ASSERT_EQ(allocTables(engine().table, kDefaultTableBytes), 0);
-}
-
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse) {
   setVariant(board, crazyhouse);
   board.values = &engine().settings.values;

@@ -16,10 +16,6 @@ void useFreshEngine(int defactorValue = 1);
 // for the given defactor; the rest of the engine stays as it is.
 void initEngineTables(int defactorValue = 1);
 
-// The same, and the default transposition and learn tables if there are
-// none yet (their report is kept out of the test's output).
-void initEngineAndTables();
-
 // Loads a position into the board (asserting that it loads) with the
 // variant's make and unmake installed and the engine's values to count in.
 void loadPosition(Board& board, const std::string& fen, bool crazyhouse = true);

@@ -22,16 +22,8 @@ namespace {
 // Positions with one clear best move, mostly drops: mates in one to three,
 // knight-drop forks that win the queen, and the only defence of a mate threat.
 TEST(Tactics, FoundAtModestDepth) {
-  initEngineAndTables();
+  useFreshEngine();
   setConsoleOffline(true);
-  engine().settings.search.nullReduct = 2;
-  engine().settings.search.nullMinDepth = 3;
-  engine().settings.search.checkExt = 3;
-  engine().settings.search.capExt = 2;
-  engine().settings.search.forceExt = 2;
-  engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
-      engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
-          engine().mainWorker().control.pondering = 0;
   const std::vector<Tactic> rows = tactics();
   ASSERT_GE(rows.size(), 12u);
   for (const Tactic& t : rows) {
@@ -61,7 +53,6 @@ TEST(Tactics, FoundAtModestDepth) {
     }
   }
   setConsoleOffline(false);
-  engine().settings.search.maxDepth = 0;
 }
 
 }  // namespace

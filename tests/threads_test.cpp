@@ -47,7 +47,7 @@ Move moveOf(int i) { return makeMoveWord(Square(i % 64), Square((i * 7 + 3) % 64
 // another position's store. Neither position may take it, whichever halves
 // are mixed; the whole entries are taken as stored.
 TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
-  initEngineAndTables();
+  useFreshEngine();
   for (int pair = 0; pair < 16; pair++) {
     SCOPED_TRACE(pair);
     const int a = pair, b = pair + 16;
@@ -83,10 +83,9 @@ TEST(TransConcurrency, AnEntryTornBetweenTwoWritersIsNeverTaken) {
 // every store of a round is deeper than the one before it, and every round,
 // between two barriers, begins a new age.
 TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
-  initEngineAndTables();
+  useFreshEngine();
   constexpr int kKeys = 8, kThreads = 4, kRounds = 20000, kStoresPerRound = 60;
   std::atomic<int> mismatches{0}, hits{0}, depth{1};
-  const int savedAge = engine().table.marks.ageCounter;
   int round = 0;
   std::barrier roundEnd(kThreads, [&]() noexcept {
     engine().table.marks.ageCounter = ++round % 8;
@@ -111,13 +110,11 @@ TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
       }
     });
   for (std::thread& thread : threads) thread.join();
-  engine().table.marks.ageCounter = savedAge;
   EXPECT_EQ(mismatches.load(), 0) << "of " << hits.load() << " hits";
-  clearTrans(engine().table);
 }
 
 TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
-  initEngineAndTables();
+  useFreshEngine();
   for (const auto& [asked, got] : std::vector<std::pair<int, int>>{{3, 3}, {0, 1}, {-5, 1}, {2, 2}, {1, 1}}) {
     engine().setThreads(asked);
     EXPECT_EQ(engine().threads.threads(), got) << asked;
@@ -170,11 +167,8 @@ constexpr int kAsGoodAsASolution = 100;
 // line of its own, a judgement no interleaving changes) solves it too; a
 // table spoilt by the helpers leads to moves far worse.
 TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
-  initEngineAndTables();
+  useFreshEngine();
   setConsoleOffline(true);
-  engine().settings.search.learning = engine().modes.analyzeMode = engine().modes.forceMode =
-      engine().mainWorker().control.searchAgain = engine().mainWorker().control.sitting =
-          engine().mainWorker().control.pondering = 0;
   engine().setThreads(4);
   for (const Style* style : {&classicStyle(), &strongStyle()}) {
     engine().settings.style = style;
@@ -202,10 +196,7 @@ TEST(Threads, FourThreadsSolveTheTacticsInBothStyles) {
           << "four threads played " << text << " in " << t.fen;
     }
   }
-  engine().setThreads(1);
   setConsoleOffline(false);
-  engine().settings.style = nullptr;
-  engine().settings.search.maxDepth = 0;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "decision/engine.h"
 #include "decision/gamerecord.h"
+#include "front/startup.h"
 #include "front/state.h"
 #include "position/makemove.h"
 #include "search/records.h"
@@ -92,6 +93,7 @@ TEST(TransAllocation, AbsurdSizesFailWithoutCrashing) {
 // What was learned survives every new transposition table, of any size,
 // and a failed allocation too.
 TEST(TransAllocation, EveryAllocationZeroesTheTranspositionTableAndKeepsTheLearnTable) {
+  useFreshEngine();
   allocDefaultTables();
   engine().table.learn[1][77] = LearnEntry{0, 500, 1, 2, {}};
   for (uint64_t bytes : {kDefaultBytes, uint64_t(32) * 1048576, uint64_t(8) * 1048576, kDefaultBytes}) {
@@ -105,7 +107,6 @@ TEST(TransAllocation, EveryAllocationZeroesTheTranspositionTableAndKeepsTheLearn
       EXPECT_EQ(engine().table.slots[0][5].words[1], 0u);
     }
   }
-  engine().table.learn[1][77] = LearnEntry{};
 }
 
 // The probes and stores read only the side to move and the key.

@@ -2,14 +2,15 @@
 """Crazyhouse games between two UCI engines, played as a UCI interface plays them.
 
     uci_match.py ENGINE [--opponent fsf|PATH] [--games N] [--seconds S]
-        [--increment I] [--out DIR]
+        [--increment I] [--depth D] [--out DIR]
 
 The games are match.py's: both engines get "uci", "setoption name
 UCI_Variant value crazyhouse", then "ucinewgame" and "isready" before every
 game and, for every move, "position startpos moves ..." and "go wtime W btime
-B winc I binc I". The clocks are the referee's own: a move's time runs from
-its "go" to its "bestmove". ENGINE plays white in odd games, black in even
-ones.
+B winc I binc I" (with --depth, "... depth D": both engines then end each
+search at that depth, whatever the clocks). The clocks are the referee's
+own: a move's time runs from its "go" to its "bestmove". ENGINE plays white
+in odd games, black in even ones.
 
 Every move is checked against Fairy-Stockfish's own move list, asked over
 UCI in a separate process. A game ends at a mate, a stalemate, a threefold
@@ -80,6 +81,7 @@ def main():
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--increment", type=float, default=0.1)
+    parser.add_argument("--depth", type=int, default=None)
     parser.add_argument("--out", default="uci-match")
     args = parser.parse_args()
     opponent = FSF if args.opponent == "fsf" else args.opponent
@@ -92,6 +94,8 @@ def main():
              EngineCommand(shlex.quote(opponent), "uci",
                         "Fairy-Stockfish" if args.opponent == "fsf" else os.path.basename(opponent))]
     entrants[0].process_kind = UciOnlyProcess
+    for entrant in entrants:
+        entrant.depth = args.depth
     clock = (int(args.seconds * 1000), int(args.increment * 1000))
     failures, score, stray, odd_moves = [], 0.0, [], []
     for number in range(1, args.games + 1):

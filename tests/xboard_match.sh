@@ -3,15 +3,19 @@
 # default protocol, headless under Xvfb, and checks the saved games with
 # pgn_check: every move legal, every game finished, no loss on time or by
 # forfeit for the engine, every mate a real mate. The engine must answer
-# XBoard's "protover 2" with its features at once, or XBoard waits for them.
+# XBoard's "protover 2" with its features up to done=1 before XBoard gives
+# up waiting for them and goes on.
 #
-#   xboard_match.sh ENGINE PGN_CHECK [GAMES [SECONDS [INCREMENT [KEEP_DIR [OPTIONS]]]]]
+#   xboard_match.sh ENGINE PGN_CHECK [GAMES [SECONDS [INCREMENT [KEEP_DIR [OPTIONS [DEPTH]]]]]]
 #
 # GAMES games (default 2) at SECONDS per game (default 30) plus INCREMENT
 # seconds per move (default 0.2), colours alternating; OPTIONS go on the
-# engine's command line (e.g. "-style strong"). With KEEP_DIR (may be empty) the
-# games, the logs and XBoard's debug file stay there; otherwise they go to a
-# temporary directory that is removed unless the match fails.
+# engine's command line (e.g. "-style strong"); with DEPTH, XBoard tells
+# both engines to end every search at that depth ("sd"), so that the games
+# no longer hang on the machine's speed when the clocks are long. With
+# KEEP_DIR (may be empty) the games, the logs and XBoard's debug file stay
+# there; otherwise they go to a temporary directory that is removed unless
+# the match fails.
 # Exits 77 when XBoard, Xvfb or Sjeng is not installed.
 set -uo pipefail
 
@@ -22,6 +26,7 @@ seconds=${4:-30}
 increment=${5:-0.2}
 keep=${6:-}
 options=${7:-}
+depth=${8:-}
 
 xboard=$(command -v xboard || echo /usr/games/xboard)
 sjeng=$(command -v sjeng || echo /usr/games/sjeng)
@@ -101,16 +106,17 @@ display=":$(head -n 1 "$work/display")"
 
 clock=$(printf '%d:%02d' $((seconds / 60)) $((seconds % 60)))
 # Each side of a game thinks for at most SECONDS and 200 increments; XBoard
-# pauses 1 s between games.
-limit=$(awk -v g="$games" -v s="$seconds" -v i="$increment" 'BEGIN { printf "%d", g * (2 * (s + 200 * i) + 10) + 60 }')
+# pauses 1 s between games. A depth limit ends the games long before.
+limit=$(awk -v g="$games" -v s="$seconds" -v i="$increment" -v d="$depth" \
+  'BEGIN { t = 2 * (s + 200 * i); if (d != "" && t > 300) t = 300; printf "%d", g * (t + 10) + 60 }')
 
-echo "Match: $(basename "$engine")${options:+ $options} against Sjeng, $games games at $clock + ${increment} s, display $display, in $work"
+echo "Match: $(basename "$engine")${options:+ $options} against Sjeng, $games games at $clock + ${increment} s${depth:+, depth $depth}, display $display, in $work"
 start=$(date +%s)
 # XBoard reads and saves its settings in a file of its own here, so that
 # neither the machine's settings get into the match nor the match's into the
 # machine.
 DISPLAY="$display" timeout -k 5 "$limit" "$xboard" -noGUI \
-  -variant crazyhouse -mg "$games" -tc "$clock" -inc "$increment" -xponder -autoflag \
+  -variant crazyhouse -mg "$games" -tc "$clock" -inc "$increment" ${depth:+-depth "$depth"} -xponder -autoflag \
   -popupExitMessage false -popupMoveErrors false -matchPause 1000 -soundProgram "" \
   -settingsFile "$work/xboardrc" -saveSettingsFile "$work/xboardrc" \
   -fcp "$engine${options:+ $options}" -fd "$work/first" \
@@ -125,13 +131,17 @@ grep -v -e '^ALSA' -e '^aplay' "$work/xboard.out" | grep -i -e 'match' -e 'error
 [ "$status" -eq 0 ] || fail "XBoard ended with status $status"
 if grep -q -i 'exited unexpectedly' "$work/xboard.out"; then fail "a chess program ended during the match"; fi
 
-# XBoard's debug file stamps every line with its milliseconds: from
-# "xboard" to the engine's done=1, which ends XBoard's wait for features.
-handshake=$(awk '/>first : xboard/ && !start { start = $1 } /<first : feature .*done=1/ && start { print $1 - start; exit }' \
+# XBoard sends the engine nothing but its answers to the features (accepted,
+# rejected) until done=1 or until it gives up waiting; its debug file
+# stamps every line with its milliseconds (shown, not judged: they depend
+# on the machine's load).
+handshake=$(awk '/>first : xboard/ && !start { start = $1; next }
+  start && /<first : feature .*done=1/ { print "done=1 " $1 - start " ms after \"xboard\""; exit }
+  start && />first : / && !/>first : (accepted|rejected) / { sub(/^[0-9]+ >first : /, ""); print "late: " $0; exit }' \
   "$work/xboard.debug")
 [ -n "$handshake" ] || fail "the engine sent no features with done=1"
-echo "Handshake: done=1 ${handshake} ms after \"xboard\""
-[ "$handshake" -lt 2000 ] || fail "XBoard waited ${handshake} ms for the features"
+echo "Handshake: $handshake"
+[ "${handshake#late: }" = "$handshake" ] || fail "XBoard went on to \"${handshake#late: }\" before the engine's done=1"
 
 # An engine that refused a line of XBoard says so in its log.
 if grep -h -e '^> Illegal move' -e '^> Error' "$work"/first/tw-*.txt; then fail "the engine refused a line of XBoard"; fi

@@ -16,8 +16,15 @@ import time
 SJENG = "/usr/games/sjeng"
 FSF = "/usr/games/fairy-stockfish"
 KNOWN_ENGINES = {"sjeng": ([SJENG], "xboard", "Sjeng"), "fsf": ([FSF], "uci", "Fairy-Stockfish")}
+# Xboard engines that answer "protover 2" with no features: the others are
+# waited for until their done=1.
+FEATURELESS_ENGINES = {SJENG}
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[] w KQkq - 0 1"
-HANDSHAKE_SECONDS = 5.0  # the longest wait for an engine's greeting (features, uciok) or the checker's answer
+# The longest wait for an engine's greeting (features up to done=1, uciok,
+# readyok, pong) or the checker's answer: only an engine or checker that
+# does not answer at all waits this long, so that a loaded machine, which
+# can keep a process from a processor for seconds, is never taken for one.
+HANDSHAKE_SECONDS = 60.0
 
 
 class Process:
@@ -161,8 +168,10 @@ def await_answer(process, deadline, judge):
 class XboardEngine:
     """An engine over the xboard protocol; it plays its side once told "go"."""
 
-    def __init__(self, process):
+    def __init__(self, process, sends_features=True, depth=None):
         self.process = process
+        self.sends_features = sends_features  # answers "protover 2" with features up to done=1
+        self.depth = depth  # "sd": each search ends at this depth, whatever the clocks
         self.features = {}
         self.playing = False
         self.complaints = []
@@ -173,8 +182,9 @@ class XboardEngine:
     def start(self):
         self.send("xboard")
         self.send("protover 2")
-        # Protocol-2 engines answer at once with done=1; older ones send no features at all.
-        deadline = time.monotonic() + 2.0
+        if not self.sends_features:
+            return
+        deadline = time.monotonic() + HANDSHAKE_SECONDS
         while self.features.get("done") != "1":
             _, line = self.process.next_line(deadline)
             if line is None:
@@ -193,6 +203,8 @@ class XboardEngine:
         for line in ("new", "variant crazyhouse", "level 0 %d:%02d %g" % (minutes, seconds, increment / 1000),
                      "easy", "force"):
             self.send(line)
+        if self.depth:
+            self.send("sd %d" % self.depth)
         for move in opening:
             self.send(self.move_line(move))
         if self.features.get("ping") == "1":
@@ -239,8 +251,9 @@ class XboardEngine:
 class UciEngine:
     """An engine over UCI, given the whole game at every move."""
 
-    def __init__(self, process):
+    def __init__(self, process, depth=None):
         self.process = process
+        self.depth = depth  # "go depth": each search ends at this depth, whatever the clocks
         self.complaints = []
 
     def start(self):
@@ -257,7 +270,8 @@ class UciEngine:
         played = opening + moves
         self.process.send("position startpos" + (" moves " + " ".join(played) if played else ""))
         self.process.send("go wtime %d btime %d winc %d binc %d" % (clocks[0], clocks[1], increments[0],
-                                                                    increments[1]))
+                                                                    increments[1]) +
+                          (" depth %d" % self.depth if self.depth else ""))
 
     def answer(self, deadline):
         return await_answer(self.process, deadline, self.judge)
@@ -278,6 +292,7 @@ class EngineCommand:
     engine's output more closely sets its own."""
 
     process_kind = Process
+    depth = None  # a depth limit for every search, or None: the clocks' limits alone
 
     def __init__(self, text, protocol=None, name=None):
         if text in KNOWN_ENGINES:
@@ -292,11 +307,22 @@ class EngineCommand:
         self.name = name or default_name
 
     def launch(self, workdir):
-        kind = UciEngine if self.protocol == "uci" else XboardEngine
-        return kind(self.process_kind(self.argv, workdir))
+        process = self.process_kind(self.argv, workdir)
+        if self.protocol == "uci":
+            return UciEngine(process, self.depth)
+        return XboardEngine(process, self.sends_features(), self.depth)
+
+    def sends_features(self):
+        return sends_features(self.argv)
 
     def missing(self):
         return shutil.which(self.argv[0]) is None
+
+
+def sends_features(argv):
+    """Whether the xboard engine of this command line answers "protover 2" with features."""
+    program = shutil.which(argv[0]) or argv[0]
+    return os.path.realpath(program) not in {os.path.realpath(engine) for engine in FEATURELESS_ENGINES}
 
 
 def normal_move(text, colour):

@@ -54,6 +54,11 @@ struct PartnerRecord {
   int32_t deciding;      // a decision runs; our turn began at ourTurnStartMs
   int32_t ourTurnStartMs;
 
+  // It told its opponent's clock ("otim"), which was opponentClockMs at opponentClockAtMs.
+  int32_t opponentClockTold;
+  int32_t opponentClockMs;
+  int32_t opponentClockAtMs;
+
   // We asked it to sit at sitAskedAtMs and it has not said since that it sits.
   int32_t sitUnanswered;
   int32_t sitAskedAtMs;

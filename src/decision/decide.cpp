@@ -1,5 +1,6 @@
 #include "decision/decide.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "decision/bughouse.h"
@@ -40,11 +41,17 @@ constexpr int kSitAnswerMs = 10000;
 // A sit at our turn ends with this much left on our clock: a move may still
 // save what the flag would surely lose.
 constexpr int kOwnClockReserveMs = 3000;
+// A sit the partner asked for may leave us this far behind our opponent's clock, no farther.
+constexpr int kSitDeficitMs = 5000;
 // A dead partner that sits on although told this often to go in a standstill
 // cannot move (it may need a piece from our board): then we go on ourselves.
 constexpr int kUnheededGoes = 2;
 
 int partnerClockLeft(Engine& e) { return e.talk.partner.clockMs - (nowMs() - e.talk.partner.clockAtMs); }
+// Its opponent's, as though it ran since the partner told it.
+int partnerOpponentClockLeft(Engine& e) {
+  return e.talk.partner.opponentClockMs - (nowMs() - e.talk.partner.opponentClockAtMs);
+}
 
 // The partner's clock should it begin to sit now: as told, or estimated as
 // notePartnerBeginsToSit estimates it.
@@ -71,6 +78,15 @@ int ourClockLeft(Engine& e) {
   if (!e.talk.partner.deciding || e.game.board.sideToMove != color)
     return clockLeft(e.game.clock, e.game.board.sideToMove, color);
   return e.game.clock.clock[color] - (nowMs() - e.talk.partner.ourTurnStartMs);
+}
+
+// A sit the partner asked for, in a style that keeps it within the
+// opponent's clock, has taken our lead and a little more. A mated sit is
+// not bounded so: our move would lose the board, the sit gives the partner
+// time to win on its own.
+bool sitHasCostOurLead(Engine& e) {
+  if (!e.style().sitsWithinTheTeamsClocks() || e.talk.partner.toldDead) return false;
+  return ourClockLeft(e) + kSitDeficitMs <= e.game.clock.clock[otherColor(e.game.clock.engineColor)];
 }
 
 bool partnerSitsToo(Engine& e) { return e.talk.partner.sits || e.talk.partner.dead; }
@@ -147,13 +163,32 @@ void sitMated(Engine& e, const SearchResult& result) {
     consoleLink.pollAfterPause();
 }
 
-void waitForAPiece(Engine& e, const SearchResult& result) {
-  if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
-  // No piece comes from a board that stands still.
-  if (partnerSitsToo(e)) tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
-  consoleLink.waitForInput();
+bool hasLegalMove(Board& board) {
+  Move moves[kMaxMoves];
+  return generateLegalMoves(board, moves) > 0;
+}
+
+// Without a legal move we tell the partner and wait for a line. False when
+// a move is possible then (a piece came): the result is stale, and the
+// position is searched again at once, as a wait for yet another line could
+// let our flag fall with the drop in hand.
+bool waitForAPiece(Engine& e, const SearchResult& result) {
+  if (!hasLegalMove(e.game.board)) {
+    if (!e.talk.sitGo.announcedSitting) announceSittingForAPiece(e, result);
+    // No piece comes from a board that stands still, nor from one that sits
+    // at our request: without a legal move a piece is all that can help us.
+    if (partnerSitsToo(e)) {
+      tellPartnerToGo(e, "tellics ptell go (we both sit)\n");
+    } else if (e.talk.sitGo.askedPartnerToSit && e.style().sitsWithinTheTeamsClocks()) {
+      consoleLink.output("tellics ptell go\n");
+      noteGoTold(e);
+      e.talk.sitGo.askedPartnerToSit = e.talk.sitGo.partnerSitting = 0;
+    }
+    consoleLink.waitForInput();
+  }
   e.mainWorker().control.searchAgain = 1;
   stampTurnStart(e.game.clock);
+  return !hasLegalMove(e.game.board);
 }
 
 void askPartnerToSitForOurTrouble(Engine& e) {
@@ -181,7 +216,7 @@ void endDeadTell(Engine& e) {
 void talkToPartnerAboutTheResult(Engine& e, const SearchResult& result, DecisionTalk& talk) {
   const bool noMove = !isLegalMove(e.game.board, result.move);
   if (e.talk.partner.toldDead && !noMove && result.score > kMatedSoon) endDeadTell(e);
-  if (noMove) waitForAPiece(e, result);
+  if (noMove && !waitForAPiece(e, result)) return;
   const bool triedSit = talk.sitTried;
   talk.sitTried = false;
   if (matedWhateverThePartnerDoes(e, result, talk, noMove)) {
@@ -221,6 +256,10 @@ void prepareSearch(Engine& e, Worker& w, const SearchLimits& limits) {
   w.evalContext = e.evalContext();
   w.limits = limits;
   w.limits.partnerWantsFast = e.talk.partner.wantsFast || e.talk.partner.dead;
+  // A decision that searches again has restarted the turn's budget; the clock still counts from the turn's start.
+  w.limits.turnSpentMs = e.talk.partner.deciding ? int(e.game.clock.turnStartTime) - e.talk.partner.ourTurnStartMs : 0;
+  if (e.talk.partner.clock == kClockTold) w.limits.partnerClockMs = std::max(0, partnerClockLeft(e));
+  if (e.talk.partner.opponentClockTold) w.limits.partnerOpponentClockMs = std::max(0, partnerOpponentClockLeft(e));
 }
 
 GameTurn currentGameTurn(Engine& e) {
@@ -283,7 +322,7 @@ void judgeSittingPartner(Engine& e) {
 
 void reviewOurSit(Engine& e) {
   if (!e.mainWorker().control.sitting || e.game.board.sideToMove != e.game.clock.engineColor) return;
-  if (ourClockLeft(e) <= kOwnClockReserveMs)
+  if (ourClockLeft(e) <= kOwnClockReserveMs || sitHasCostOurLead(e))
     e.mainWorker().control.sitting = e.talk.sitGo.announcedSitting = 0;
   else
     breakStandstill(e);

@@ -89,9 +89,12 @@ void Engine::buildTables(int defactor) {
 }
 
 // A size below the minimum (a negative one included) or beyond the memory
-// is refused by allocTables, and the default tables take the place of the old ones.
-void Engine::resizeTablesToMegabytes(int32_t megabytes) {
-  if (allocTables(table, uint64_t(std::max(megabytes, 0)) * kMegabyte) != 0) allocTables(table, kDefaultTableBytes);
+// is refused by makeTables, and the default tables take the place of the old ones.
+std::string Engine::resizeTablesToMegabytes(int32_t megabytes) {
+  const TableOutcome asked = makeTables(table, uint64_t(std::max(megabytes, 0)) * kMegabyte);
+  std::string told = tableOutcomeText(table, asked);
+  if (asked != TableOutcome::kMade) told += tableOutcomeText(table, makeTables(table, kDefaultTableBytes));
+  return told;
 }
 
 void Engine::setThreads(int count) {

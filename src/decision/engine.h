@@ -92,8 +92,9 @@ class Engine {
   void useFixedParameters(int defactor = 2);
   void buildTables(int defactor);  // the piece-square tables and king zones
 
-  // "hash N": tables of N megabytes, or the default ones when those cannot be made.
-  void resizeTablesToMegabytes(int32_t megabytes);
+  // "hash N": tables of N megabytes, or the default ones when those cannot
+  // be made; the lines that tell what became of them (tableOutcomeText).
+  std::string resizeTablesToMegabytes(int32_t megabytes);
   // "cores N": search threads, with a notice when one could not be started.
   void setThreads(int count);
   // The style of that name plays from now on, with the fixed parameters if

@@ -396,7 +396,7 @@ void registerPersonality(const Words& words) {
   std::snprintf(registries().personalityNames[registries().personalityCount++], kLineSize, "%s", words.word[1]);
 }
 
-void resizeTables(const Words& words) { engine().resizeTablesToMegabytes(argument(words)); }
+void resizeTables(const Words& words) { output(engine().resizeTablesToMegabytes(argument(words)).c_str()); }
 
 // Only the first word goes on: "tellics set formula f1" passes "set".
 void passToServer(const Words& words) {

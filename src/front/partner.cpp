@@ -36,10 +36,11 @@ constexpr char kForcedlyMated[] = "I am forcedly mated";
 // "Ok, I sit next move. Tell me when to go."
 constexpr const char* kSitAnswers[] = {"I sit", "Ok, I sit"};
 
-// Other engines' greetings, acknowledgements in any case ("Ok, ...") and
-// wishes about trades ("---q", "You can trade freely."): none needs an answer.
-// (Refusals, "Sorry ...", are never answered anyway.)
-constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "---", "You can trade"};
+// Other engines' greetings, acknowledgements in any case ("Ok, ...", and
+// "I play normally again" or "I play fast, ..." after our go, x, dead or
+// fast) and wishes about trades ("---q", "You can trade freely."): none needs
+// an answer. (Refusals, "Sorry ...", are never answered anyway.)
+constexpr const char* kSilentOpenings[] = {"Hello!", "Greetings", "For help", "Ok,", "I play ", "---", "You can trade"};
 // The greetings among them that only programs send.
 constexpr const char* kEngineGreetings[] = {"Hello! I am", "Greetings", "For help"};
 
@@ -84,11 +85,23 @@ void greet() {
   output(line);
 }
 
+// A clock the partner told in centiseconds ("time N", "otim N"); false for a word that is no number.
+bool readToldClock(const char* centiseconds, int32_t& clockMs, int32_t& atMs) {
+  if (*centiseconds < '0' || *centiseconds > '9') return false;
+  clockMs = clockFromCentiseconds(readNumber(centiseconds));
+  atMs = nowMs();
+  return true;
+}
+
 void takePartnerClock(const char* centiseconds) {
-  if (*centiseconds < '0' || *centiseconds > '9') return;
-  engine().talk.partner.clockMs = clockFromCentiseconds(readNumber(centiseconds));
-  engine().talk.partner.clockAtMs = nowMs();
-  engine().talk.partner.clock = kClockTold;
+  PartnerRecord& partner = engine().talk.partner;
+  if (readToldClock(centiseconds, partner.clockMs, partner.clockAtMs)) partner.clock = kClockTold;
+}
+
+// The clock of the partner's opponent, which the strong style's time plan reads.
+void takePartnerOpponentClock(const char* centiseconds) {
+  PartnerRecord& partner = engine().talk.partner;
+  if (readToldClock(centiseconds, partner.opponentClockMs, partner.opponentClockAtMs)) partner.opponentClockTold = 1;
 }
 
 // --- wishes about pieces ------------------------------------------------------
@@ -224,9 +237,13 @@ int otherEnginesWord(const char* word, const char* topic, const char* message) {
     takePartnerClock(topic);
     registries().partnerIsEngine = true;
     return 1;
-  } else if (same(word, "otim") || same(word, "partner") || (same(word, "Hi.") && same(topic, "Thanks"))) {
+  } else if (same(word, "otim")) {
+    takePartnerOpponentClock(topic);
     registries().partnerIsEngine = true;
-    return 1;  // its opponent's clock, which stands while it sits; another engine's or Tarnwick's greeting
+    return 1;
+  } else if (same(word, "partner") || (same(word, "Hi.") && same(topic, "Thanks"))) {
+    registries().partnerIsEngine = true;
+    return 1;  // another engine's or Tarnwick's greeting
   } else {
     return -1;
   }

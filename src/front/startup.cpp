@@ -150,6 +150,12 @@ void prepareFixedEngine(int defactorValue) {
   historyReset(e.mainWorker().history);  // moves are generated in the order of a new game
 }
 
+int allocTables(TransTable& table, uint64_t bytes) {
+  const TableOutcome outcome = makeTables(table, bytes);
+  output(tableOutcomeText(table, outcome).c_str());
+  return outcome == TableOutcome::kMade ? 0 : -1;
+}
+
 void startUp() {
   installConsoleLink();
   openLog();

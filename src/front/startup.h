@@ -1,8 +1,11 @@
 // Start-up, the command-line options and the main loop.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+struct TransTable;
 
 void startUp();
 // The configuration file, "tw-VERSION.ini" on the search path, as start-up reads it.
@@ -13,6 +16,9 @@ void readStartUpConfiguration();
 // (nullReduct 2, nkfactor 9, bcfactor 6, the given defactor), moves
 // generated in the order of a new game.
 void prepareFixedEngine(int defactorValue = 2);
+
+// makeTables, its line written through output; 0, or -1 with no table left.
+int allocTables(TransTable& table, uint64_t bytes);
 
 // The options as command lines: "-hash 64 -sd 8" gives "hash 64" and "sd 8".
 // Arguments that follow no option are ignored.

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kHashMinMegabytes = kDefaultTableBytes / kMegabyte;  // the smallest tables allocTables makes
+constexpr int kHashMinMegabytes = kDefaultTableBytes / kMegabyte;  // the smallest tables makeTables makes
 constexpr int kHashMaxMegabytes = 65536;
 constexpr int32_t kMaxMoveOverheadMs = 5000;
 // The root search stops before this iteration at the latest: a depth limit
@@ -295,7 +295,7 @@ bool readSpin(std::string_view value, int64_t least, int64_t most, const char* w
 void setHash(std::string_view value) {
   int64_t megabytes = 0;
   if (readSpin(value, kHashMinMegabytes, kHashMaxMegabytes, "Hash must be a number of megabytes", megabytes))
-    engine().resizeTablesToMegabytes(int32_t(megabytes));
+    output(engine().resizeTablesToMegabytes(int32_t(megabytes)).c_str());
 }
 
 // Whether the interface may send "go ponder": the engine's time use is the

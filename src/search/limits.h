@@ -1,7 +1,8 @@
 // What one search may use, as the front end that starts it asks for it: the
 // xboard front end builds it from its settings ("sd", "st", "level", the
 // analysis mode), the UCI front end from the words of "go"; the move decision
-// adds the partner's pace. The clocks are the game's (position/game.h).
+// adds the partner's pace and what it knows of the other board's clocks. Our
+// board's clocks are the game's (position/game.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 constexpr int kMaxLines = 64;
 // Skill levels run from 0 to this, the full strength.
 constexpr int kFullSkill = 20;
+// A clock that nobody has told.
+constexpr int32_t kClockNotTold = -1;
 
 struct SearchLimits {
   int32_t depth = 0;            // iterations: the search stops before this one ("sd"); 0 none
@@ -25,6 +28,13 @@ struct SearchLimits {
   // Bughouse: the partner asked for fast moves, or sits mated by force: the
   // budgets from the clock are halved.
   bool partnerWantsFast = false;
+  // Bughouse: the part of our turn that the decision spent before this search
+  // began (it waited, or searched before), which the game's clock does not
+  // show yet; and the other board's clocks as the partner told them, or
+  // kClockNotTold.
+  int32_t turnSpentMs = 0;
+  int32_t partnerClockMs = kClockNotTold;
+  int32_t partnerOpponentClockMs = kClockNotTold;
   // Lines searched to their own scores and reported, best first, each with
   // another root move; 1 is the search of the best move alone.
   int32_t lines = 1;

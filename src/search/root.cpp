@@ -147,7 +147,9 @@ int beginRootSearch(Worker& w, SearchResult& result) {
     w.root.rootIndex = 0;
     result.move = rootMoves(w)[0];
     w.listener->noLegalMove(w);
-    consoleLink.waitForInput();
+    // A bughouse decision waits for a piece itself, once it has told the
+    // partner: a wait here would keep it silent until the next line.
+    if (w.board.crazyhouse || w.limits.analysis()) consoleLink.waitForInput();
     return 0;
   }
   result.move = rootMoves(w)[0];

@@ -199,6 +199,7 @@ class StrongStyle final : public Style {
   bool usesFixedParameters() const override { return true; }
   bool mateByAssumedPiecesIsTrouble() const override { return true; }
   bool worksWithPartnerWishes() const override { return true; }
+  bool sitsWithinTheTeamsClocks() const override { return true; }
 };
 
 const StrongStyle kStrongStyle;

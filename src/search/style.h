@@ -45,6 +45,12 @@ class Style {
   // In bughouse, the partner's wishes about pieces weigh in its evaluation,
   // and it tells its own.
   virtual bool worksWithPartnerWishes() const { return false; }
+  // In bughouse, a sit that the partner asked for ends before our clock
+  // falls far below our opponent's (a lead lost in a sit lets the opponent
+  // wait for pieces and sit where we no longer can), and a partner that
+  // sits at our request is told to go once we have no legal move (only a
+  // piece from its board can help us then, and our clock runs).
+  virtual bool sitsWithinTheTeamsClocks() const { return false; }
 };
 
 // Every style, the default one first.

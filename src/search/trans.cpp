@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "position/consolelink.h"
 #include "search/scores.h"
 
 namespace {
@@ -118,12 +117,6 @@ std::string tableOutcomeText(const TransTable& table, TableOutcome outcome) {
                 static_cast<unsigned long long>(2 * sizeof(TransSlot) * uint64_t(table.entries)),
                 static_cast<unsigned long long>(kLearnBytes));
   return text;
-}
-
-int allocTables(TransTable& table, uint64_t bytes) {
-  const TableOutcome outcome = makeTables(table, bytes);
-  consoleLink.output(tableOutcomeText(table, outcome).c_str());
-  return outcome == TableOutcome::kMade ? 0 : -1;
 }
 
 std::optional<TransEntry> probeTrans(TransTable& table, const Board& board) {

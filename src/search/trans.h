@@ -77,7 +77,7 @@ inline TransSlot& transSlot(const TransTable& table, const Board& board) {
 inline void prefetchTrans(const TransTable& table, const Board& board) { __builtin_prefetch(&transSlot(table, board)); }
 
 constexpr uint64_t kMegabyte = 1048576;
-// The table at start-up, and the smallest one allocTables makes.
+// The table at start-up, and the smallest one makeTables makes.
 constexpr uint64_t kDefaultTableBytes = 16 * kMegabyte;
 
 // Replaces the transposition table by a zeroed one sized from bytes, or
@@ -87,8 +87,6 @@ enum class TableOutcome { kMade, kTooSmall, kNoMemory };
 TableOutcome makeTables(TransTable& table, uint64_t bytes);
 // The line that tells what makeTables did ("Created ... table." and a blank line).
 std::string tableOutcomeText(const TransTable& table, TableOutcome outcome);
-// makeTables, its line written through output; 0, or -1 with no table left.
-int allocTables(TransTable& table, uint64_t bytes);
 
 // A copy of the board's position's entry, made current, or none.
 std::optional<TransEntry> probeTrans(TransTable& table, const Board& board);
