@@ -136,6 +136,37 @@ TEST_F(SearchTest, SingleLegalMoveReturnsAtOnceInCrazyhouseOnly) {
   EXPECT_EQ(bughouse.move, moveFromText(engine().mainWorker().board, "a8a7"));
 }
 
+// An iteration ends the search as an only move when every root move but the
+// first is mated at once, wherever it stands behind the first: the strong
+// root keeps its moves in the order searched, so a move mated at once may sit
+// right behind the best with a sound one further back.
+TEST_F(SearchTest, OnlyMoveMeansEveryOtherRootMoveIsMatedAtOnce) {
+  const int mated = kMatedAtOnce - 10, sound = -100;
+  const struct {
+    std::vector<int32_t> behindTheFirst;
+    bool stops;
+  } cases[] = {
+      {{}, true},
+      {{mated}, true},
+      {{mated, mated, mated}, true},
+      {{sound, mated}, false},
+      {{mated, sound}, false},
+      {{mated, mated, sound}, false},
+  };
+  Worker& w = engine().mainWorker();
+  w.limits = SearchLimits{};
+  w.control.sitting = false;
+  for (const auto& c : cases) {
+    w.root.rootMoveCount = int32_t(c.behindTheFirst.size()) + 1;
+    w.root.rootScores[0] = -72;
+    for (size_t i = 0; i < c.behindTheFirst.size(); i++) w.root.rootScores[i + 1] = c.behindTheFirst[i];
+    w.root.rootScores[w.root.rootMoveCount] = mated;  // a move of an earlier search, not of this one
+    SearchResult result;
+    result.score = -72;
+    EXPECT_EQ(shouldStopAfterIteration(w, result), c.stops) << c.behindTheFirst.size() << " moves behind";
+  }
+}
+
 TEST_F(SearchTest, NoLegalMovePrintsTheEmptyLine) {
   start("k7/8/1Q6/8/8/8/8/6K1[] b - - 0 1");
   std::string text;

@@ -102,11 +102,22 @@ void reportIterationDone(Worker& w, const SearchResult& result) {
   if (!w.control.stopSearch) w.listener->iterationDone(w, result);
 }
 
+// The best score of the root moves behind the first. The classic root sorts
+// them, the strong one only moves each new best to the front, so the move
+// behind the first is not always the next best there.
+namespace {
+int bestScoreBehindTheFirst(const RootState& root) {
+  const int32_t* scores = root.rootScores;
+  return root.rootMoveCount > 1 ? *std::max_element(scores + 1, scores + root.rootMoveCount) : -kInfinity;
+}
+}  // namespace
+
 // A search for a mate ("go mate N") ends once it has one short enough, and
 // only then.
 bool shouldStopAfterIteration(const Worker& w, const SearchResult& result) {
   if (w.limits.mateMoves > 0) return result.score > kMateBand && movesToMate(result.score) <= w.limits.mateMoves;
-  const bool decided = result.score > kMateBand || result.score < -kMateBand || w.root.rootScores[1] < kMatedAtOnce;
+  const bool onlyMove = bestScoreBehindTheFirst(w.root) < kMatedAtOnce;
+  const bool decided = result.score > kMateBand || result.score < -kMateBand || onlyMove;
   return decided && !w.limits.analysis() && (!w.control.sitting || w.control.pondering);
 }
 
