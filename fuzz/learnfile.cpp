@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes = fileBytes(data, size);
   writeWholeFile(fileName.c_str(), bytes.data(), bytes.size());
   for (int side = 0; side < 2; side++) std::memset(engine().table.learn[side], 0, kLearnEntries * sizeof(LearnEntry));
-  if (loadLearnFile(engine().table) != 0) invariantBroken("an existing, readable learn file was refused");
+  if (loadLearnFile(engine().table).status != 0) invariantBroken("an existing, readable learn file was refused");
   checkTableAgainst(bytes);
   seedRandom(engine().random, 20240315);
   engine().setDefaultParameters();

@@ -142,7 +142,7 @@ void startUpOnce() {
   startUp();
   std::fclose(logState.logFile);
   logState.logFile = nullLog;
-  loadLearnFile(engine().table);
+  outputUnlessEmpty(loadLearnFile(engine().table).told);
 }
 
 // A decision must end by itself: the depth is kept small and the extensions

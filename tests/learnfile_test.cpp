@@ -42,6 +42,20 @@ void writeFile(const std::string& name, const std::vector<unsigned char>& bytes)
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// A load or a save tells what happened through its report: it writes nothing
+// itself, for that is the front end's.
+LearnFileReport loadQuietly() {
+  LearnFileReport report;
+  EXPECT_EQ(outputOf([&] { report = loadLearnFile(engine().table); }), "");
+  return report;
+}
+
+LearnFileReport saveQuietly() {
+  LearnFileReport report;
+  EXPECT_EQ(outputOf([&] { report = saveLearnFile(engine().table); }), "");
+  return report;
+}
+
 LearnEntry entryWith(int16_t score, uint32_t checkLow, uint16_t checkHigh) {
   return LearnEntry{0, score, checkLow, checkHigh, {}};
 }
@@ -73,9 +87,9 @@ class LearnFileTest : public ::testing::Test {
 };
 
 TEST_F(LearnFileTest, AMissingFileIsCreatedFromTheTable) {
-  int result = 99;
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), "Created empty learn file.\n\n");
-  EXPECT_EQ(result, 0);
+  LearnFileReport result = loadQuietly();
+  EXPECT_EQ(result.told, "Created empty learn file.\n\n");
+  EXPECT_EQ(result.status, 0);
   const std::vector<unsigned char> bytes = fileBytes(name);
   EXPECT_EQ(bytes.size(), kFileBytes);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(kFileBytes));
@@ -86,9 +100,9 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
   engine().table.learn[kWhite][5] = entryWith(-123, 0x89ABCDEF, 0x4567);
   engine().table.learn[kBlack][5] = entryWith(300, 0x01020304, 0xA0B0);
   engine().table.learn[kBlack][131071] = entryWith(1, 2, 3);
-  int result = 99;
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), "");
-  EXPECT_EQ(result, 0);
+  LearnFileReport result = saveQuietly();
+  EXPECT_EQ(result.told, "");
+  EXPECT_EQ(result.status, 0);
   const std::vector<unsigned char> bytes = fileBytes(name);
   ASSERT_EQ(bytes.size(), kFileBytes);
   const std::vector<unsigned char> white(bytes.begin() + 160, bytes.begin() + 176);
@@ -102,8 +116,9 @@ TEST_F(LearnFileTest, SavedRecordsInterleaveTheSidesLittleEndian) {
   EXPECT_FALSE(fs::exists(tempName));
 
   emptyLearnTable();
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), "");
-  EXPECT_EQ(result, 0);
+  result = loadQuietly();
+  EXPECT_EQ(result.told, "");
+  EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][5], entryWith(-123, 0x89ABCDEF, 0x4567)));
   EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][5], entryWith(300, 0x01020304, 0xA0B0)));
   EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][131071], entryWith(1, 2, 3)));
@@ -121,11 +136,10 @@ TEST_F(LearnFileTest, AShortFileFillsOnlyTheWholeEntriesItCovers) {
   const LearnEntry before = entryWith(-9, 7, 7);
   for (int side = 0; side < 2; side++)
     for (int i = 0; i < 7; i++) engine().table.learn[side][i] = before;
-  int result = 99;
-  EXPECT_EQ(
-      outputOf([&] { result = loadLearnFile(engine().table); }),
-      "The learn file " + name + " is shorter than 4194304 bytes: only the 11 whole entries it holds were read.\n");
-  EXPECT_EQ(result, 0);
+  LearnFileReport result = loadQuietly();
+  EXPECT_EQ(result.told, "The learn file " + name +
+                             " is shorter than 4194304 bytes: only the 11 whole entries it holds were read.\n");
+  EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][0], entryWith(11, 0, 0)));
   EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][0], entryWith(0, 0, 0)));
   EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][4], entryWith(22, 0, 0)));
@@ -140,10 +154,10 @@ TEST_F(LearnFileTest, ALongerFileGivesItsFirstBytesAndANotice) {
   bytes[kFileBytes - 14] = 5;  // the last black-to-move entry scores 5
   bytes[kFileBytes] = 1;
   writeFile(name, bytes);
-  int result = 99;
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }),
+  LearnFileReport result = loadQuietly();
+  EXPECT_EQ(result.told,
             "The learn file " + name + " is longer than 4194304 bytes: only its first 4194304 bytes were read.\n");
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(sameEntry(engine().table.learn[kBlack][131071], entryWith(5, 0, 0)));
 }
 
@@ -155,32 +169,35 @@ TEST_F(LearnFileTest, AFileThatCannotBeReadOrCreatedLeavesLearningInMemory) {
   const auto unreadable = [&](const std::string& reason) {
     return "Cannot read the learn file " + name + " (" + reason + "); learning goes on in memory.\n";
   };
-  int result = 99;
+  LearnFileReport result;
   fs::create_directory(name);
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), unreadable("not a regular file"));
-  EXPECT_EQ(result, -1);
+  result = loadQuietly();
+  EXPECT_EQ(result.told, unreadable("not a regular file"));
+  EXPECT_EQ(result.status, -1);
   EXPECT_TRUE(fs::is_directory(name));
   fs::remove(name);
   ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);  // opening it would wait for a writer
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), unreadable("not a regular file"));
-  EXPECT_EQ(result, -1);
+  result = loadQuietly();
+  EXPECT_EQ(result.told, unreadable("not a regular file"));
+  EXPECT_EQ(result.status, -1);
   fs::remove(name);
   fs::create_symlink(name, name);  // exists, but cannot be opened
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }), unreadable("Too many levels of symbolic links"));
-  EXPECT_EQ(result, -1);
+  result = loadQuietly();
+  EXPECT_EQ(result.told, unreadable("Too many levels of symbolic links"));
+  EXPECT_EQ(result.status, -1);
   EXPECT_TRUE(fs::is_symlink(name));
   fs::remove(name);
   fs::create_directory(tempName);
-  EXPECT_EQ(outputOf([&] { result = loadLearnFile(engine().table); }),
-            "Cannot create the learn file " + name + " (Is a directory); learning goes on in memory.\n");
-  EXPECT_EQ(result, -1);
+  result = loadQuietly();
+  EXPECT_EQ(result.told, "Cannot create the learn file " + name + " (Is a directory); learning goes on in memory.\n");
+  EXPECT_EQ(result.status, -1);
   EXPECT_FALSE(fs::exists(name));
   EXPECT_TRUE(sameEntry(engine().table.learn[kWhite][3], entryWith(70, 1, 1)));
 }
 
 TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
   engine().table.learn[kWhite][9] = entryWith(55, 0x11, 0x22);
-  outputOf([] { ASSERT_EQ(saveLearnFile(engine().table), 0); });
+  ASSERT_EQ(saveQuietly().status, 0);
   const std::vector<unsigned char> saved = fileBytes(name);
   engine().table.learn[kWhite][9] = entryWith(-55, 0x33, 0x44);
   const auto failure = [&](const std::string& reason) {
@@ -188,21 +205,23 @@ TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
   };
 
   fs::create_directory(tempName);  // the file beside it cannot be created
-  int result = 99;
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), failure("Is a directory"));
-  EXPECT_EQ(result, -1);
+  LearnFileReport result = saveQuietly();
+  EXPECT_EQ(result.told, failure("Is a directory"));
+  EXPECT_EQ(result.status, -1);
   EXPECT_EQ(fileBytes(name), saved);
   fs::remove(tempName);
 
   fs::create_symlink("/dev/full", tempName);  // the disk fills up while writing
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), failure("No space left on device"));
-  EXPECT_EQ(result, -1);
+  result = saveQuietly();
+  EXPECT_EQ(result.told, failure("No space left on device"));
+  EXPECT_EQ(result.status, -1);
   EXPECT_EQ(fileBytes(name), saved);
   EXPECT_FALSE(fs::exists(fs::symlink_status(tempName)));
 
   writeFile(tempName, {1, 2, 3});  // left over from an interrupted save
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }), "");
-  EXPECT_EQ(result, 0);
+  result = saveQuietly();
+  EXPECT_EQ(result.told, "");
+  EXPECT_EQ(result.status, 0);
   const std::vector<unsigned char> bytes = fileBytes(name);
   ASSERT_EQ(bytes.size(), kFileBytes);
   EXPECT_EQ(bytes[9 * 32 + 2], 0xC9);  // -55
@@ -211,18 +230,18 @@ TEST_F(LearnFileTest, AFailedSaveLeavesTheOldFileWhole) {
 
 // With no old file, or something else under the name, no old file is promised.
 TEST_F(LearnFileTest, AFailedSaveWithoutAnOldFileSaysOnlyWhy) {
-  int result = 99;
+  LearnFileReport result;
   fs::create_directory(tempName);
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }),
-            "Cannot save the learn file " + name + " (Is a directory).\n");
-  EXPECT_EQ(result, -1);
+  result = saveQuietly();
+  EXPECT_EQ(result.told, "Cannot save the learn file " + name + " (Is a directory).\n");
+  EXPECT_EQ(result.status, -1);
   EXPECT_FALSE(fs::exists(name));
   fs::remove(tempName);
   fs::create_directory(name);
   fs::create_directory(name + "/inside");  // a directory that is not empty cannot be replaced
-  EXPECT_EQ(outputOf([&] { result = saveLearnFile(engine().table); }),
-            "Cannot save the learn file " + name + " (Is a directory).\n");
-  EXPECT_EQ(result, -1);
+  result = saveQuietly();
+  EXPECT_EQ(result.told, "Cannot save the learn file " + name + " (Is a directory).\n");
+  EXPECT_EQ(result.status, -1);
   EXPECT_TRUE(fs::is_directory(name + "/inside"));
   EXPECT_FALSE(fs::exists(tempName));
 }

@@ -116,7 +116,7 @@ TEST(TransConcurrency, RacingWritersLeaveOnlyWholeEntries) {
 TEST(Threads, TheCountIsClampedAndTheHelpersStartAndEnd) {
   useFreshEngine();
   for (const auto& [asked, got] : std::vector<std::pair<int, int>>{{3, 3}, {0, 1}, {-5, 1}, {2, 2}, {1, 1}}) {
-    engine().setThreads(asked);
+    EXPECT_EQ(engine().setThreads(asked), "") << asked;  // a notice only for a thread that could not start
     EXPECT_EQ(engine().threads.threads(), got) << asked;
   }
 }

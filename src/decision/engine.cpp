@@ -9,7 +9,6 @@
 #include "decision/gamerecord.h"
 #include "eval/values.h"
 #include "position/attacks.h"
-#include "position/consolelink.h"
 #include "position/notation.h"
 #include "position/placement.h"
 #include "search/clock.h"
@@ -97,12 +96,12 @@ std::string Engine::resizeTablesToMegabytes(int32_t megabytes) {
   return told;
 }
 
-void Engine::setThreads(int count) {
-  if (threads.setThreads(count)) return;
+std::string Engine::setThreads(int count) {
+  if (threads.setThreads(count)) return {};
   char text[96];
   std::snprintf(text, sizeof text, "Could not start search thread %d; searching with %d\n", threads.threads() + 1,
                 threads.threads());
-  consoleLink.output(text);
+  return text;
 }
 
 bool Engine::chooseStyle(const char* name) {

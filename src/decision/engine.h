@@ -95,8 +95,9 @@ class Engine {
   // "hash N": tables of N megabytes, or the default ones when those cannot
   // be made; the lines that tell what became of them (tableOutcomeText).
   std::string resizeTablesToMegabytes(int32_t megabytes);
-  // "cores N": search threads, with a notice when one could not be started.
-  void setThreads(int count);
+  // "cores N": search threads; the notice to write when one could not be
+  // started, or nothing.
+  std::string setThreads(int count);
   // The style of that name plays from now on, with the fixed parameters if
   // it asks for them; false for a name of none.
   bool chooseStyle(const char* name);

@@ -349,7 +349,7 @@ void newGame(const Words&) {
 
 void startLearning(const Words&) {
   engine().settings.search.learning = 1;
-  loadLearnFile(engine().table);
+  outputUnlessEmpty(loadLearnFile(engine().table).told);
   output("Learning is on.\n");
 }
 
@@ -576,7 +576,7 @@ constexpr Command kCommands[] = {
     {"edit", [](const Words&) { beginEdit(engine().game.board); }},
     {"st", setMoveTime},
     {"memory", resizeTables},
-    {"cores", [](const Words& words) { engine().setThreads(argument(words)); }},
+    {"cores", [](const Words& words) { outputUnlessEmpty(engine().setThreads(argument(words))); }},
     {".", showStatus},
     {"style", [](const Words& words) { setStyle(words.word[1]); }},
     {"evalfile", [](const Words& words) { setNetwork(restOfLine(words)); }},
@@ -630,7 +630,7 @@ void interpretCommand(const char* line) {
 
 void quitEngine() {
   writeDeferredPongs();  // the move, if one was owed, has been given
-  if (engine().settings.search.learning) saveLearnFile(engine().table);
+  if (engine().settings.search.learning) outputUnlessEmpty(saveLearnFile(engine().table).told);
   stopReader();
   endProcess(0);
 }

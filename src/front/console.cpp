@@ -246,6 +246,10 @@ void output(const char* text) {
   outputAsIs(text);
 }
 
+void outputUnlessEmpty(const std::string& text) {
+  if (!text.empty()) output(text.c_str());
+}
+
 namespace {
 
 // A command may change what the helper searches read (the partner's state,

@@ -3,6 +3,8 @@
 // main thread takes those lines and hands them to the command interpreter.
 #pragma once
 
+#include <string>
+
 #include "front/state.h"
 
 // Writes text to standard output and copies it to the log behind the "> "
@@ -11,6 +13,10 @@ void output(const char* text);
 
 // Writes text to standard output and the log as it is, whatever the protocol.
 void outputAsIs(const char* text);
+
+// What a lower layer returned for the user (a notice, a failure's reason),
+// through output; an empty text writes nothing, not even the log's marker.
+void outputUnlessEmpty(const std::string& text);
 
 // The protocol the console serves. By default every input line goes to the
 // command interpreter and every output text is written as it is; a second

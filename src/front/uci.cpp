@@ -309,7 +309,8 @@ void clearHash(std::string_view) { clearTrans(engine().table); }
 
 void setThreads(std::string_view value) {
   int64_t threads = 0;
-  if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads)) engine().setThreads(int(threads));
+  if (readSpin(value, 1, kMaxSearchThreads, "Threads must be a number", threads))
+    outputUnlessEmpty(engine().setThreads(int(threads)));
 }
 
 void setMultiPv(std::string_view value) {

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "position/consolelink.h"
 #include "position/version.h"
 #include "search/trans.h"
 
@@ -33,10 +32,10 @@ FileName learnFileName() {
 // counts as an input/output error.
 int lastError() { return errno ? errno : EIO; }
 
-void report(const char* format, const FileName& name, const char* reason) {
+LearnFileReport failure(const char* format, const FileName& name, const char* reason) {
   char text[3 * kLineSize];
   std::snprintf(text, sizeof text, format, name.text, reason);
-  consoleLink.output(text);
+  return {-1, text};
 }
 
 bool isRegularFile(const FileName& name) {
@@ -88,7 +87,7 @@ uint32_t readEntries(TransTable& table, FILE* file) {
 }
 
 // A file of another size is used as far as it goes, and said so.
-void reportWrongSize(const FileName& name, uint32_t taken, bool longer) {
+std::string wrongSizeNotice(const FileName& name, uint32_t taken, bool longer) {
   char text[3 * kLineSize];
   if (longer)
     std::snprintf(text, sizeof text,
@@ -98,28 +97,23 @@ void reportWrongSize(const FileName& name, uint32_t taken, bool longer) {
     std::snprintf(text, sizeof text,
                   "The learn file %s is shorter than %lld bytes: only the %u whole entries it holds were read.\n",
                   name.text, kFileBytes, taken);
-  consoleLink.output(text);
+  return text;
 }
 
-int cannotRead(const FileName& name, const char* reason) {
-  report("Cannot read the learn file %s (%s); learning goes on in memory.\n", name, reason);
-  return -1;
+LearnFileReport cannotRead(const FileName& name, const char* reason) {
+  return failure("Cannot read the learn file %s (%s); learning goes on in memory.\n", name, reason);
 }
 
 // Only a missing file is created: anything else under the name is left alone.
-int createLearnFile(const TransTable& table, const FileName& name) {
+LearnFileReport createLearnFile(const TransTable& table, const FileName& name) {
   const int error = writeLearnFile(table, name);
-  if (error == 0) {
-    consoleLink.output("Created empty learn file.\n\n");
-    return 0;
-  }
-  report("Cannot create the learn file %s (%s); learning goes on in memory.\n", name, std::strerror(error));
-  return -1;
+  if (error == 0) return {0, "Created empty learn file.\n\n"};
+  return failure("Cannot create the learn file %s (%s); learning goes on in memory.\n", name, std::strerror(error));
 }
 
 }  // namespace
 
-int loadLearnFile(TransTable& table) {
+LearnFileReport loadLearnFile(TransTable& table) {
   const FileName name = learnFileName();
   struct stat info;
   if (stat(name.text, &info) != 0)
@@ -134,16 +128,15 @@ int loadLearnFile(TransTable& table) {
   const bool longer = error == 0 && std::fgetc(file) != EOF;
   std::fclose(file);
   if (error != 0) return cannotRead(name, std::strerror(error));
-  if (taken < 2 * kLearnEntries || longer) reportWrongSize(name, taken, longer);
-  return 0;
+  if (taken < 2 * kLearnEntries || longer) return {0, wrongSizeNotice(name, taken, longer)};
+  return {};
 }
 
-int saveLearnFile(const TransTable& table) {
+LearnFileReport saveLearnFile(const TransTable& table) {
   const FileName name = learnFileName();
   const int error = writeLearnFile(table, name);
-  if (error == 0) return 0;
-  report(isRegularFile(name) ? "Cannot save the learn file %s (%s); the old file is left as it was.\n"
-                             : "Cannot save the learn file %s (%s).\n",
-         name, std::strerror(error));
-  return -1;
+  if (error == 0) return {};
+  return failure(isRegularFile(name) ? "Cannot save the learn file %s (%s); the old file is left as it was.\n"
+                                     : "Cannot save the learn file %s (%s).\n",
+                 name, std::strerror(error));
 }
