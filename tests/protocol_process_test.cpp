@@ -469,4 +469,26 @@ TEST(Protocol, StartUpWithoutMemoryForTheTablesEndsWithStatusOne) {
   EXPECT_NE(engine->output().find("Not enough memory to make the transposition tables\n"), std::string::npos);
 }
 
+// Wherever the memory runs out while helpers are added, for a helper's
+// worker or for its thread, the engine says so and goes on with the helpers
+// it has. The limits step finely, since which of the two runs out first
+// depends on the build.
+TEST(Protocol, MoreHelpersThanTheMemoryHoldsAreRefusedWithALine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  int refused = 0;
+  for (rlim_t megabytes = 64; megabytes <= 320; megabytes += 8) {
+    const std::unique_ptr<EngineProcess> engine = engineWithAddressSpace(megabytes << 20);
+    ASSERT_NE(engine, nullptr);
+    engine->send("xboard\ncores 64\nping 1");
+    if (!engine->readUntil("Created")) continue;  // no room for the tables: the test above
+    ASSERT_TRUE(engine->readUntil("pong 1")) << megabytes << " MB: " << engine->output() << engine->errorOutput();
+    if (engine->output().find("Could not start search thread ") != std::string::npos) refused++;
+    engine->send("quit");
+    EXPECT_EQ(engine->waitForExit(), 0) << megabytes << " MB";
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace

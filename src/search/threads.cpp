@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <system_error>
+#include <exception>
 
 #include "movegen/legal.h"
 #include "position/consolelink.h"
@@ -155,11 +155,13 @@ bool ThreadPool::setThreads(int count) {
   count = std::clamp(count, 1, kMaxSearchThreads);
   if (!helpers_.empty()) endHelperThreads();
   for (int i = 1; i < count; i++) {
-    workers_.push_back(newWorker(this, shared_, i));
+    // Short of memory for the worker or of a thread for it, the search goes
+    // on with the helpers it has.
     try {
+      workers_.push_back(newWorker(this, shared_, i));
       helpers_.emplace_back(&ThreadPool::helperLoop, this, std::ref(*workers_.back()));
-    } catch (const std::system_error&) {
-      workers_.pop_back();
+    } catch (const std::exception&) {
+      if (workers_.size() > helpers_.size() + 1) workers_.pop_back();
       return false;
     }
   }
