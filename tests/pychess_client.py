@@ -14,9 +14,11 @@
    engine's "Skill Level". The clocks, an hour a side and a second a move,
    are far beyond what such searches take even on a slow, loaded machine,
    so the game's course does not hang on the machine's speed. The game
-   must end by the rules (mate, or a draw by repetition), not by an illegal
-   move, a dead engine or a fallen flag, neither side may have refused a
-   line of pychess's, and each side must have been given its level.
+   must end by the rules (mate, or a draw by repetition, which the script
+   declares at a position's third time because pychess does not look past
+   a capture for it), not by an illegal move, a dead engine or a fallen
+   flag, neither side may have refused a line of pychess's, and each side
+   must have been given its level.
 3. Analyses a set-up crazyhouse position with pieces in hand: the analysis
    must give the mating drop N@f7 a mate score; over UCI pychess asks for
    three lines, as its analysis panel does, and they must begin with three
@@ -51,6 +53,7 @@ try:
     gi.require_version("Gtk", "3.0")
     from gi.repository import GLib
     from pychess.Players import engineNest
+    from pychess.System import conf
     from pychess.Utils import const
     from pychess.Utils.GameModel import GameModel
     from pychess.Utils.TimeModel import TimeModel
@@ -126,6 +129,23 @@ def refusals_in_log(directory):
     return [line.strip() for line in log_of(directory).splitlines() if line.startswith(REFUSALS)]
 
 
+def end_at_threefold_repetition(game):
+    """pychess looks for a repeated position only back to the last capture, as in chess; in
+    crazyhouse a capture does not make a position unrepeatable (the piece comes back as a drop),
+    and two engines that drop and take the same pieces in turn would play on until the game
+    record is full. The third time a position (with the hands, the side to move, castling and
+    en passant) comes, the game ends as the rules say: drawn by repetition."""
+    seen = {}
+
+    def on_changed(model, ply):
+        position = " ".join(model.boards[-1].asFen().split()[:4])
+        seen[position] = seen.get(position, 0) + 1
+        if seen[position] >= 3 and model.status == const.RUNNING:
+            model.end(const.DRAW, const.DRAW_REPETITION)
+
+    game.connect("game_changed", on_changed)
+
+
 async def play_game(engine, strengths, uci):
     """Each side runs in a directory of its own, where it writes its log."""
     players, directories = [], []
@@ -140,6 +160,7 @@ async def play_game(engine, strengths, uci):
     game.setPlayers(players)
     ended = asyncio.Event()
     game.connect("game_ended", lambda *args: ended.set())
+    end_at_threefold_repetition(game)
     game.start()
     await ended.wait()
     print("Game: %s after %d plies, pychess's reason %d: %s" % (
@@ -166,6 +187,9 @@ def finds_mate(analysis, lines):
 
 
 async def analyse_position(engine, lines_asked):
+    # pychess stops an analysis after a few seconds of the wall clock unless its preference for an
+    # endless analysis is set: on a loaded machine the engine may not have begun by then.
+    conf.set("infinite_analysis", True)
     analyser = await engineNest.discoverer.initAnalyzerEngine(engine, const.ANALYZING, CRAZYHOUSE)
     started_engines.append(analyser)
     found = asyncio.Event()
