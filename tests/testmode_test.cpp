@@ -27,8 +27,10 @@ constexpr char kSpeedUsage[] = "Usage:\ntarnwick speedtest <input file>";
 constexpr char kSuggestion[] = "Tarnwick suggests:";
 constexpr char kEndOfFile[] = "  EOF \n\n";
 constexpr char kTotalsStart[] = "\n\n Searches overall: ";
-// A mode that searches every position of a long game would take minutes.
-constexpr int kModeTimeoutMs = 60000;
+// Only a guard against a mode that never ends: the modes do a fixed amount
+// of work, which a sanitized build on a busy machine has been seen to need
+// more than a minute for (16 s when the machine is quiet).
+constexpr int kModeTimeoutMs = 300000;
 
 std::string dataFile(const std::string& name) { return std::string(TARNWICK_DATA_DIR) + "/" + name; }
 
