@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "movegen/legal.h"
-#include "position/consolelink.h"
 #include "position/makemove.h"
 #include "search/poll.h"
 #include "search/root.h"
